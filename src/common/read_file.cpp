@@ -1,0 +1,51 @@
+// Whole-file reading for the loaders, with the system's reason on failure.
+#include "common/read_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+bool ReadFileBytes(const char* path, size_t max_bytes, std::vector<uint8_t>& bytes,
+                   std::string& error) {
+  bytes.clear();
+  if (path == nullptr || *path == '\0') {
+    error = "no file name given";
+    return false;
+  }
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // fopen succeeds on a directory on Linux; the read would then fail with an
+  // unhelpful reason, so say what it is.
+  struct stat info {};
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    error = std::strerror(EISDIR);
+    return false;
+  }
+  constexpr size_t kChunk = 64 * 1024;
+  bool failed = false;
+  while (bytes.size() < max_bytes) {
+    size_t want = std::min(kChunk, max_bytes - bytes.size());
+    size_t old_size = bytes.size();
+    bytes.resize(old_size + want);
+    size_t got = std::fread(bytes.data() + old_size, 1, want, file);
+    bytes.resize(old_size + got);
+    if (got < want) {
+      failed = std::ferror(file) != 0;
+      break;
+    }
+  }
+  if (failed) {
+    error = std::strerror(errno ? errno : EIO);
+    std::fclose(file);
+    bytes.clear();
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}

@@ -1,0 +1,20 @@
+// Storage of the wave bank and the channel map, and the rule for a playable slot.
+#include "instruments/wave_bank.h"
+
+#include <cmath>
+#include <cstring>
+
+WaveSlot WaveBank[kWaveSlots];
+int32_t ChannelMap[kChannelMapEntries] = {1, 0, 2, 0, 3, 4, 4};
+
+bool IsSlotPlayable(int32_t slot) {
+  if (slot < 0 || slot >= kWaveSlots) return false;
+  const WaveSlot& s = WaveBank[slot];
+  return s.loop_start < s.loop_end && s.loop_end <= s.frames && s.frames <= kMaxWaveFrames &&
+         std::isfinite(s.freq_modifier) && s.freq_modifier > 0.0f;
+}
+
+void ResetWaveBank() {
+  std::memset(WaveBank, 0, sizeof WaveBank);
+  std::memcpy(ChannelMap, kChannelMapDefaults, sizeof ChannelMap);
+}

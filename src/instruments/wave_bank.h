@@ -1,0 +1,42 @@
+// The eight wave slots that the voices play and the map from voices to slots.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kWaveSlots = 8;
+constexpr uint32_t kMaxWaveFrames = 32768;
+// A stored sample is the signed value plus this (offset form).
+constexpr int32_t kSampleOffset = 32767;
+
+struct WaveSlot {
+  uint32_t frames;
+  uint32_t sample_start;
+  uint32_t loop_start;
+  uint32_t loop_end;
+  float freq_modifier;
+  uint16_t samples[kMaxWaveFrames];
+};
+
+extern WaveSlot WaveBank[kWaveSlots];
+
+enum ChannelMapEntry : int {
+  Square0 = 0,
+  Square1,
+  Square2,
+  Square3,
+  Triangle,
+  Noise,
+  NoiseRandom,
+  kChannelMapEntries
+};
+
+extern int32_t ChannelMap[kChannelMapEntries];
+constexpr int32_t kChannelMapDefaults[kChannelMapEntries] = {1, 0, 2, 0, 3, 4, 4};
+
+// A voice can play a slot only when the slot number names one of the eight
+// slots, loop_start < loop_end <= frames, and freq_modifier is a positive
+// finite number. Anything else (a slot never loaded among them) is silent.
+bool IsSlotPlayable(int32_t slot);
+
+// Back to the program-start state: every slot zero, the map at its defaults.
+void ResetWaveBank();

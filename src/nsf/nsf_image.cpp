@@ -1,0 +1,72 @@
+// Loading the NSF file and keeping its bank map.
+#include "nsf/nsf_image.h"
+
+#include <cstring>
+#include <utility>
+
+#include "common/read_file.h"
+
+NsfImageData NsfImage;
+uint32_t BankMap[0x8000];
+
+namespace {
+
+uint32_t Pad() { return NsfImage.load_address & 0x0FFF; }
+
+void BuildLinearMap() {
+  uint32_t load = NsfImage.load_address;
+  if (load < 0x8000) return;
+  for (uint32_t k = 0; kNsfHeaderSize + k < NsfImage.size && load + k <= 0xFFFF; ++k) {
+    BankMap[load + k - 0x8000] = kNsfHeaderSize + k;
+  }
+}
+
+}  // namespace
+
+void SwitchBank(uint32_t window, uint8_t bank) {
+  window &= kBankWindows - 1;
+  uint32_t pad = Pad();
+  uint32_t* entries = BankMap + window * kBankSize;
+  // Bank 0 has no data below pad: those entries keep what they held.
+  uint32_t first = bank == 0 ? pad : 0;
+  // Never below 128: bank 0 starts at k = pad, and pad < 4096 for the others.
+  for (uint32_t k = first; k < kBankSize; ++k) {
+    uint32_t offset = kNsfHeaderSize + bank * kBankSize - pad + k;
+    entries[k] = offset < NsfImage.size ? offset : 0;
+  }
+}
+
+NsfLoadStatus LoadNsfBytes(std::vector<uint8_t> bytes) {
+  if (bytes.size() < kNsfHeaderSize) return NsfLoadStatus::kTooShort;
+  if (bytes.size() > kNsfMaxVisibleSize) bytes.resize(kNsfMaxVisibleSize);
+  ResetNsfImage();
+  NsfImage.file = std::move(bytes);
+  NsfImage.size = static_cast<uint32_t>(NsfImage.file.size());
+  std::memcpy(NsfImage.header, NsfImage.file.data(), kNsfHeaderSize);
+  const uint8_t* h = NsfImage.header;
+  NsfImage.load_address = h[kNsfLoadAddress] | (h[kNsfLoadAddress + 1] << 8);
+  uint8_t any_bank = 0;
+  for (uint32_t w = 0; w < kBankWindows; ++w) any_bank |= h[kNsfBankInit + w];
+  NsfImage.banked = any_bank != 0;
+  if (NsfImage.banked) {
+    for (uint32_t w = 0; w < kBankWindows; ++w) SwitchBank(w, h[kNsfBankInit + w]);
+  } else {
+    BuildLinearMap();
+  }
+  return NsfLoadStatus::kOk;
+}
+
+bool LoadNsfImage(const char* path, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, kNsfMaxVisibleSize, bytes, error)) return false;
+  if (LoadNsfBytes(std::move(bytes)) == NsfLoadStatus::kTooShort) {
+    error = "not an NSF file (shorter than 128 bytes)";
+    return false;
+  }
+  return true;
+}
+
+void ResetNsfImage() {
+  NsfImage = NsfImageData{};
+  std::memset(BankMap, 0, sizeof BankMap);
+}

@@ -1,0 +1,50 @@
+// The NSF file in memory and the bank map: which file byte the CPU sees at
+// every address of $8000-$FFFF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kNsfHeaderSize = 128;
+constexpr uint32_t kBankSize = 4096;
+constexpr uint32_t kBankWindows = 8;
+// No bank can reach past this offset, so a longer file is held only this far.
+constexpr uint32_t kNsfMaxVisibleSize = kNsfHeaderSize + 256 * kBankSize;
+
+// Header offsets the player uses.
+constexpr int kNsfSongCount = 6;
+constexpr int kNsfStartingSong = 7;
+constexpr int kNsfLoadAddress = 8;
+constexpr int kNsfInitAddress = 10;
+constexpr int kNsfPlayAddress = 12;
+constexpr int kNsfBankInit = 0x70;
+
+struct NsfImageData {
+  std::vector<uint8_t> file;  // the file as read (at most kNsfMaxVisibleSize bytes)
+  uint32_t size = 0;          // file.size(), kept beside it for the bus's bound check
+  uint8_t header[kNsfHeaderSize] = {};
+  uint32_t load_address = 0;
+  bool banked = false;
+};
+
+extern NsfImageData NsfImage;
+// One file offset per CPU address $8000-$FFFF (index = address - $8000).
+extern uint32_t BankMap[0x8000];
+
+enum class NsfLoadStatus { kOk, kCannotRead, kTooShort };
+
+// Takes the whole file's bytes; on success fills NsfImage and builds BankMap.
+// On failure nothing changes.
+NsfLoadStatus LoadNsfBytes(std::vector<uint8_t> bytes);
+
+// Reads the file at path and loads it. On failure sets error to a reason fit
+// to follow the file name in a message ("No such file or directory",
+// "not an NSF file (shorter than 128 bytes)").
+bool LoadNsfImage(const char* path, std::string& error);
+
+// Maps bank (0-255) into window (0-7), as a write to $5FF8 + window does.
+void SwitchBank(uint32_t window, uint8_t bank);
+
+// Back to the program-start state: no file, all offsets 0.
+void ResetNsfImage();

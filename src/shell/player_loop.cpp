@@ -1,0 +1,70 @@
+// The main loop's pass: one key, then one block of 512 frames when the device
+// has consumed one, with the play routine called after every 720th frame.
+#include "shell/player_loop.h"
+
+#include "nsf/nsf_image.h"
+#include "sound/output_ring.h"
+#include "sound/resampling.h"
+
+PlayerState Player;
+
+void SetPlayerSmoothing(uint8_t on) {
+  Player.smoothing = on;
+  SetSmoothResampling(on);
+}
+
+uint8_t StartingSong() {
+  uint8_t first = NsfImage.header[kNsfStartingSong];
+  return first == 0 ? 0 : first - 1;
+}
+
+StuckRoutine BeginPlayback(uint8_t song) {
+  InstallDriverAddresses();
+  Player.current_song = song;
+  return StartSong(Player.current_song) == TuneRun::kReturned ? StuckRoutine::kNone
+                                                               : StuckRoutine::kInit;
+}
+
+namespace {
+
+PassResult Stuck(StuckRoutine routine) { return PassResult{false, true, routine}; }
+
+}  // namespace
+
+PassResult PlayerPass(PlayerKey key) {
+  PassResult result{false, false, StuckRoutine::kNone};
+  switch (key) {
+    case PlayerKey::kEscape:
+      Player.quit_flag = true;
+      break;
+    case PlayerKey::kPreviousSong:
+    case PlayerKey::kNextSong:
+      if (key == PlayerKey::kPreviousSong && Player.current_song > 0) --Player.current_song;
+      if (key == PlayerKey::kNextSong && Player.current_song < 255) ++Player.current_song;
+      // A song change takes the whole pass.
+      if (StartSong(Player.current_song) != TuneRun::kReturned) return Stuck(StuckRoutine::kInit);
+      return result;
+    case PlayerKey::kToggleSmoothing:
+      SetPlayerSmoothing(Player.smoothing ? 0 : 1);
+      break;
+    case PlayerKey::kNone:
+    case PlayerKey::kOther:
+      break;
+  }
+  if (IsBlockConsumed() == 1) {
+    ClearBlockConsumed();
+    for (uint32_t i = 0; i < kBlockFrames; ++i) {
+      RenderFrames(1);
+      ++Player.frames_rendered;
+      if (++Player.play_timer >= kFramesPerPlay) {
+        Player.play_timer = 0;
+        if (CallPlay() != TuneRun::kReturned) return Stuck(StuckRoutine::kPlay);
+      }
+    }
+    result.rendered = true;
+  }
+  result.quit = Player.quit_flag;
+  return result;
+}
+
+void ResetPlayer() { Player = PlayerState{}; }

@@ -1,0 +1,44 @@
+// What one pass of the player's main loop does, apart from SDL, so that the
+// player, the renderer and the tests all run the same code.
+#pragma once
+
+#include <cstdint>
+
+#include "nsf/tune_driver.h"
+
+enum class PlayerKey : uint8_t { kNone, kEscape, kPreviousSong, kNextSong, kToggleSmoothing, kOther };
+
+struct PlayerState {
+  bool quit_flag;
+  uint32_t play_timer;     // frames rendered since the last play call, 0-719
+  uint8_t current_song;    // zero-based
+  uint8_t smoothing;       // the shell's copy of the resampling choice
+  uint64_t frames_rendered;  // since start-up
+};
+
+extern PlayerState Player;
+
+constexpr uint32_t kFramesPerPlay = 720;
+
+// Which tune routine failed to return, if any.
+enum class StuckRoutine : uint8_t { kNone, kInit, kPlay };
+
+struct PassResult {
+  bool rendered;       // a block of 512 frames was rendered
+  bool quit;           // the loop is over (Escape, or a stuck routine)
+  StuckRoutine stuck;
+};
+
+// Sets the smoothing setting and hands it to the resampler.
+void SetPlayerSmoothing(uint8_t on);
+// The song the header asks to start with: header byte 7 - 1, or 0.
+uint8_t StartingSong();
+// Start-up after the sound side and the device: the stub addresses, the
+// current song, and its init run.
+StuckRoutine BeginPlayback(uint8_t song);
+// One pass: act on key (kNone when no key-down event arrived), render a block
+// if the device has taken one, and tell whether the loop ends.
+PassResult PlayerPass(PlayerKey key);
+
+// Back to the program-start state.
+void ResetPlayer();

@@ -1,0 +1,28 @@
+// The stereo mix of the four voices with the cross-fed echo.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t kEchoLength = 4096;
+
+struct EchoLineData {
+  int16_t left[kEchoLength];   // added into the left side
+  int16_t right[kEchoLength];  // added into the right side
+  uint32_t echo_read_index;
+  uint32_t echo_write_index;
+};
+
+extern EchoLineData EchoLine;
+
+// Voice bits, as in $4015: 1 pulse 1, 2 pulse 2, 4 triangle, 8 noise.
+constexpr uint8_t kVoicePulse1 = 1, kVoicePulse2 = 2, kVoiceTriangle = 4, kVoiceNoise = 8;
+
+// Muted voices still run (their positions move as usual) but add nothing to
+// the mix. For rendering single voices and partial mixes; 0 at start.
+void SetMutedVoices(uint8_t mask);
+
+void SaturatingAdd(int16_t& accumulator, int16_t source, float gain);
+void MixFrame(int16_t& left, int16_t& right);
+
+// Back to the program-start state: silent echo, indices 0 and 4095, nothing muted.
+void ResetMixer();
