@@ -1,0 +1,80 @@
+# Shared helpers for the end-to-end tests that run the real player: a virtual
+# X server, SDL's disk audio driver, and keys sent with xdotool.
+# Source it from a test script; it sets "set -euo pipefail" and a cleanup trap.
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d)
+XVFB_PID=""
+PLAYER_PID=""
+PLAYER_WINDOW=""
+PLAYER_STATUS=""
+
+e2e_cleanup() {
+  [ -n "$PLAYER_PID" ] && kill -9 "$PLAYER_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb on a free display and exports DISPLAY.
+start_xvfb() {
+  local fd_file="$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$fd_file" ] && break
+    sleep 0.05
+  done
+  [ -s "$fd_file" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fd_file")"
+}
+
+# start_player PLAYER NSF CFG DISKFILE: the player in the background, its
+# sound going to DISKFILE at device pace; stderr to $E2E_TMP/player.err.
+start_player() {
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" "$1" "$2" "$3" 2>"$E2E_TMP/player.err" &
+  PLAYER_PID=$!
+}
+
+# Waits until the player's window exists; sets PLAYER_WINDOW.
+wait_for_window() {
+  for _ in $(seq 200); do
+    PLAYER_WINDOW=$(xdotool search --pid "$PLAYER_PID" 2>/dev/null | head -n1 || true)
+    [ -n "$PLAYER_WINDOW" ] && return 0
+    kill -0 "$PLAYER_PID" 2>/dev/null || fail "the player ended before its window opened"
+    sleep 0.05
+  done
+  fail "the player's window did not appear"
+}
+
+send_key() {
+  xdotool key --window "$PLAYER_WINDOW" "$1"
+}
+
+# Waits (at most 10 s) for the player to end; sets PLAYER_STATUS.
+stop_player() {
+  for _ in $(seq 200); do
+    kill -0 "$PLAYER_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$PLAYER_PID" 2>/dev/null && fail "the player did not end"
+  set +e
+  wait "$PLAYER_PID"
+  PLAYER_STATUS=$?
+  set -e
+  PLAYER_PID=""
+}
+
+# Waits until FILE holds at least BYTES bytes (at most 10 s).
+wait_for_bytes() {
+  for _ in $(seq 200); do
+    [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "$1 did not reach $2 bytes"
+}

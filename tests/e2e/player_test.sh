@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The real player end to end: exit statuses, messages, signals and what the
+# sound device receives.
+# Usage: player_test.sh PLAYER
+source "$(dirname "$0")/lib.sh"
+player=$1
+
+# A tune whose init and play routines are a single RTS at $8000, and an empty
+# instrument configuration.
+nsf="$E2E_TMP/rts.nsf"
+config="$E2E_TMP/empty.cfg"
+{
+  printf 'NESM\x1a\x01\x01\x01\x00\x80\x00\x80\x00\x80'
+  head -c 114 /dev/zero
+  printf '\x60'
+} >"$nsf"
+: >"$config"
+
+# A wrong command line: usage and status 2.
+set +e
+"$player" "$nsf" 2>"$E2E_TMP/usage.err"; status=$?
+set -e
+[ "$status" = 2 ] || fail "one argument gave status $status"
+grep -q '^usage: chiptape NSF-FILE CONFIG-FILE$' "$E2E_TMP/usage.err" || fail "no usage line"
+
+# A missing NSF file: status 1 and one message, before SDL starts (so no
+# sound device ever writes its file).
+set +e
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/never.raw" \
+  "$player" "$E2E_TMP/missing.nsf" "$config" 2>"$E2E_TMP/missing.err"; status=$?
+set -e
+[ "$status" = 1 ] || fail "a missing NSF file gave status $status"
+grep -qx "chiptape: cannot load $E2E_TMP/missing.nsf: No such file or directory" "$E2E_TMP/missing.err" \
+  || fail "unexpected message: $(cat "$E2E_TMP/missing.err")"
+[ ! -e "$E2E_TMP/never.raw" ] || fail "SDL was started for a missing NSF file"
+
+# No display to open: status 4 with SDL's reason.
+set +e
+env -u DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/nodisplay.raw" \
+  "$player" "$nsf" "$config" 2>"$E2E_TMP/nodisplay.err"; status=$?
+set -e
+[ "$status" = 4 ] || fail "no display gave status $status"
+grep -q '^chiptape: cannot ' "$E2E_TMP/nodisplay.err" || fail "no SDL failure message"
+
+start_xvfb
+
+# Escape ends the program with status 0; the device got whole blocks, and
+# the first 4096 frames are silence (unsigned 0x8000, bytes 00 80).
+disk="$E2E_TMP/escape.raw"
+start_player "$player" "$nsf" "$config" "$disk"
+wait_for_window
+wait_for_bytes "$disk" $((16 * 2048))
+send_key Escape
+stop_player; status=$PLAYER_STATUS
+[ "$status" = 0 ] || fail "Escape gave status $status"
+size=$(stat -c %s "$disk")
+[ $((size % 2048)) = 0 ] || fail "the device output is $size bytes, not whole 2048-byte blocks"
+silence=$(head -c 16384 "$disk" | od -An -v -tx1 | tr -s ' \n' '\n' | grep -v '^$' | paste -sd' ' | sed 's/00 80//g' | tr -d ' ')
+[ -z "$silence" ] || fail "the first 4096 frames are not silence"
+grep -v -e '^CRITICAL:' "$E2E_TMP/player.err" >"$E2E_TMP/escape.err" || true
+[ ! -s "$E2E_TMP/escape.err" ] || fail "a normal run printed: $(cat "$E2E_TMP/escape.err")"
+
+# SIGTERM and SIGINT end the program as Escape does, with 128 + the signal.
+for signal in TERM:143 INT:130; do
+  start_player "$player" "$nsf" "$config" "$E2E_TMP/${signal%%:*}.raw"
+  wait_for_window
+  kill -"${signal%%:*}" "$PLAYER_PID"
+  stop_player; status=$PLAYER_STATUS
+  [ "$status" = "${signal##*:}" ] || fail "SIG${signal%%:*} gave status $status"
+done
+echo "player end-to-end: ok"

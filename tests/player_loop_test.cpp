@@ -1,0 +1,137 @@
+// The main loop's pass: keys, the block check, and the play timer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "nsf/memory_bus.h"
+#include "nsf/nsf_image.h"
+#include "nsf/tune_driver.h"
+#include "shell/player_loop.h"
+#include "sound/output_ring.h"
+#include "sound/resampling.h"
+#include "sound/sound_start.h"
+
+namespace {
+
+// The device's part: take one block and raise the flag.
+void DeviceTakesBlock() {
+  uint8_t buffer[kBlockFrames * 4];
+  AudioCallback(nullptr, buffer, sizeof buffer);
+}
+
+class PlayerLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetNsfImage();
+    ResetMemoryBus();
+    ResetTuneDriver();
+    ResetSound();
+    ResetPlayer();
+    // init and play are single RTS at $8000.
+    std::vector<uint8_t> nsf(kNsfHeaderSize + 1, 0);
+    nsf[kNsfLoadAddress + 1] = 0x80;
+    nsf[kNsfInitAddress + 1] = 0x80;
+    nsf[kNsfPlayAddress + 1] = 0x80;
+    nsf[kNsfHeaderSize] = 0x60;
+    ASSERT_EQ(LoadNsfBytes(nsf), NsfLoadStatus::kOk);
+    SoundStart("", nullptr);
+    SetPlayerSmoothing(1);
+    ASSERT_EQ(BeginPlayback(0), StuckRoutine::kNone);
+  }
+};
+
+TEST_F(PlayerLoopTest, StartingSongComesFromTheHeader) {
+  const struct { uint8_t header; uint8_t song; } cases[] = {{0, 0}, {1, 0}, {3, 2}, {255, 254}};
+  for (const auto& c : cases) {
+    NsfImage.header[kNsfStartingSong] = c.header;
+    EXPECT_EQ(StartingSong(), c.song) << int(c.header);
+  }
+}
+
+TEST_F(PlayerLoopTest, SongKeysStepWithinZeroTo255AndAlwaysRestart) {
+  const struct { uint8_t from; PlayerKey key; uint8_t to; } cases[] = {
+      {0, PlayerKey::kPreviousSong, 0},   {3, PlayerKey::kPreviousSong, 2},
+      {5, PlayerKey::kNextSong, 6},       {254, PlayerKey::kNextSong, 255},
+      {255, PlayerKey::kNextSong, 255},
+  };
+  for (const auto& c : cases) {
+    Player.current_song = c.from;
+    DriverStub[1] = 0xEE;
+    DeviceTakesBlock();
+    PassResult pass = PlayerPass(c.key);
+    EXPECT_EQ(Player.current_song, c.to) << int(c.from);
+    EXPECT_EQ(DriverStub[1], c.to) << "the song's init ran";
+    // A song change ends the pass: the due block waits for the next one.
+    EXPECT_FALSE(pass.rendered);
+    EXPECT_FALSE(pass.quit);
+    EXPECT_TRUE(PlayerPass(PlayerKey::kNone).rendered);
+  }
+}
+
+TEST_F(PlayerLoopTest, SmoothingKeyFlipsTheResampler) {
+  EXPECT_EQ(SmoothResampling, 1);
+  PlayerPass(PlayerKey::kToggleSmoothing);
+  EXPECT_EQ(Player.smoothing, 0);
+  EXPECT_EQ(SmoothResampling, 0);
+  PlayerPass(PlayerKey::kToggleSmoothing);
+  EXPECT_EQ(Player.smoothing, 1);
+  EXPECT_EQ(SmoothResampling, 1);
+}
+
+TEST_F(PlayerLoopTest, EscapeEndsTheSamePassAfterItsDueBlock) {
+  PassResult idle = PlayerPass(PlayerKey::kEscape);
+  EXPECT_TRUE(idle.quit);
+  EXPECT_FALSE(idle.rendered);
+
+  ResetPlayer();
+  DeviceTakesBlock();
+  PassResult due = PlayerPass(PlayerKey::kEscape);
+  EXPECT_TRUE(due.quit);
+  EXPECT_TRUE(due.rendered);
+}
+
+TEST_F(PlayerLoopTest, OtherKeysChangeNothing) {
+  Player.current_song = 4;
+  PassResult pass = PlayerPass(PlayerKey::kOther);
+  EXPECT_FALSE(pass.quit);
+  EXPECT_FALSE(pass.rendered);
+  EXPECT_EQ(Player.current_song, 4);
+  EXPECT_EQ(Player.smoothing, 1);
+}
+
+TEST_F(PlayerLoopTest, OneBlockIsRenderedPerRaisedFlag) {
+  EXPECT_FALSE(PlayerPass(PlayerKey::kNone).rendered);
+  EXPECT_EQ(OutputRing.write_index, 0u);
+
+  DeviceTakesBlock();
+  EXPECT_TRUE(PlayerPass(PlayerKey::kNone).rendered);
+  EXPECT_EQ(OutputRing.write_index, 512u);
+  EXPECT_EQ(Player.frames_rendered, 512u);
+  EXPECT_FALSE(PlayerPass(PlayerKey::kNone).rendered);
+
+  // Two device blocks between two checks give a single block.
+  DeviceTakesBlock();
+  DeviceTakesBlock();
+  EXPECT_TRUE(PlayerPass(PlayerKey::kNone).rendered);
+  EXPECT_FALSE(PlayerPass(PlayerKey::kNone).rendered);
+  EXPECT_EQ(Player.frames_rendered, 1024u);
+}
+
+TEST_F(PlayerLoopTest, PlayTimerWrapsAfterEvery720thFrameAcrossSongChanges) {
+  DeviceTakesBlock();
+  PlayerPass(PlayerKey::kNone);
+  EXPECT_EQ(Player.play_timer, 512u);
+  DeviceTakesBlock();
+  PlayerPass(PlayerKey::kNone);
+  EXPECT_EQ(Player.play_timer, 1024u - 720u);
+
+  Player.play_timer = 700;
+  PlayerPass(PlayerKey::kNextSong);
+  EXPECT_EQ(Player.play_timer, 700u) << "a song change keeps the timer";
+  DeviceTakesBlock();
+  PlayerPass(PlayerKey::kNone);
+  EXPECT_EQ(Player.play_timer, 512u - 20u);
+}
+
+}  // namespace
