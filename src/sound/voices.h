@@ -8,3 +8,7 @@ int16_t Pulse1Next();
 int16_t Pulse2Next();
 int16_t TriangleNext();
 int16_t NoiseNext();
+
+// Forgets the steps the voices keep between frames (they hold no other state;
+// the voice records are SoundRegisters).
+void ResetVoices();
