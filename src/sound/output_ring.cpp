@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sound/mixer.h"
+#include "sound/voices.h"
 
 OutputRingData OutputRing;
 
@@ -18,11 +19,22 @@ uint32_t NextRingIndex(uint32_t index) { return (index + 1) % kRingFrames; }
 
 }  // namespace
 
+// Nothing else runs during a call, so each voice can render its share of a
+// run of frames in one go before the run is mixed; the frames are the same
+// as from one MixFrame after another. Runs stop at the end of the ring.
 void RenderFrames(uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    StereoFrame& frame = OutputRing.frames[OutputRing.write_index];
-    MixFrame(frame.left, frame.right);
-    OutputRing.write_index = NextRingIndex(OutputRing.write_index);
+  constexpr uint32_t kRun = 256;
+  int16_t pulse1[kRun], pulse2[kRun], noise[kRun], triangle[kRun];
+  while (count > 0) {
+    uint32_t run = count < kRun ? count : kRun;
+    if (run > kRingFrames - OutputRing.write_index) run = kRingFrames - OutputRing.write_index;
+    Pulse1Frames(pulse1, run);
+    Pulse2Frames(pulse2, run);
+    NoiseFrames(noise, run);
+    TriangleFrames(triangle, run);
+    MixValues(run, pulse1, pulse2, noise, triangle, OutputRing.frames + OutputRing.write_index);
+    OutputRing.write_index = NextRingIndex(OutputRing.write_index + run - 1);
+    count -= run;
   }
 }
 

@@ -3,12 +3,19 @@
 #include "sound/resampling.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "sound/slot_reading.h"
 
 uint8_t SmoothResampling;
 
 void SetSmoothResampling(uint8_t on) { SmoothResampling = on; }
+
+SpanDivisor MakeSpanDivisor(float step) {
+  int exponent;
+  const bool power_of_two = std::frexp(step, &exponent) == 0.5f;
+  return SpanDivisor{step, 1.0 / static_cast<double>(step), power_of_two};
+}
 
 namespace {
 
@@ -18,9 +25,20 @@ int32_t SpanValue(const WaveSlot& slot, uint32_t index) {
   return static_cast<int16_t>(SampleValue(slot, index));
 }
 
-int16_t SpanResult(int32_t sum, float step) {
-  int32_t result = static_cast<int32_t>(static_cast<double>(sum) / static_cast<double>(step));
-  return static_cast<int16_t>(std::clamp(result, -32767, 32767));
+// sum / step in double precision, truncated, limited to -32767..32767. The
+// product with the reciprocal is within a few units in the last place of the
+// quotient, so whenever it lies well inside one whole number's interval it
+// truncates the same way the quotient does; only near a whole number is the
+// quotient itself needed.
+int16_t SpanResult(int32_t sum, const SpanDivisor& divisor) {
+  double x = sum * divisor.inverse;
+  if (!divisor.exact_inverse) {
+    const double magnitude = std::fabs(x);
+    const double margin = magnitude * 0x1p-44;
+    if (static_cast<int32_t>(magnitude - margin) != static_cast<int32_t>(magnitude + margin))
+      x = sum / static_cast<double>(divisor.step);
+  }
+  return static_cast<int16_t>(std::clamp(static_cast<int32_t>(x), -32767, 32767));
 }
 
 // The sum of the frames from index on, count of them, each weighted 1, with
@@ -29,7 +47,7 @@ int16_t SpanResult(int32_t sum, float step) {
 int32_t SumWholeFrames(const WaveSlot& slot, uint32_t& index, uint32_t count) {
   int32_t sum = 0;
   while (count > 0) {
-    uint32_t run = std::min(count, slot.loop_end - index);
+    const uint32_t run = std::min(count, slot.loop_end - index);
     const uint16_t* stored = slot.samples + index;
     int32_t run_sum = 0;
     for (uint32_t i = 0; i < run; ++i)
@@ -50,31 +68,34 @@ int32_t SumWholeFrames(const WaveSlot& slot, uint32_t& index, uint32_t count) {
 // every frame but the last is covered whole, each adds its value exactly, and
 // the remaining span shrinks by exactly 1 per frame; so the frames in between
 // are summed in one go, with the same result as the step-by-step walk.
-int16_t AverageSpanIn(const WaveSlot& slot, float position, float step) {
+//
+// A span that ends inside its first frame goes the same way with the whole
+// step as the first weight, no whole frames and a last weight of 0 (adding
+// 0 changes no sum): that keeps an unpredictable branch out of the path.
+int16_t AverageSpanIn(const WaveSlot& slot, float position, const SpanDivisor& divisor) {
   const double p = position;
+  const double step = divisor.step;
   const uint32_t first = static_cast<uint32_t>(position);
+  const bool ends_in_first = static_cast<uint32_t>(p + step) == first;
+
+  const float w = static_cast<float>(1.0 - (p - first));
+  const float remaining = static_cast<float>(step - static_cast<double>(w));
+  const uint32_t whole = ends_in_first ? 0 : static_cast<uint32_t>(remaining);
+  const double first_weight = ends_in_first ? step : static_cast<double>(w);
+  const double last_weight = ends_in_first ? 0.0 : static_cast<double>(remaining) - whole;
+
   uint32_t index = FoldIntoLoop(slot, first);
-  int32_t v = SpanValue(slot, index);
-  if (static_cast<uint32_t>(p + static_cast<double>(step)) == first)
-    return SpanResult(static_cast<int32_t>(v * static_cast<double>(step)), step);
-
-  const float w = static_cast<float>(1.0 - (p - static_cast<double>(first)));
-  int32_t sum = static_cast<int32_t>(v * static_cast<double>(w));
-  const float remaining = static_cast<float>(static_cast<double>(step) - static_cast<double>(w));
-  const uint32_t whole = static_cast<uint32_t>(remaining);
-  const float last = static_cast<float>(static_cast<double>(remaining) - whole);
-
+  int32_t sum = static_cast<int32_t>(SpanValue(slot, index) * first_weight);
   index = index + 1 == slot.loop_end ? slot.loop_start : index + 1;
   sum += SumWholeFrames(slot, index, whole);
   // The frame the span ends in is read even when its weight is 0.
-  v = SpanValue(slot, index);
-  sum = static_cast<int32_t>(sum + v * static_cast<double>(last));
-  return SpanResult(sum, step);
+  sum = static_cast<int32_t>(sum + SpanValue(slot, index) * last_weight);
+  return SpanResult(sum, divisor);
 }
 
 int16_t AverageSpan(int32_t slot, float position, float step) {
   if (!IsSlotPlayable(slot) || !(step > 0.0f) || !(position >= 0.0f) ||
       !IsFollowable(position, step))
     return 0;
-  return AverageSpanIn(WaveBank[slot], position, step);
+  return AverageSpanIn(WaveBank[slot], position, MakeSpanDivisor(step));
 }

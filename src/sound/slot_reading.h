@@ -41,6 +41,16 @@ inline int32_t SampleValue(const WaveSlot& slot, uint32_t index) {
   return static_cast<int32_t>(slot.samples[index]) - kSampleOffset;
 }
 
+// A step together with what dividing by it takes: its reciprocal, and whether
+// multiplying by that is exactly dividing (a power of two).
+struct SpanDivisor {
+  float step;
+  double inverse;
+  bool exact_inverse;
+};
+
+SpanDivisor MakeSpanDivisor(float step);
+
 // AverageSpan for a slot that IsSlotPlayable accepts, with a positive step for
 // which IsFollowable holds.
-int16_t AverageSpanIn(const WaveSlot& slot, float position, float step);
+int16_t AverageSpanIn(const WaveSlot& slot, float position, const SpanDivisor& divisor);
