@@ -1,7 +1,8 @@
 // RenderFrames with all four voices sounding, at steps from half a stored
 // frame to 200 stored frames per output frame, with nearest-sample and
-// averaged reading. The "realtime" counter is frames per second as a multiple
-// of 44100.
+// averaged reading: a block at a time (RenderFrames(512)) and a frame at a
+// time (512 calls of RenderFrames(1)), the way the player's loop calls it.
+// The "realtime" counter is frames per second as a multiple of 44100.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -57,19 +58,35 @@ void StartFourVoices(double step, uint8_t smooth) {
   SetSmoothResampling(smooth);
 }
 
-void BM_RenderFrames(benchmark::State& state) {
-  StartFourVoices(state.range(0) / 1000.0, static_cast<uint8_t>(state.range(1)));
-  for (auto _ : state) {
-    RenderFrames(kBlockFrames);
-    benchmark::DoNotOptimize(OutputRing.frames[0]);
-  }
+void Report(benchmark::State& state) {
   const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
   state.SetItemsProcessed(static_cast<int64_t>(frames));
   state.counters["realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
   state.counters["step"] = SoundRegisters.pulse1.step;
 }
 
-BENCHMARK(BM_RenderFrames)
+void BM_RenderBlock(benchmark::State& state) {
+  StartFourVoices(state.range(0) / 1000.0, static_cast<uint8_t>(state.range(1)));
+  for (auto _ : state) {
+    RenderFrames(kBlockFrames);
+    benchmark::DoNotOptimize(OutputRing.frames[0]);
+  }
+  Report(state);
+}
+
+void BM_RenderFrameByFrame(benchmark::State& state) {
+  StartFourVoices(state.range(0) / 1000.0, static_cast<uint8_t>(state.range(1)));
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < kBlockFrames; ++i) RenderFrames(1);
+    benchmark::DoNotOptimize(OutputRing.frames[0]);
+  }
+  Report(state);
+}
+
+BENCHMARK(BM_RenderBlock)
+    ->ArgNames({"step_x1000", "smooth"})
+    ->ArgsProduct({{500, 4000, 25000, 200000}, {0, 1}});
+BENCHMARK(BM_RenderFrameByFrame)
     ->ArgNames({"step_x1000", "smooth"})
     ->ArgsProduct({{500, 4000, 25000, 200000}, {0, 1}});
 

@@ -12,6 +12,8 @@ EchoLineData EchoLine = {{}, {}, 0, kEchoLength - 1};
 namespace {
 
 uint8_t MutedVoices;
+// The last frame MixValues made, for MixFrame.
+StereoFrame LastFrame;
 
 constexpr float kGainNear = 0.2f;
 constexpr float kGainFar = 0.5f;
@@ -55,13 +57,20 @@ static_assert(static_cast<double>(kGainNear) == static_cast<double>(kNearNumerat
 static_assert(static_cast<double>(kGainEcho) == static_cast<double>(kEchoNumerator) / (1 << kEchoShift));
 static_assert(kGainFar == 0.5f && kGainCentre == 0.25f);
 
-// Every add clamps, so the order of the adds is part of the result.
-void MixOne(int16_t pulse1, int16_t pulse2, int16_t noise, int16_t triangle, uint8_t muted,
-            StereoFrame& out) {
-  if (muted & kVoicePulse1) pulse1 = 0;
-  if (muted & kVoicePulse2) pulse2 = 0;
-  if (muted & kVoiceNoise) noise = 0;
-  if (muted & kVoiceTriangle) triangle = 0;
+// Echo indices, kept in locals while a run of frames is mixed.
+struct EchoCursor {
+  uint32_t read;
+  uint32_t write;
+};
+
+// Every add clamps, so the order of the adds is part of the result. A muted
+// voice comes in with its keep mask 0 (else all ones).
+inline StereoFrame MixOne(int16_t pulse1, int16_t pulse2, int16_t noise, int16_t triangle,
+                          const int16_t keep[4], EchoCursor& echo) {
+  pulse1 &= keep[0];
+  pulse2 &= keep[1];
+  noise &= keep[2];
+  triangle &= keep[3];
   int16_t l = 0, r = 0;
   AddWeighted<kNearNumerator, kNearShift>(l, pulse1);
   AddWeighted<1, 1>(r, pulse1);
@@ -71,14 +80,19 @@ void MixOne(int16_t pulse1, int16_t pulse2, int16_t noise, int16_t triangle, uin
   AddWeighted<1, 2>(r, noise);
   AddWeighted<1, 2>(l, triangle);
   AddWeighted<1, 2>(r, triangle);
-  AddWeighted<kEchoNumerator, kEchoShift>(l, EchoLine.left[EchoLine.echo_read_index]);
-  AddWeighted<kEchoNumerator, kEchoShift>(r, EchoLine.right[EchoLine.echo_read_index]);
-  EchoLine.echo_read_index = NextEchoIndex(EchoLine.echo_read_index);
+  AddWeighted<kEchoNumerator, kEchoShift>(l, EchoLine.left[echo.read]);
+  AddWeighted<kEchoNumerator, kEchoShift>(r, EchoLine.right[echo.read]);
+  echo.read = NextEchoIndex(echo.read);
   // Each side's finished value feeds the other side's echo.
-  EchoLine.left[EchoLine.echo_write_index] = r;
-  EchoLine.right[EchoLine.echo_write_index] = l;
-  EchoLine.echo_write_index = NextEchoIndex(EchoLine.echo_write_index);
-  out = StereoFrame{l, r};
+  EchoLine.left[echo.write] = r;
+  EchoLine.right[echo.write] = l;
+  echo.write = NextEchoIndex(echo.write);
+  return StereoFrame{l, r};
+}
+
+void KeepMasks(int16_t keep[4]) {
+  const uint8_t bits[4] = {kVoicePulse1, kVoicePulse2, kVoiceNoise, kVoiceTriangle};
+  for (int i = 0; i < 4; ++i) keep[i] = (MutedVoices & bits[i]) ? 0 : -1;
 }
 
 }  // namespace
@@ -88,16 +102,24 @@ void MixFrame(int16_t& left, int16_t& right) {
   const int16_t pulse2 = Pulse2Next();
   const int16_t noise = NoiseNext();
   const int16_t triangle = TriangleNext();
-  StereoFrame frame;
-  MixOne(pulse1, pulse2, noise, triangle, MutedVoices, frame);
-  left = frame.left;
-  right = frame.right;
+  MixValues(1, &pulse1, &pulse2, &noise, &triangle, nullptr);
+  left = LastFrame.left;
+  right = LastFrame.right;
 }
 
 void MixValues(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, const int16_t* noise,
                const int16_t* triangle, StereoFrame* out) {
-  const uint8_t muted = MutedVoices;
-  for (uint32_t i = 0; i < count; ++i) MixOne(pulse1[i], pulse2[i], noise[i], triangle[i], muted, out[i]);
+  int16_t keep[4];
+  KeepMasks(keep);
+  EchoCursor echo{EchoLine.echo_read_index, EchoLine.echo_write_index};
+  StereoFrame frame{0, 0};
+  for (uint32_t i = 0; i < count; ++i) {
+    frame = MixOne(pulse1[i], pulse2[i], noise[i], triangle[i], keep, echo);
+    if (out != nullptr) out[i] = frame;
+  }
+  LastFrame = frame;
+  EchoLine.echo_read_index = echo.read;
+  EchoLine.echo_write_index = echo.write;
 }
 
 void ResetMixer() {

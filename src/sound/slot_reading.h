@@ -3,6 +3,8 @@
 // steps within which a voice is followed.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "instruments/wave_bank.h"
@@ -52,5 +54,81 @@ struct SpanDivisor {
 SpanDivisor MakeSpanDivisor(float step);
 
 // AverageSpan for a slot that IsSlotPlayable accepts, with a positive step for
-// which IsFollowable holds.
-int16_t AverageSpanIn(const WaveSlot& slot, float position, const SpanDivisor& divisor);
+// which IsFollowable holds. Inline, for the voices' loops.
+namespace span_detail {
+
+// A stored sample as AverageSpan takes it: reduced to 16 bits, so the stored
+// 65535 counts as -32768.
+inline int32_t SpanValue(const WaveSlot& slot, uint32_t index) {
+  return static_cast<int16_t>(SampleValue(slot, index));
+}
+
+// sum / step in double precision, truncated, limited to -32767..32767. The
+// product with the reciprocal is within a few units in the last place of the
+// quotient, so whenever it lies well inside one whole number's interval it
+// truncates the same way the quotient does; only near a whole number is the
+// quotient itself needed.
+inline int16_t SpanResult(int32_t sum, const SpanDivisor& divisor) {
+  double x = sum * divisor.inverse;
+  if (!divisor.exact_inverse) {
+    const double magnitude = std::fabs(x);
+    const double margin = magnitude * 0x1p-44;
+    if (static_cast<int32_t>(magnitude - margin) != static_cast<int32_t>(magnitude + margin))
+      x = sum / static_cast<double>(divisor.step);
+  }
+  return static_cast<int16_t>(std::clamp(static_cast<int32_t>(x), -32767, 32767));
+}
+
+// The sum of the frames from index on, count of them, each weighted 1, with
+// positions past loop_end taken from loop_start on. Leaves index on the frame
+// after the last one summed.
+inline int32_t SumWholeFrames(const WaveSlot& slot, uint32_t& index, uint32_t count) {
+  int32_t sum = 0;
+  while (count > 0) {
+    const uint32_t run = std::min(count, slot.loop_end - index);
+    const uint16_t* stored = slot.samples + index;
+    int32_t run_sum = 0;
+    for (uint32_t i = 0; i < run; ++i)
+      run_sum += static_cast<int16_t>(static_cast<uint16_t>(stored[i] - kSampleOffset));
+    sum += run_sum;
+    index += run;
+    if (index == slot.loop_end) index = slot.loop_start;
+    count -= run;
+  }
+  return sum;
+}
+
+}  // namespace span_detail
+
+// Walking the span frame by frame: the first frame is covered from the
+// position to its end, which puts the position exactly on the next whole
+// frame (below 2^24 that addition never rounds off the integer). From there
+// every frame but the last is covered whole, each adds its value exactly, and
+// the remaining span shrinks by exactly 1 per frame; so the frames in between
+// are summed in one go, with the same result as the step-by-step walk.
+//
+// A span that ends inside its first frame goes the same way with the whole
+// step as the first weight, no whole frames and a last weight of 0 (adding
+// 0 changes no sum): that keeps an unpredictable branch out of the path.
+inline int16_t AverageSpanIn(const WaveSlot& slot, float position, const SpanDivisor& divisor) {
+  using namespace span_detail;
+  const double p = position;
+  const double step = divisor.step;
+  const uint32_t first = static_cast<uint32_t>(position);
+  const bool ends_in_first = static_cast<uint32_t>(p + step) == first;
+
+  const float w = static_cast<float>(1.0 - (p - first));
+  const float remaining = static_cast<float>(step - static_cast<double>(w));
+  const uint32_t whole = ends_in_first ? 0 : static_cast<uint32_t>(remaining);
+  const double first_weight = ends_in_first ? step : static_cast<double>(w);
+  const double last_weight = ends_in_first ? 0.0 : static_cast<double>(remaining) - whole;
+
+  uint32_t index = FoldIntoLoop(slot, first);
+  int32_t sum = static_cast<int32_t>(SpanValue(slot, index) * first_weight);
+  index = index + 1 == slot.loop_end ? slot.loop_start : index + 1;
+  sum += SumWholeFrames(slot, index, whole);
+  // The frame the span ends in is read even when its weight is 0.
+  sum = static_cast<int32_t>(sum + SpanValue(slot, index) * last_weight);
+  return SpanResult(sum, divisor);
+}
+
