@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
@@ -199,6 +200,44 @@ TEST(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
     const size_t single_diff = FirstDifference(single, expected);
     ASSERT_EQ(single_diff, expected.size()) << "frame by frame, first difference at " << single_diff;
     ExpectSameVoices(SoundRegisters, model.voices);
+  }
+}
+
+// Slots and registers as a broken configuration could leave them: points
+// that meet, cross or pass the end, starts far beyond the sound, modifiers
+// that are zero, negative, tiny, huge or not numbers, map entries outside the
+// bank. Rendering must end (no endless wrap), and AddressSanitizer sees any
+// read outside the loaded frames: slot 7 ends the bank.
+TEST(SoundRenderTest, HostileSlotsNeverHangOrReadOutside) {
+  std::mt19937 rng(777);
+  const float modifiers[] = {0.0f, -1.0f, 1e-30f, 1e-6f, 0.01f, 1.0f, 3e38f, INFINITY, NAN};
+  const uint32_t points[] = {0, 1, 2, 999, 1000, 1001, 32767, 32768, 40000, 1u << 24, 0xFFFFFFFFu};
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    ResetSound();
+    for (int32_t number = 0; number < kWaveSlots; ++number) {
+      WaveSlot& slot = WaveBank[number];
+      slot.frames = rng() % 2 ? 1000 : std::min<uint32_t>(points[rng() % std::size(points)], kMaxWaveFrames);
+      slot.sample_start = points[rng() % std::size(points)];
+      slot.loop_start = points[rng() % std::size(points)];
+      slot.loop_end = points[rng() % std::size(points)];
+      slot.freq_modifier = modifiers[rng() % std::size(modifiers)];
+      for (uint32_t i = 0; i < kMaxWaveFrames; i += 97) slot.samples[i] = static_cast<uint16_t>(rng());
+    }
+    for (int entry = Square0; entry <= NoiseRandom; ++entry)
+      ChannelMap[entry] = static_cast<int32_t>(rng() % 12) - 2;
+    SoundStart(kNoConfig, nullptr);
+    for (uint16_t address = 0x4000; address <= 0x400E; ++address)
+      Apply({0, address, static_cast<uint8_t>(rng())});
+    Apply({0, 0x4015, 0x0F});
+    for (uint8_t smooth : {0, 1}) {
+      SetSmoothResampling(smooth);
+      RenderFrames(200);
+      for (int i = 0; i < 50; ++i) {
+        int16_t l, r;
+        MixFrame(l, r);
+      }
+    }
   }
 }
 
