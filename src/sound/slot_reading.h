@@ -112,23 +112,26 @@ inline int32_t SumWholeFrames(const WaveSlot& slot, uint32_t& index, uint32_t co
 // 0 changes no sum): that keeps an unpredictable branch out of the path.
 inline int16_t AverageSpanIn(const WaveSlot& slot, float position, const SpanDivisor& divisor) {
   using namespace span_detail;
-  const double p = position;
-  const double step = divisor.step;
+  const float step = divisor.step;
   const uint32_t first = static_cast<uint32_t>(position);
-  const bool ends_in_first = static_cast<uint32_t>(p + step) == first;
+  const bool ends_in_first =
+      static_cast<uint32_t>(static_cast<double>(position) + static_cast<double>(step)) == first;
 
-  const float w = static_cast<float>(1.0 - (p - first));
-  const float remaining = static_cast<float>(step - static_cast<double>(w));
+  // A difference of two single-precision values taken in double precision
+  // and rounded to single rounds exactly as the single-precision difference
+  // does, so these stay in single precision; position - first is exact.
+  const float w = 1.0f - (position - static_cast<float>(first));
+  const float remaining = step - w;
   const uint32_t whole = ends_in_first ? 0 : static_cast<uint32_t>(remaining);
-  const double first_weight = ends_in_first ? step : static_cast<double>(w);
-  const double last_weight = ends_in_first ? 0.0 : static_cast<double>(remaining) - whole;
+  const float first_weight = ends_in_first ? step : w;
+  const float last_weight = ends_in_first ? 0.0f : remaining - static_cast<float>(whole);
 
   uint32_t index = FoldIntoLoop(slot, first);
-  int32_t sum = static_cast<int32_t>(SpanValue(slot, index) * first_weight);
+  int32_t sum = static_cast<int32_t>(SpanValue(slot, index) * static_cast<double>(first_weight));
   index = index + 1 == slot.loop_end ? slot.loop_start : index + 1;
   sum += SumWholeFrames(slot, index, whole);
   // The frame the span ends in is read even when its weight is 0.
-  sum = static_cast<int32_t>(sum + SpanValue(slot, index) * last_weight);
+  sum = static_cast<int32_t>(sum + SpanValue(slot, index) * static_cast<double>(last_weight));
   return SpanResult(sum, divisor);
 }
 
