@@ -54,7 +54,8 @@ TEST_F(SoundVoicesTest, NearestSampleValuesAndVolumeScaling) {
 // Every value a voice can read, at every volume, against (value / 15) x
 // volume done in double precision.
 TEST_F(SoundVoicesTest, ScalingMatchesDoublePrecisionForEveryValueAndVolume) {
-  for (uint8_t volume = 0; volume < 16; ++volume) {
+  // 16 and up only by setting the record by hand.
+  for (uint8_t volume : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 255}) {
     for (uint32_t half = 0; half < 2; ++half) {
       FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
       for (uint32_t i = 0; i < 32768; ++i) WaveBank[0].samples[i] = static_cast<uint16_t>(half * 32768 + i);

@@ -93,6 +93,8 @@ constexpr FullVolumeShortfall kFullVolumeShortfall = MakeFullVolumeShortfall();
 // (value / 15) * volume, truncated toward zero, keeping the low 16 bits;
 // value is within -32768..32768.
 int16_t Scaled(int32_t value, uint8_t volume) {
+  // Register writes keep volume within 0-15; a record set by hand may not.
+  if (volume > 15) return static_cast<int16_t>(static_cast<int32_t>(value / 15.0 * volume));
   if (volume == 15) {
     // Without branches: the samples' signs are as good as random.
     const int32_t sign = value >> 31;  // 0 or -1
