@@ -12,8 +12,6 @@ EchoLineData EchoLine = {{}, {}, 0, kEchoLength - 1};
 namespace {
 
 uint8_t MutedVoices;
-// The last frame MixValues made, for MixFrame.
-StereoFrame LastFrame;
 
 constexpr float kGainNear = 0.2f;
 constexpr float kGainFar = 0.5f;
@@ -102,9 +100,10 @@ void MixFrame(int16_t& left, int16_t& right) {
   const int16_t pulse2 = Pulse2Next();
   const int16_t noise = NoiseNext();
   const int16_t triangle = TriangleNext();
-  MixValues(1, &pulse1, &pulse2, &noise, &triangle, nullptr);
-  left = LastFrame.left;
-  right = LastFrame.right;
+  StereoFrame frame;
+  MixValues(1, &pulse1, &pulse2, &noise, &triangle, &frame);
+  left = frame.left;
+  right = frame.right;
 }
 
 void MixValues(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, const int16_t* noise,
@@ -112,12 +111,8 @@ void MixValues(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, con
   int16_t keep[4];
   KeepMasks(keep);
   EchoCursor echo{EchoLine.echo_read_index, EchoLine.echo_write_index};
-  StereoFrame frame{0, 0};
-  for (uint32_t i = 0; i < count; ++i) {
-    frame = MixOne(pulse1[i], pulse2[i], noise[i], triangle[i], keep, echo);
-    if (out != nullptr) out[i] = frame;
-  }
-  LastFrame = frame;
+  for (uint32_t i = 0; i < count; ++i)
+    out[i] = MixOne(pulse1[i], pulse2[i], noise[i], triangle[i], keep, echo);
   EchoLine.echo_read_index = echo.read;
   EchoLine.echo_write_index = echo.write;
 }
