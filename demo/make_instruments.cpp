@@ -122,12 +122,12 @@ int main(int argc, char** argv) {
     std::vector<double> sound;
     double peak;
   } outputs[] = {
-      {"reed.wav", Steady(128, reed), 0.8},
-      {"organ.wav", Steady(128, {{1, 1.0}, {2, 0.8}, {3, 0.6}, {4, 0.5}, {6, 0.35}, {8, 0.3}}), 0.8},
-      {"flute.wav", Steady(128, {{1, 1.0}, {2, 0.25}, {3, 0.12}, {4, 0.05}}), 0.8},
-      {"pluck.wav", Decaying(256, 0.75, 16, PluckAttack, PluckSustain), 0.9},
-      {"bass.wav", Decaying(256, 0.5, 8, BassAttack, BassSustain), 0.9},
-      {"noise.wav", Noise(32768), 0.7},
+      {"reed.wav", Steady(128, reed), 0.6},
+      {"organ.wav", Steady(128, {{1, 1.0}, {2, 0.8}, {3, 0.6}, {4, 0.5}, {6, 0.35}, {8, 0.3}}), 0.6},
+      {"flute.wav", Steady(128, {{1, 1.0}, {2, 0.25}, {3, 0.12}, {4, 0.05}}), 0.6},
+      {"pluck.wav", Decaying(256, 0.75, 16, PluckAttack, PluckSustain), 0.7},
+      {"bass.wav", Decaying(256, 0.5, 8, BassAttack, BassSustain), 0.8},
+      {"noise.wav", Noise(32768), 0.6},
   };
   for (Output& o : outputs) {
     std::string path = folder + "/" + o.name;

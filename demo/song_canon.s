@@ -1,8 +1,8 @@
 ; Song 2: "Frère Jacques" as a canon. Pulse 2 enters two bars after pulse 1
 ; and both go through all four duties (pluck, organ, reed, flute, each pass
 ; in a new colour). The triangle plays counted notes that end by themselves;
-; near the end $4015 drops pulse 1 so pulse 2 finishes alone, and the noise
-; sweeps down through every period.
+; near the end $4015 drops pulse 1 so pulse 2 finishes alone and then pulse 2
+; for the last eighth, while the noise sweeps down through every period.
 
 .include "music.inc"
 
@@ -105,7 +105,9 @@ drums:
   .endrepeat
   MASK $0E
   INST INST_SWEEP
-  .repeat 16, step
+  .repeat 15, step
     N 15 - step, E
   .endrepeat
+  MASK $0C
+  N 0, E
   PART_END

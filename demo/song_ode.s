@@ -1,7 +1,8 @@
 ; Song 1: Beethoven's "Ode to Joy" melody. Two bars of triangle and noise
 ; alone (the pulse voices switched off through $4015), then the tune: flute
 ; over organ arpeggios, then reed over plucked ones. The bass holds its
-; notes; the intro's noise climbs through all sixteen periods.
+; notes, and drops out for half a bar through $4015; the intro's noise climbs
+; through all sixteen periods.
 
 .include "music.inc"
 
@@ -157,7 +158,11 @@ bass:
   BASS_BAR G3, G3
   BASS_BAR G3, C4
   BASS_BAR G3, C4
-  BASS_BAR C4, G3
+  ; The bass drops out through $4015 for the second half of the bar.
+  N C4, H
+  MASK $0B
+  N G3, H
+  MASK $0F
   BASS_BAR C4, C4
   BASS_BAR G3, G3
   BASS_BAR C4, C4

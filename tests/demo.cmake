@@ -1,0 +1,12 @@
+# The bundled demo: built from source (also in the builds without the
+# programs, so the sanitizer jobs play it too) and played through the real
+# renderer.
+if(NOT TARGET chiptape_demo)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/demo)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/render/CMakeLists.txt)
+  add_test(NAME demo_songs
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_songs_test.sh $<TARGET_FILE:chiptape-render>
+                   ${CMAKE_BINARY_DIR}/demo ${CMAKE_SOURCE_DIR}/demo/songs.tsv)
+  set_tests_properties(demo_songs PROPERTIES TIMEOUT 300)
+endif()
