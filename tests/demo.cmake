@@ -9,4 +9,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/render/CMakeLists.txt)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_songs_test.sh $<TARGET_FILE:chiptape-render>
                    ${CMAKE_BINARY_DIR}/demo ${CMAKE_SOURCE_DIR}/demo/songs.tsv)
   set_tests_properties(demo_songs PROPERTIES TIMEOUT 300)
+  add_test(NAME demo_instruments
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_instruments_test.sh $<TARGET_FILE:chiptape-render>
+                   ${CMAKE_BINARY_DIR}/demo)
 endif()
