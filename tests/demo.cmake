@@ -1,6 +1,6 @@
 # The bundled demo: built from source (also in the builds without the
-# programs, so the sanitizer jobs play it too) and played through the real
-# renderer.
+# programs, so the sanitizer jobs play it too), played through the real
+# renderer and in the real player.
 if(NOT TARGET chiptape_demo)
   add_subdirectory(${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/demo)
 endif()
@@ -12,4 +12,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/render/CMakeLists.txt)
   add_test(NAME demo_instruments
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_instruments_test.sh $<TARGET_FILE:chiptape-render>
                    ${CMAKE_BINARY_DIR}/demo)
+endif()
+if(TARGET chiptape)
+  add_test(NAME demo_player
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_player_test.sh $<TARGET_FILE:chiptape>
+                   ${CMAKE_BINARY_DIR}/demo)
+  set_tests_properties(demo_player PROPERTIES TIMEOUT 120)
 endif()
