@@ -99,6 +99,12 @@ init:
   sta $00, x
   inx
   bne @clear
+  lda #$30                      ; constant volume, no length counting
+  ldx #3
+@controls:
+  sta control, x
+  dex
+  bpl @controls
   ; Banks carry over from one song to the next, so every song sets them.
   ldx #7
 @banks:

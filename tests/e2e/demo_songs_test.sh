@@ -73,7 +73,9 @@ features() {
 heard=""
 : >"$tmp/features"
 while IFS=$'\t' read -r song ticks title; do
-  frames=$((ticks * 720))
+  # A song of N ticks takes its last tick in play call N and starts over in
+  # call N + 1, after frame (N + 1) x 720; render a tick beyond that.
+  frames=$(((ticks + 2) * 720))
   out="$tmp/song$song.wav"
   set +e
   "$render" -q -t "$song" --frames "$frames" --stems --trace "$tmp/song$song.trace" \
@@ -85,7 +87,10 @@ while IFS=$'\t' read -r song ticks title; do
   for file in "$out" "$tmp/song$song"-{pulse1,pulse2,triangle,noise}.wav; do
     [ "$(sox --i -s "$file")" = "$frames" ] || fail "$(basename "$file") does not hold $frames frames"
   done
-  [ "$frames" -ge $((30 * 44100)) ] || fail "song $song is shorter than 30 s"
+  [ $((ticks * 720)) -ge $((30 * 44100)) ] || fail "song $song is shorter than 30 s"
+  # Every part of a song starts with a write to the bank register of window 3.
+  restart=$(awk 'tolower($2) == "$5ffb" && $1 > 0 { last = $1 } END { print last }' "$tmp/song$song.trace")
+  [ "$restart" = $(((ticks + 1) * 720)) ] || fail "song $song starts over after frame $restart, not after $ticks ticks"
   for voice in pulse1 pulse2 triangle noise; do
     peak=$(sox "$tmp/song$song-$voice.wav" -n stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
     awk -v p="$peak" 'BEGIN { exit !(p > 0) }' && heard="$heard $voice"
