@@ -90,7 +90,7 @@ while IFS=$'\t' read -r song ticks title; do
   [ $((ticks * 720)) -ge $((30 * 44100)) ] || fail "song $song is shorter than 30 s"
   # Every part of a song starts with a write to the bank register of window 3.
   restart=$(awk 'tolower($2) == "$5ffb" && $1 > 0 { last = $1 } END { print last }' "$tmp/song$song.trace")
-  [ "$restart" = $(((ticks + 1) * 720)) ] || fail "song $song starts over after frame $restart, not after $ticks ticks"
+  [ "$restart" = $(((ticks + 1) * 720)) ] || fail "song $song starts over after frame ${restart:-(none)}, not after its $ticks ticks"
   for voice in pulse1 pulse2 triangle noise; do
     peak=$(sox "$tmp/song$song-$voice.wav" -n stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
     awk -v p="$peak" 'BEGIN { exit !(p > 0) }' && heard="$heard $voice"
