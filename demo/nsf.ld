@@ -2,6 +2,10 @@
 # holds the engine and sits in windows 0 and 4-7, banks 1 and 2 hold the
 # first two songs, and banks 3-6 each hold one part of the third song, which
 # the engine pages into window 3 ($B000-$BFFF) as the song moves on.
+# A file is banked or linear as a whole (one non-zero bank byte in the header
+# makes it banked), so the whole demo is banked: the first two songs simply
+# never page, and every song's init sets all eight windows, since the banks
+# a song leaves behind carry over into the next.
 MEMORY {
   ZP:     start = $0000, size = $0100, type = rw, file = "";
   HEADER: start = $0000, size = $0080, file = %O, fill = yes;
