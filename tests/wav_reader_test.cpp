@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "common/read_file.h"
 #include "instruments/wave_bank.h"
 #include "wav_builder.h"
 
