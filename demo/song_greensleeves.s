@@ -13,6 +13,7 @@ S = E / 2       ; sixteenth
 Q = E * 2
 DQ = E * 3
 
+; The order list stays in bank 0, which is never paged out.
 .segment "CODE"
 
 song3_order:
