@@ -29,8 +29,11 @@ mapped=$(awk '/^mapping/ { on = 1 } on && $1 ~ /:$/ { print $2 }' "$config" | so
 hiss=$(awk '/^mapping/ { on = 1 } on && $1 == "Noise:" { print $2 }' "$config")
 
 for slot in $mapped; do
-  line=$(grep "^slot $slot:" "$tmp/check") || fail "no report of slot $slot"
-  case $line in *playable*) ;; *) fail "slot $slot cannot be played: $line" ;; esac
+  # The slot's report: its first line and those indented under it.
+  line=$(awk -v s="slot $slot:" 'index($0, s) == 1 { on = 1; print; next } on && /^[ \t]/ { print; next } { on = 0 }' \
+    "$tmp/check" | tr '\n' ' ')
+  [ -n "$line" ] || fail "no report of slot $slot"
+  case $line in *silent*) fail "slot $slot cannot be played: $line" ;; *playable*) ;; *) fail "slot $slot: $line" ;; esac
   loop_start=$(echo "$line" | sed -n 's/.*loop_start \([0-9]*\).*/\1/p')
   loop_end=$(echo "$line" | sed -n 's/.*loop_end \([0-9]*\).*/\1/p')
   file=$(awk -v s="$slot" '$1 == s { f = $2 } END { print f }' "$tmp/files")
