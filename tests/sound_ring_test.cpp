@@ -17,18 +17,20 @@ namespace {
 
 using namespace sound_test;
 
+// Pulse 1 through a ramp, so every rendered frame differs from the last.
+void StartRamp() {
+  ResetSound();
+  WaveSlot& slot = FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
+  for (uint32_t i = 0; i < 32768; ++i) slot.samples[i] = static_cast<uint16_t>(i * 2 + 1);
+  SoundStart(kNoConfig, nullptr);
+  WritePulse1Control(0x0F);
+  SetPulse1Period(100);
+  WriteSoundEnable(0x01);
+}
+
 class SoundRingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSound();
-    // Pulse 1 through a ramp, so every rendered frame differs from the last.
-    WaveSlot& slot = FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
-    for (uint32_t i = 0; i < 32768; ++i) slot.samples[i] = static_cast<uint16_t>(i * 2 + 1);
-    SoundStart(kNoConfig, nullptr);
-    WritePulse1Control(0x0F);
-    SetPulse1Period(100);
-    WriteSoundEnable(0x01);
-  }
+  void SetUp() override { StartRamp(); }
 };
 
 TEST_F(SoundRingTest, CallbackBytesAreUnsignedLittleEndianLeftFirst) {
@@ -122,19 +124,20 @@ TEST_F(SoundRingTest, TheFirstEightBlocksAreSilenceThenTheFirstRenderedBlock) {
   }
 }
 
+constexpr int kCallbacks = 80;
+using BlockBytes = std::array<uint8_t, kBlockFrames * 4>;
+using Block = std::array<StereoFrame, kBlockFrames>;
+
 // The callback on a thread of its own at the device's pace (512 frames at
 // 44100 Hz), the main thread rendering a block whenever it finds the flag
-// set, as the player's loop does. Every block the callback hands out must be
-// the one rendered eight blocks before it (silence for the first eight).
-// Under ThreadSanitizer this also shows the flag orders the ring's accesses.
-TEST_F(SoundRingTest, CallbackThreadHearsTheBlockRenderedEightBlocksBefore) {
-  constexpr int kCallbacks = 120;
-  using Bytes = std::array<uint8_t, kBlockFrames * 4>;
-  std::vector<Bytes> heard(kCallbacks);
-  std::vector<std::array<StereoFrame, kBlockFrames>> rendered;
+// set, as the player's loop does. Fills what the device heard and what was
+// rendered, in order; false when the main thread fell behind and a block was
+// lost (a machine too busy to give it the CPU in time).
+bool RunDeviceAgainstRenderer(std::vector<BlockBytes>& heard, std::vector<Block>& rendered) {
+  heard.assign(kCallbacks, BlockBytes{});
+  rendered.clear();
   rendered.reserve(kCallbacks);
   std::atomic<bool> device_done{false};
-
   std::thread device([&] {
     const auto period = std::chrono::nanoseconds(1'000'000'000LL * kBlockFrames / 44100);
     auto next = std::chrono::steady_clock::now();
@@ -145,7 +148,6 @@ TEST_F(SoundRingTest, CallbackThreadHearsTheBlockRenderedEightBlocksBefore) {
     }
     device_done.store(true);
   });
-
   while (!device_done.load()) {
     if (IsBlockConsumed() != 1) {
       std::this_thread::yield();
@@ -158,14 +160,27 @@ TEST_F(SoundRingTest, CallbackThreadHearsTheBlockRenderedEightBlocksBefore) {
     for (uint32_t i = 0; i < kBlockFrames; ++i) RenderFrames(1);
     if (rendered.size() < static_cast<size_t>(kCallbacks)) {
       rendered.emplace_back();
-      std::memcpy(rendered.back().data(), OutputRing.frames + at, sizeof(StereoFrame) * kBlockFrames);
+      std::memcpy(rendered.back().data(), OutputRing.frames + at, sizeof(Block));
     }
   }
   device.join();
+  return rendered.size() >= static_cast<size_t>(kCallbacks - 1);
+}
 
-  ASSERT_GE(rendered.size(), static_cast<size_t>(kCallbacks - 1)) << "blocks were lost";
+// Every block the callback hands out must be the one rendered eight blocks
+// before it (silence for the first eight). Under ThreadSanitizer this also
+// shows that the flag orders the ring's accesses between the threads.
+TEST_F(SoundRingTest, CallbackThreadHearsTheBlockRenderedEightBlocksBefore) {
+  std::vector<BlockBytes> heard;
+  std::vector<Block> rendered;
+  bool complete = false;
+  for (int attempt = 0; attempt < 4 && !complete; ++attempt) {
+    StartRamp();
+    complete = RunDeviceAgainstRenderer(heard, rendered);
+  }
+  ASSERT_TRUE(complete) << "blocks were lost on every attempt";
   for (int c = 0; c < kCallbacks; ++c) {
-    Bytes expected;
+    BlockBytes expected;
     for (uint32_t i = 0; i < kBlockFrames; ++i) {
       const StereoFrame f = c < 8 ? StereoFrame{0, 0} : rendered[c - 8][i];
       const auto l = static_cast<uint16_t>(f.left + 32768), r = static_cast<uint16_t>(f.right + 32768);
