@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "instruments/wave_bank.h"
 
 // Below 2^24 a single-precision position holds every whole frame, and moving
@@ -79,6 +83,29 @@ inline int16_t SpanResult(int32_t sum, const SpanDivisor& divisor) {
   return static_cast<int16_t>(std::clamp(static_cast<int32_t>(x), -32767, 32767));
 }
 
+// The sum of count stored frames from stored on, each as AverageSpan takes
+// it. Eight at a time where SSE2 is there: a 16-bit subtraction wraps exactly
+// as the reduction to 16 bits does, and pairwise multiply-adds by 1 widen and
+// sum at once (no lane can overflow: at most 32768 frames).
+inline int32_t SumRun(const uint16_t* stored, uint32_t count) {
+  int32_t sum = 0;
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(kSampleOffset));
+  const __m128i ones = _mm_set1_epi16(1);
+  __m128i lanes = _mm_setzero_si128();
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + i));
+    lanes = _mm_add_epi32(lanes, _mm_madd_epi16(_mm_sub_epi16(v, offset), ones));
+  }
+  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+  sum = _mm_cvtsi128_si32(lanes);
+#endif
+  for (; i < count; ++i) sum += static_cast<int16_t>(static_cast<uint16_t>(stored[i] - kSampleOffset));
+  return sum;
+}
+
 // The sum of the frames from index on, count of them, each weighted 1, with
 // positions past loop_end taken from loop_start on. Leaves index on the frame
 // after the last one summed.
@@ -86,11 +113,7 @@ inline int32_t SumWholeFrames(const WaveSlot& slot, uint32_t& index, uint32_t co
   int32_t sum = 0;
   while (count > 0) {
     const uint32_t run = std::min(count, slot.loop_end - index);
-    const uint16_t* stored = slot.samples + index;
-    int32_t run_sum = 0;
-    for (uint32_t i = 0; i < run; ++i)
-      run_sum += static_cast<int16_t>(static_cast<uint16_t>(stored[i] - kSampleOffset));
-    sum += run_sum;
+    sum += SumRun(slot.samples + index, run);
     index += run;
     if (index == slot.loop_end) index = slot.loop_start;
     count -= run;
