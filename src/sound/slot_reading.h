@@ -91,16 +91,18 @@ inline int32_t SumRun(const uint16_t* stored, uint32_t count) {
   int32_t sum = 0;
   uint32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(kSampleOffset));
-  const __m128i ones = _mm_set1_epi16(1);
-  __m128i lanes = _mm_setzero_si128();
-  for (; i + 8 <= count; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + i));
-    lanes = _mm_add_epi32(lanes, _mm_madd_epi16(_mm_sub_epi16(v, offset), ones));
+  if (count >= 8) {
+    const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(kSampleOffset));
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i lanes = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + i));
+      lanes = _mm_add_epi32(lanes, _mm_madd_epi16(_mm_sub_epi16(v, offset), ones));
+    }
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+    sum = _mm_cvtsi128_si32(lanes);
   }
-  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
-  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
-  sum = _mm_cvtsi128_si32(lanes);
 #endif
   for (; i < count; ++i) sum += static_cast<int16_t>(static_cast<uint16_t>(stored[i] - kSampleOffset));
   return sum;
@@ -110,6 +112,12 @@ inline int32_t SumRun(const uint16_t* stored, uint32_t count) {
 // positions past loop_end taken from loop_start on. Leaves index on the frame
 // after the last one summed.
 inline int32_t SumWholeFrames(const WaveSlot& slot, uint32_t& index, uint32_t count) {
+  if (index + count < slot.loop_end) {
+    // The common case: the whole frames lie inside the loop, or before it.
+    const int32_t sum = SumRun(slot.samples + index, count);
+    index += count;
+    return sum;
+  }
   int32_t sum = 0;
   while (count > 0) {
     const uint32_t run = std::min(count, slot.loop_end - index);
