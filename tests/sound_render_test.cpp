@@ -172,6 +172,17 @@ TEST(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
     ResetSound();
     FillRandomBank(rng);
     SoundStart(kNoConfig, nullptr);
+    // Now and then an echo already full of sound, and indices whose lag is
+    // not the usual 4095 (the mixer takes frames in runs no longer than it).
+    if (round % 3 == 1) {
+      for (uint32_t i = 0; i < kEchoLength; ++i) {
+        EchoLine.left[i] = static_cast<int16_t>(rng());
+        EchoLine.right[i] = static_cast<int16_t>(rng());
+      }
+      EchoLine.echo_read_index = rng() % kEchoLength;
+      const uint32_t lags[] = {0, 1, 2, 7, 300, 4094, static_cast<uint32_t>(rng() % kEchoLength)};
+      EchoLine.echo_write_index = (EchoLine.echo_read_index + lags[rng() % 7]) % kEchoLength;
+    }
     const Scenario s = RandomScenario(rng);
     const SoundRegisterFile voices = SoundRegisters;
     const EchoLineData echo = EchoLine;

@@ -3,6 +3,7 @@
 // side 4095 frames later.
 #include "sound/mixer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sound/voices.h"
@@ -18,8 +19,6 @@ constexpr float kGainFar = 0.5f;
 constexpr float kGainCentre = 0.25f;
 constexpr float kGainEcho = 0.45f;
 
-uint32_t NextEchoIndex(uint32_t index) { return (index + 1) % kEchoLength; }
-
 }  // namespace
 
 void SetMutedVoices(uint8_t mask) { MutedVoices = mask; }
@@ -34,58 +33,71 @@ void SaturatingAdd(int16_t& accumulator, int16_t source, float gain) {
 
 namespace {
 
-// SaturatingAdd with the mix's own gains: each single-precision gain is a
-// whole number over a power of two, and the product with a 16-bit source is
-// exact in double precision, so the truncated product is the whole-number
-// quotient below (which truncates toward zero too).
-template <int64_t kNumerator, int kShift>
-void AddWeighted(int16_t& accumulator, int16_t source) {
-  int32_t t = static_cast<int32_t>(source * kNumerator / (int64_t{1} << kShift));
-  t += accumulator;
-  if (t > 32767) t = 32767;
-  if (t < -32767) t = -32767;
-  accumulator = static_cast<int16_t>(t);
+// The mix's gains as whole-number arithmetic. Each single-precision gain is
+// a whole number over a power of two and its product with a 16-bit source is
+// exact in double precision, so the truncated product is a truncating
+// division: 0.5f and 0.25f are halving and quartering, and 0.2f lies so
+// little above 1/5 that no source's product crosses a whole number. 0.45f
+// lies a little below 9/20: a source whose 9/20 is whole falls one short of
+// it, which taking its sign off 9 * source before dividing gives, and no
+// other source's product crosses a whole number.
+inline int32_t Near(int32_t s) { return s / 5; }
+inline int32_t Far(int32_t s) { return s / 2; }
+inline int32_t Centre(int32_t s) { return s / 4; }
+inline int32_t Echo(int32_t s) { return (9 * s - ((s > 0) - (s < 0))) / 20; }
+static_assert(kGainNear == 0.2f && kGainFar == 0.5f && kGainCentre == 0.25f && kGainEcho == 0.45f);
+
+inline int32_t Clamped(int32_t t) { return t > 32767 ? 32767 : (t < -32767 ? -32767 : t); }
+
+// The most frames mixed in one go (the size of the local copies of the echo).
+constexpr uint32_t kMixRun = 512;
+
+// How many frames in a row read no echo entry written among them: frame i
+// reads entry read + i and writes entry write + i, so the first clash is
+// (write - read) frames on (4095 in normal running).
+uint32_t IndependentFrames(uint32_t read, uint32_t write) {
+  const uint32_t lag = (write - read) % kEchoLength;
+  return lag == 0 ? kEchoLength : lag;
 }
 
-constexpr int64_t kNearNumerator = 13421773;  // 0.2f = 13421773 / 2^26
-constexpr int kNearShift = 26;
-constexpr int64_t kEchoNumerator = 7549747;  // 0.45f = 7549747 / 2^24
-constexpr int kEchoShift = 24;
-static_assert(static_cast<double>(kGainNear) == static_cast<double>(kNearNumerator) / (1 << kNearShift));
-static_assert(static_cast<double>(kGainEcho) == static_cast<double>(kEchoNumerator) / (1 << kEchoShift));
-static_assert(kGainFar == 0.5f && kGainCentre == 0.25f);
-
-// Echo indices, kept in locals while a run of frames is mixed.
-struct EchoCursor {
-  uint32_t read;
-  uint32_t write;
-};
-
-// Every add clamps, so the order of the adds is part of the result. A muted
-// voice comes in with its keep mask 0 (else all ones).
-inline StereoFrame MixOne(int16_t pulse1, int16_t pulse2, int16_t noise, int16_t triangle,
-                          const int16_t keep[4], EchoCursor& echo) {
-  pulse1 &= keep[0];
-  pulse2 &= keep[1];
-  noise &= keep[2];
-  triangle &= keep[3];
-  int16_t l = 0, r = 0;
-  AddWeighted<kNearNumerator, kNearShift>(l, pulse1);
-  AddWeighted<1, 1>(r, pulse1);
-  AddWeighted<1, 1>(l, pulse2);
-  AddWeighted<kNearNumerator, kNearShift>(r, pulse2);
-  AddWeighted<1, 2>(l, noise);
-  AddWeighted<1, 2>(r, noise);
-  AddWeighted<1, 2>(l, triangle);
-  AddWeighted<1, 2>(r, triangle);
-  AddWeighted<kEchoNumerator, kEchoShift>(l, EchoLine.left[echo.read]);
-  AddWeighted<kEchoNumerator, kEchoShift>(r, EchoLine.right[echo.read]);
-  echo.read = NextEchoIndex(echo.read);
-  // Each side's finished value feeds the other side's echo.
-  EchoLine.left[echo.write] = r;
-  EchoLine.right[echo.write] = l;
-  echo.write = NextEchoIndex(echo.write);
-  return StereoFrame{l, r};
+// count frames whose echo reads none of them write: the echo entries are
+// copied out, the frames mixed as independent lanes the compiler can
+// vectorize, and the new entries copied back. Every add clamps, so the order
+// of the adds within a frame is part of the result. A muted voice comes in
+// with its keep mask 0 (else all ones).
+void MixRun(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, const int16_t* noise,
+            const int16_t* triangle, const int16_t keep[4], StereoFrame* out) {
+  int16_t echo_left[kMixRun], echo_right[kMixRun];
+  const uint32_t read = EchoLine.echo_read_index, write = EchoLine.echo_write_index;
+  for (uint32_t i = 0; i < count; ++i) {
+    echo_left[i] = EchoLine.left[(read + i) % kEchoLength];
+    echo_right[i] = EchoLine.right[(read + i) % kEchoLength];
+  }
+  const int16_t keep1 = keep[0], keep2 = keep[1], keep_noise = keep[2], keep_triangle = keep[3];
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t p1 = pulse1[i] & keep1, p2 = pulse2[i] & keep2;
+    const int32_t n = noise[i] & keep_noise, t = triangle[i] & keep_triangle;
+    int32_t l = Near(p1);
+    int32_t r = Far(p1);
+    l = Clamped(l + Far(p2));
+    r = Clamped(r + Near(p2));
+    l = Clamped(l + Centre(n));
+    r = Clamped(r + Centre(n));
+    l = Clamped(l + Centre(t));
+    r = Clamped(r + Centre(t));
+    l = Clamped(l + Echo(echo_left[i]));
+    r = Clamped(r + Echo(echo_right[i]));
+    out[i] = StereoFrame{static_cast<int16_t>(l), static_cast<int16_t>(r)};
+    // Each side's finished value feeds the other side's echo.
+    echo_left[i] = static_cast<int16_t>(r);
+    echo_right[i] = static_cast<int16_t>(l);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    EchoLine.left[(write + i) % kEchoLength] = echo_left[i];
+    EchoLine.right[(write + i) % kEchoLength] = echo_right[i];
+  }
+  EchoLine.echo_read_index = (read + count) % kEchoLength;
+  EchoLine.echo_write_index = (write + count) % kEchoLength;
 }
 
 void KeepMasks(int16_t keep[4]) {
@@ -110,11 +122,17 @@ void MixValues(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, con
                const int16_t* triangle, StereoFrame* out) {
   int16_t keep[4];
   KeepMasks(keep);
-  EchoCursor echo{EchoLine.echo_read_index, EchoLine.echo_write_index};
-  for (uint32_t i = 0; i < count; ++i)
-    out[i] = MixOne(pulse1[i], pulse2[i], noise[i], triangle[i], keep, echo);
-  EchoLine.echo_read_index = echo.read;
-  EchoLine.echo_write_index = echo.write;
+  while (count > 0) {
+    uint32_t run = std::min({count, kMixRun,
+                             IndependentFrames(EchoLine.echo_read_index, EchoLine.echo_write_index)});
+    MixRun(run, pulse1, pulse2, noise, triangle, keep, out);
+    pulse1 += run;
+    pulse2 += run;
+    noise += run;
+    triangle += run;
+    out += run;
+    count -= run;
+  }
 }
 
 void ResetMixer() {
