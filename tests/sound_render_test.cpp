@@ -214,6 +214,69 @@ TEST(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
   }
 }
 
+// A step whose lowest bit is half a unit of the binade a position lies in
+// rounds to even there, so the sums alternate; elsewhere every sum in a binade
+// moves by the same amount. Voices started in the binade where their step is
+// such a tie, in the one above and below it, and across a binade's top, with
+// both readings, must follow the reference's sums one by one. So must a voice
+// whose sums land exactly on the loop's end, which has to wrap there.
+TEST(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    ResetSound();
+    const uint32_t frames = 32768;
+    const uint32_t loop_start = rng() % 1000;
+    const uint32_t loop_end = rng() % 2 ? frames : 3000 + rng() % 29000;
+    const float modifier = static_cast<float>(
+        frames / (40.0 * 300.0) * std::pow(2.0, std::uniform_real_distribution<double>(0.0, 14.0)(rng)));
+    FillSlot(0, frames, 0, loop_start, loop_end, modifier);
+    for (uint32_t i = 0; i < frames; ++i) WaveBank[0].samples[i] = static_cast<uint16_t>(rng());
+    SoundStart(kNoConfig, nullptr);
+    SetSmoothResampling(rng() % 2);
+    WritePulse1Control(0x3F);
+    SetPulse1Period(1 + rng() % 2047);
+    WriteSoundEnable(0x01);
+    // One frame to learn the step; then the lowest set bit of the step
+    // names the binade where it ties.
+    Pulse1Next();
+    const float step = SoundRegisters.pulse1.step;
+    int exponent;
+    const double mantissa = std::frexp(static_cast<double>(step), &exponent);
+    uint32_t bits = static_cast<uint32_t>(std::ldexp(mantissa, 24));
+    int lowest = exponent - 24;
+    for (; (bits & 1) == 0; bits >>= 1) ++lowest;
+    // Units of 2^(lowest + 1): the binade [2^(lowest + 24), 2^(lowest + 25)).
+    const int binade = lowest + 24 + static_cast<int>(rng() % 3) - 1;
+    const double low = std::ldexp(1.0, binade);
+    double start;
+    if (round % 3 == 2) {
+      // A few sums short of the loop's end, each sum a whole number of units.
+      const float before = static_cast<float>(loop_end - 64);
+      const float increment = (before + step) - before;
+      start = loop_end - increment * static_cast<float>(1 + rng() % 5);
+      if (!(start >= loop_end / 2.0)) continue;
+    } else if (binade >= 0 && binade <= 14) {
+      // Sometimes just below the binade's top, to cross it.
+      start = rng() % 2 ? low * std::uniform_real_distribution<double>(1.0, 2.0)(rng)
+                        : 2 * low - step * (rng() % 5);
+      if (!(start < loop_end)) continue;
+    } else {
+      continue;
+    }
+    SoundRegisters.pulse1.position = static_cast<float>(std::max(start, 0.0));
+
+    reference::Renderer model{SoundRegisters, EchoLine, SmoothResampling};
+    int16_t out[600];
+    Pulse1Frames(out, 600);
+    for (uint32_t i = 0; i < 600; ++i) {
+      const int16_t expected = model.Pulse(model.voices.pulse1);
+      ASSERT_EQ(out[i], expected) << "frame " << i;
+    }
+    EXPECT_EQ(SoundRegisters.pulse1.position, model.voices.pulse1.position);
+  }
+}
+
 // Slots and registers as a broken configuration could leave them: points
 // that meet, cross or pass the end, starts far beyond the sound, modifiers
 // that are zero, negative, tiny, huge or not numbers, map entries outside the

@@ -3,6 +3,8 @@
 // scales by its volume and moves on, wrapping inside the slot's loop.
 #include "sound/voices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "sound/resampling.h"
@@ -144,19 +146,114 @@ float Wrapped(const SlotView& view, float p) {
   return p >= view.frames ? view.sample_start : p;
 }
 
-// The value a voice reads at position (by nearest sample or averaged; an
-// averaged read over no span at all is 0), scaled by volume when it has one.
-template <Reading kReading, bool kHasVolume>
-int16_t ValueAt(const SlotView& view, float position, const SpanDivisor& divisor,
-                uint8_t volume) {
-  int32_t value;
-  if constexpr (kReading == Reading::kAveraged) {
-    value = divisor.step > 0.0f ? AverageSpanIn(view.slot, position, divisor) : 0;
-  } else {
-    value = SampleValue(view.slot, FoldIntoLoop(view.slot, static_cast<uint32_t>(position)));
+// A voice's run of frames is worked out in passes: the positions one after
+// another (each sum needs the one before it), then the reads, then the
+// scaling. The reads and the scaling of different frames do not depend on
+// each other, which leaves them free to overlap or be vectorized.
+constexpr uint32_t kPass = 256;
+
+// How many frames from here on move by one and the same increment, and that
+// increment. Inside one binade [2^e, 2^(e+1)) a position is a whole number of
+// the binade's units, so adding the step rounds the same way at every
+// position: the sum is the position plus the step rounded to whole units,
+// unless the step lies exactly halfway between two (then the rounding goes
+// to even and depends on the position). The run ends before the first sum
+// that would leave the binade or reach the loop's end (where a wrap or the
+// slot's end would apply). Returns 0 where it does not hold.
+struct SteadyRun {
+  uint32_t frames;
+  float increment;
+};
+
+SteadyRun SteadyFrom(const SlotView& view, float here, float step, uint32_t most) {
+  if (!(here >= 1.0f)) return {0, 0.0f};
+  int exponent;
+  std::frexp(here, &exponent);  // here lies in [2^(exponent-1), 2^exponent)
+  const double top = std::ldexp(1.0, exponent);
+  const double unit = std::ldexp(1.0, exponent - 24);
+  const float next = here + step;
+  const double bound = std::min(top, static_cast<double>(view.loop_end));
+  if (!(next < bound)) return {0, 0.0f};
+  const float increment = next - here;  // exact: both are whole units of the binade
+  if (std::fabs(static_cast<double>(step) - increment) == unit / 2) return {0, 0.0f};
+  // In units of the binade, all whole numbers below 2^24.
+  const uint64_t position_units = static_cast<uint64_t>(here / unit);
+  const uint64_t increment_units = static_cast<uint64_t>(increment / unit);
+  const uint64_t bound_units = static_cast<uint64_t>(bound / unit);
+  uint64_t frames = most;
+  if (increment_units > 0)
+    frames = std::min<uint64_t>(most, (bound_units - position_units - 1) / increment_units + 1);
+  return {static_cast<uint32_t>(frames), increment};
+}
+
+// The positions of up to count frames into at, from position on, which is
+// left after the last of them. Returns how many frames can be played: the
+// first that would take the voice out of the range it is followed in ends
+// the run.
+template <Wrap kWrap>
+uint32_t Positions(const SlotView& view, float step, bool zero_period, float& position, float* at,
+                   uint32_t count) {
+  if (zero_period) {
+    // A zero period keeps returning the voice to its sample start.
+    const float here = view.sample_start;
+    if (count == 0 || !IsFollowable(here, step)) return 0;
+    for (uint32_t i = 0; i < count; ++i) at[i] = here;
+    position = Wrapped<kWrap>(view, here + step);
+    return count;
   }
-  if constexpr (kHasVolume) return Scaled(value, volume);
-  return static_cast<int16_t>(value);
+  uint32_t i = 0;
+  while (i < count) {
+    const float here = position;
+    if (!IsFollowable(here, step)) break;
+    const SteadyRun run = SteadyFrom(view, here, step, count - i);
+    if (run.frames > 1) {
+      // Each of these positions and products is a whole number of units
+      // below the binade's top, so exact.
+      for (uint32_t k = 0; k < run.frames; ++k)
+        at[i + k] = here + static_cast<float>(k) * run.increment;
+      i += run.frames;
+      position = Wrapped<kWrap>(view, at[i - 1] + step);
+      continue;
+    }
+    at[i++] = here;
+    // A float sum rounds exactly as the double sum rounded to float would.
+    position = Wrapped<kWrap>(view, here + step);
+  }
+  return i;
+}
+
+// The value a voice reads at each position (by nearest sample or averaged;
+// an averaged read over no span at all is 0).
+template <Reading kReading>
+void Reads(const SlotView& view, const SpanDivisor& divisor, const float* at, int32_t* values,
+           uint32_t count) {
+  const WaveSlot& slot = view.slot;
+  if constexpr (kReading == Reading::kAveraged) {
+    if (!(divisor.step > 0.0f)) {
+      for (uint32_t i = 0; i < count; ++i) values[i] = 0;
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i) values[i] = AverageSpanIn(slot, at[i], divisor);
+  } else {
+    for (uint32_t i = 0; i < count; ++i)
+      values[i] = SampleValue(slot, FoldIntoLoop(slot, static_cast<uint32_t>(at[i])));
+  }
+}
+
+// The values scaled by volume, or taken as they are when the voice has none.
+template <bool kHasVolume>
+void Scale(const int32_t* values, uint8_t volume, int16_t* out, uint32_t count) {
+  if constexpr (kHasVolume) {
+    if (volume == 15) {
+      for (uint32_t i = 0; i < count; ++i) out[i] = Scaled(values[i], 15);
+    } else if (volume < 15) {
+      for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(values[i] * volume / 15);
+    } else {
+      for (uint32_t i = 0; i < count; ++i) out[i] = Scaled(values[i], volume);
+    }
+  } else {
+    for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(values[i]);
+  }
 }
 
 // count frames of a voice whose slot can be played, into out. Nothing a
@@ -168,22 +265,23 @@ template <Wrap kWrap, Reading kReading, bool kHasVolume, typename Voice>
 void PlayFrames(Voice& voice, const WaveSlot& slot, const SpanDivisor& divisor, bool zero_period,
                 uint8_t volume, int16_t* out, uint32_t count) {
   const SlotView view = ViewOf(slot);
-  const float step = divisor.step;
   float position = voice.position;
-  uint32_t i = 0;
-  for (; i < count; ++i) {
-    // A zero period keeps returning the voice to its sample start.
-    const float at = zero_period ? view.sample_start : position;
-    if (!IsFollowable(at, step)) break;
-    out[i] = ValueAt<kReading, kHasVolume>(view, at, divisor, volume);
-    // A float sum rounds exactly as the double sum rounded to float would.
-    position = Wrapped<kWrap>(view, at + step);
+  float at[kPass];
+  int32_t values[kPass];
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t want = std::min(count - done, kPass);
+    const uint32_t played = Positions<kWrap>(view, divisor.step, zero_period, position, at, want);
+    Reads<kReading>(view, divisor, at, values, played);
+    Scale<kHasVolume>(values, volume, out + done, played);
+    done += played;
+    if (played < want) break;
   }
-  if (i > 0) {
+  if (done > 0) {
     voice.position = position;
-    voice.step = step;
+    voice.step = divisor.step;
   }
-  for (; i < count; ++i) out[i] = 0;
+  for (uint32_t i = done; i < count; ++i) out[i] = 0;
 }
 
 template <Wrap kWrap, bool kHasVolume, typename Voice>
