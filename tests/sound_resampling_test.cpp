@@ -3,9 +3,11 @@
 // frame-by-frame walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
+#include "sound/span_runs.h"
 #include "sound/voices.h"
 #include "sound_reference.h"
 #include "sound_test_support.h"
@@ -106,6 +108,38 @@ TEST_F(SoundResamplingTest, AgreesWithTheFrameByFrameWalk) {
           << "frames " << frames << " loop " << loop_start << ".." << loop_end << " position "
           << position << " step " << step;
     }
+  }
+}
+
+// The voices' way of reading a run of positions at one step (weights four
+// positions at a time, short spans summed with one load, the rest the whole
+// way) against the plain walk, for runs of every length up to 200.
+TEST_F(SoundResamplingTest, RunsOfSpansAgreeWithTheFrameByFrameWalk) {
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<uint32_t> sample(0, 65535);
+  for (int round = 0; round < 400; ++round) {
+    const uint32_t frames = std::uniform_int_distribution<uint32_t>(1, round % 2 ? 64 : 32768)(rng);
+    const uint32_t loop_end = std::uniform_int_distribution<uint32_t>(1, frames)(rng);
+    const uint32_t loop_start = std::uniform_int_distribution<uint32_t>(0, loop_end - 1)(rng);
+    WaveSlot& slot = FillSlot(0, frames, 0, loop_start, loop_end, 1.0f);
+    for (uint32_t i = 0; i < frames; ++i)
+      slot.samples[i] = rng() % 3 ? static_cast<uint16_t>(sample(rng)) : (rng() % 2 ? 65535 : 0);
+    const float step = static_cast<float>(
+        rng() % 5 ? std::exp2(std::uniform_real_distribution<double>(-12.0, 9.0)(rng))
+                  : static_cast<double>(std::uniform_int_distribution<int>(1, 20)(rng)) / 2);
+    const uint32_t count = 1 + rng() % 200;
+    float at[200];
+    for (uint32_t i = 0; i < count; ++i)
+      at[i] = rng() % 4 ? std::uniform_real_distribution<float>(0.0f, frames + 3.0f)(rng)
+                        : static_cast<float>(static_cast<int32_t>(loop_end + rng() % 12) - 9);
+    // Near the loop's end, now and then; never before the slot.
+    for (uint32_t i = 0; i < count; ++i) at[i] = std::max(at[i], 0.0f);
+    int32_t values[200];
+    AverageSpans(slot, MakeSpanDivisor(step), at, values, count);
+    for (uint32_t i = 0; i < count; ++i)
+      ASSERT_EQ(values[i], reference::AverageSpan(slot, at[i], step))
+          << "frames " << frames << " loop " << loop_start << ".." << loop_end << " position "
+          << at[i] << " step " << step << " at " << i << " of " << count;
   }
 }
 

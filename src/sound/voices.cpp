@@ -10,6 +10,7 @@
 #include "sound/resampling.h"
 #include "sound/slot_reading.h"
 #include "sound/sound_registers.h"
+#include "sound/span_runs.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ void Reads(const SlotView& view, const SpanDivisor& divisor, const float* at, in
       for (uint32_t i = 0; i < count; ++i) values[i] = 0;
       return;
     }
-    for (uint32_t i = 0; i < count; ++i) values[i] = AverageSpanIn(slot, at[i], divisor);
+    AverageSpans(slot, divisor, at, values, count);
   } else {
     for (uint32_t i = 0; i < count; ++i)
       values[i] = SampleValue(slot, FoldIntoLoop(slot, static_cast<uint32_t>(at[i])));

@@ -1,0 +1,146 @@
+// Averaged reads for a run of positions, in passes: what each span's weights
+// are (the same single- and double-precision steps AverageSpanIn takes, free
+// of each other from one position to the next, so the compiler can vectorize
+// them), then the reads and sums, then the divisions.
+#include "sound/span_runs.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace span_detail;
+
+constexpr uint32_t kSpanPass = 64;
+
+// How one span falls on the stored frames.
+struct SpanShapes {
+  int32_t first[kSpanPass];  // the frame the span starts in
+  int32_t whole[kSpanPass];  // frames covered whole after it
+  float first_weight[kSpanPass];
+  float last_weight[kSpanPass];
+};
+
+inline void ShapeOne(const float* at, float step, uint32_t i, SpanShapes& s) {
+  const float position = at[i];
+  const int32_t first = static_cast<int32_t>(position);
+  // The sum rounded to double lies below first + 1 exactly when its whole
+  // part is first.
+  const bool ends_in_first =
+      static_cast<double>(position) + static_cast<double>(step) < static_cast<double>(first) + 1.0;
+  const float w = 1.0f - (position - static_cast<float>(first));
+  const float remaining = step - w;
+  const int32_t whole = ends_in_first ? 0 : static_cast<int32_t>(remaining);
+  s.first[i] = first;
+  s.whole[i] = whole;
+  s.first_weight[i] = ends_in_first ? step : w;
+  s.last_weight[i] = ends_in_first ? 0.0f : remaining - static_cast<float>(whole);
+}
+
+// ShapeOne four positions at a time: the same operations lane by lane, the
+// choices made with masks.
+void Shapes(const float* at, float step, uint32_t count, SpanShapes& s) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 steps = _mm_set1_ps(step);
+  const __m128d steps_d = _mm_set1_pd(static_cast<double>(step));
+  const __m128 ones = _mm_set1_ps(1.0f);
+  const __m128d ones_d = _mm_set1_pd(1.0);
+  for (; i + 4 <= count; i += 4) {
+    const __m128 position = _mm_loadu_ps(at + i);
+    const __m128i first = _mm_cvttps_epi32(position);
+    const __m128d low = _mm_add_pd(_mm_cvtps_pd(position), steps_d);
+    const __m128d high = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(position, position)), steps_d);
+    const __m128d low_limit = _mm_add_pd(_mm_cvtepi32_pd(first), ones_d);
+    const __m128d high_limit =
+        _mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(first, _MM_SHUFFLE(3, 2, 3, 2))), ones_d);
+    const __m128 ends_in_first =
+        _mm_shuffle_ps(_mm_castpd_ps(_mm_cmplt_pd(low, low_limit)),
+                       _mm_castpd_ps(_mm_cmplt_pd(high, high_limit)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 w = _mm_sub_ps(ones, _mm_sub_ps(position, _mm_cvtepi32_ps(first)));
+    const __m128 remaining = _mm_sub_ps(steps, w);
+    const __m128i whole =
+        _mm_andnot_si128(_mm_castps_si128(ends_in_first), _mm_cvttps_epi32(remaining));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.first + i), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.whole + i), whole);
+    _mm_storeu_ps(s.first_weight + i,
+                  _mm_or_ps(_mm_and_ps(ends_in_first, steps), _mm_andnot_ps(ends_in_first, w)));
+    _mm_storeu_ps(s.last_weight + i,
+                  _mm_andnot_ps(ends_in_first, _mm_sub_ps(remaining, _mm_cvtepi32_ps(whole))));
+  }
+#endif
+  for (; i < count; ++i) ShapeOne(at, step, i, s);
+}
+
+#if defined(__SSE2__)
+// The first `count` of eight lanes kept, for summing up to eight frames with
+// one load.
+struct LeadingLanes {
+  int16_t lanes[9][8];
+};
+
+constexpr LeadingLanes MakeLeadingLanes() {
+  LeadingLanes t{};
+  for (int n = 0; n <= 8; ++n)
+    for (int i = 0; i < n; ++i) t.lanes[n][i] = 1;
+  return t;
+}
+
+alignas(16) constexpr LeadingLanes kLeadingLanes = MakeLeadingLanes();
+
+// SumRun of at most eight frames, all eight of which lie in the slot.
+inline int32_t SumFewFrames(const uint16_t* stored, int32_t count) {
+  const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(kSampleOffset));
+  const __m128i v = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), offset);
+  const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kLeadingLanes.lanes[count]));
+  __m128i lanes = _mm_madd_epi16(v, keep);
+  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(lanes);
+}
+#else
+inline int32_t SumFewFrames(const uint16_t* stored, int32_t count) {
+  return SumRun(stored, static_cast<uint32_t>(count));
+}
+#endif
+
+// The weighted sums, where a span's frames lie before the loop's end one
+// after another; any other span goes the whole way of AverageSpanIn, and its
+// result is marked to be taken as it is.
+void Sums(const WaveSlot& slot, const SpanDivisor& divisor, const float* at, const SpanShapes& s,
+          uint32_t count, int32_t* sums, bool* done, int32_t* values) {
+  const int32_t loop_end = static_cast<int32_t>(slot.loop_end);
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t first = s.first[i], whole = s.whole[i];
+    const int32_t last = first + whole + 1;
+    if (last >= loop_end) {
+      values[i] = AverageSpanIn(slot, at[i], divisor);
+      done[i] = true;
+      continue;
+    }
+    done[i] = false;
+    const uint16_t* stored = slot.samples + first;
+    int32_t sum = static_cast<int32_t>(SpanValue(slot, static_cast<uint32_t>(first)) *
+                                       static_cast<double>(s.first_weight[i]));
+    // Eight frames after the first are inside the loop: one load sums them.
+    sum += whole <= 8 && first + 8 < loop_end ? SumFewFrames(stored + 1, whole)
+                                              : SumRun(stored + 1, static_cast<uint32_t>(whole));
+    sums[i] = static_cast<int32_t>(sum + SpanValue(slot, static_cast<uint32_t>(last)) *
+                                             static_cast<double>(s.last_weight[i]));
+  }
+}
+
+}  // namespace
+
+void AverageSpans(const WaveSlot& slot, const SpanDivisor& divisor, const float* at,
+                  int32_t* values, uint32_t count) {
+  SpanShapes shapes;
+  int32_t sums[kSpanPass];
+  bool done[kSpanPass];
+  for (uint32_t start = 0; start < count; start += kSpanPass) {
+    const uint32_t n = std::min(count - start, kSpanPass);
+    Shapes(at + start, divisor.step, n, shapes);
+    Sums(slot, divisor, at + start, shapes, n, sums, done, values + start);
+    for (uint32_t i = 0; i < n; ++i)
+      if (!done[i]) values[start + i] = SpanResult(sums[i], divisor);
+  }
+}
