@@ -104,20 +104,20 @@ inline int32_t SumFewFrames(const uint16_t* stored, int32_t count) {
 #endif
 
 // The weighted sums, where a span's frames lie before the loop's end one
-// after another; any other span goes the whole way of AverageSpanIn, and its
-// result is marked to be taken as it is.
-void Sums(const WaveSlot& slot, const SpanDivisor& divisor, const float* at, const SpanShapes& s,
-          uint32_t count, int32_t* sums, bool* done, int32_t* values) {
+// after another. Any other span is listed in others (returning how many) to
+// go the whole way of AverageSpanIn; its sum is left 0.
+uint32_t Sums(const WaveSlot& slot, const SpanShapes& s, uint32_t count, int32_t* sums,
+              uint32_t* others) {
   const int32_t loop_end = static_cast<int32_t>(slot.loop_end);
+  uint32_t other_count = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t first = s.first[i], whole = s.whole[i];
     const int32_t last = first + whole + 1;
     if (last >= loop_end) {
-      values[i] = AverageSpanIn(slot, at[i], divisor);
-      done[i] = true;
+      others[other_count++] = i;
+      sums[i] = 0;
       continue;
     }
-    done[i] = false;
     const uint16_t* stored = slot.samples + first;
     int32_t sum = static_cast<int32_t>(SpanValue(slot, static_cast<uint32_t>(first)) *
                                        static_cast<double>(s.first_weight[i]));
@@ -127,6 +127,35 @@ void Sums(const WaveSlot& slot, const SpanDivisor& divisor, const float* at, con
     sums[i] = static_cast<int32_t>(sum + SpanValue(slot, static_cast<uint32_t>(last)) *
                                              static_cast<double>(s.last_weight[i]));
   }
+  return other_count;
+}
+
+// SpanResult of every sum, two at a time: the same products, margins and
+// quotients lane by lane. Clamping before the truncation gives what clamping
+// after it does.
+void Results(const int32_t* sums, const SpanDivisor& divisor, int32_t* values, uint32_t count) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128d inverse = _mm_set1_pd(divisor.inverse);
+  const __m128d step = _mm_set1_pd(static_cast<double>(divisor.step));
+  const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d margin_factor = _mm_set1_pd(0x1p-44);
+  const __m128d high = _mm_set1_pd(32767.0), low = _mm_set1_pd(-32767.0);
+  for (; i + 2 <= count; i += 2) {
+    const __m128d sum = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + i)));
+    __m128d x = _mm_mul_pd(sum, inverse);
+    if (!divisor.exact_inverse) {
+      const __m128d magnitude = _mm_and_pd(x, magnitude_bits);
+      const __m128d margin = _mm_mul_pd(magnitude, margin_factor);
+      const __m128i below = _mm_cvttpd_epi32(_mm_sub_pd(magnitude, margin));
+      const __m128i above = _mm_cvttpd_epi32(_mm_add_pd(magnitude, margin));
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi32(below, above)) & 0xFF) != 0xFF) x = _mm_div_pd(sum, step);
+    }
+    x = _mm_min_pd(_mm_max_pd(x, low), high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(values + i), _mm_cvttpd_epi32(x));
+  }
+#endif
+  for (; i < count; ++i) values[i] = SpanResult(sums[i], divisor);
 }
 
 }  // namespace
@@ -135,12 +164,15 @@ void AverageSpans(const WaveSlot& slot, const SpanDivisor& divisor, const float*
                   int32_t* values, uint32_t count) {
   SpanShapes shapes;
   int32_t sums[kSpanPass];
-  bool done[kSpanPass];
+  uint32_t others[kSpanPass];
   for (uint32_t start = 0; start < count; start += kSpanPass) {
     const uint32_t n = std::min(count - start, kSpanPass);
     Shapes(at + start, divisor.step, n, shapes);
-    Sums(slot, divisor, at + start, shapes, n, sums, done, values + start);
-    for (uint32_t i = 0; i < n; ++i)
-      if (!done[i]) values[start + i] = SpanResult(sums[i], divisor);
+    const uint32_t other_count = Sums(slot, shapes, n, sums, others);
+    Results(sums, divisor, values + start, n);
+    for (uint32_t k = 0; k < other_count; ++k) {
+      const uint32_t i = others[k];
+      values[start + i] = AverageSpanIn(slot, at[start + i], divisor);
+    }
   }
 }
