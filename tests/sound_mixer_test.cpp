@@ -2,6 +2,8 @@
 // cross-fed echo with its 4095-frame delay, and muted voices.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "sound/voices.h"
 #include "sound_test_support.h"
 
@@ -104,6 +106,50 @@ TEST_F(SoundMixerTest, MixWeightsAgreeWithSaturatingAddForEveryValue) {
     SaturatingAdd(right, static_cast<int16_t>(-value), 0.45f);
     ASSERT_EQ(f.left, left) << value;
     ASSERT_EQ(f.right, right) << value;
+  }
+}
+
+// Runs of frames as the renderer mixes them: every 16-bit value reaches every
+// gain (each input walks through all of them, shifted against the others, so
+// the clamps are reached too), against the single-precision adds in order.
+TEST_F(SoundMixerTest, RunsMixEveryValueAtEveryGain) {
+  constexpr uint32_t kRun = 4000;
+  std::vector<int16_t> pulse1(kRun), pulse2(kRun), noise(kRun), triangle(kRun);
+  std::vector<StereoFrame> out(kRun);
+  auto value = [](uint32_t k) { return static_cast<int16_t>(k); };
+  for (uint32_t base = 0; base < 65536 + kRun; base += kRun) {
+    EchoLine.echo_read_index = 0;
+    EchoLine.echo_write_index = kEchoLength - 1;
+    for (uint32_t i = 0; i < kRun; ++i) {
+      const uint32_t k = base + i;
+      pulse1[i] = value(k);
+      pulse2[i] = value(k * 3 + 11);
+      noise[i] = value(k + 30000);
+      triangle[i] = value(k * 7 + 5);
+      EchoLine.left[i] = value(k + 16384);
+      EchoLine.right[i] = value(k * 5 + 1);
+    }
+    std::vector<int16_t> echo_left(EchoLine.left, EchoLine.left + kRun);
+    std::vector<int16_t> echo_right(EchoLine.right, EchoLine.right + kRun);
+    // An odd length leaves a tail after the lanes.
+    MixValues(kRun - 1, pulse1.data(), pulse2.data(), noise.data(), triangle.data(), out.data());
+    for (uint32_t i = 0; i + 1 < kRun; ++i) {
+      int16_t l = 0, r = 0;
+      SaturatingAdd(l, pulse1[i], 0.2f);
+      SaturatingAdd(r, pulse1[i], 0.5f);
+      SaturatingAdd(l, pulse2[i], 0.5f);
+      SaturatingAdd(r, pulse2[i], 0.2f);
+      SaturatingAdd(l, noise[i], 0.25f);
+      SaturatingAdd(r, noise[i], 0.25f);
+      SaturatingAdd(l, triangle[i], 0.25f);
+      SaturatingAdd(r, triangle[i], 0.25f);
+      SaturatingAdd(l, echo_left[i], 0.45f);
+      SaturatingAdd(r, echo_right[i], 0.45f);
+      ASSERT_EQ(out[i].left, l) << "frame " << base + i;
+      ASSERT_EQ(out[i].right, r) << "frame " << base + i;
+      ASSERT_EQ(EchoLine.left[(kEchoLength - 1 + i) % kEchoLength], r);
+      ASSERT_EQ(EchoLine.right[(kEchoLength - 1 + i) % kEchoLength], l);
+    }
   }
 }
 
