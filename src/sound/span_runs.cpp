@@ -103,11 +103,19 @@ inline int32_t SumFewFrames(const uint16_t* stored, int32_t count) {
 }
 #endif
 
-// The weighted sums, where a span's frames lie before the loop's end one
-// after another. Any other span is listed in others (returning how many) to
-// go the whole way of AverageSpanIn; its sum is left 0.
-uint32_t Sums(const WaveSlot& slot, const SpanShapes& s, uint32_t count, int32_t* sums,
-              uint32_t* others) {
+// What a span reads: the frame it starts in, the one it ends in and the sum
+// of those between.
+struct SpanReads {
+  int32_t first_value[kSpanPass];
+  int32_t last_value[kSpanPass];
+  int32_t whole_sum[kSpanPass];
+};
+
+// The reads of every span whose frames lie before the loop's end one after
+// another. Any other span is listed in others (returning how many) to go the
+// whole way of AverageSpanIn; its reads are left 0.
+uint32_t Reads(const WaveSlot& slot, const SpanShapes& s, uint32_t count, SpanReads& r,
+               uint32_t* others) {
   const int32_t loop_end = static_cast<int32_t>(slot.loop_end);
   uint32_t other_count = 0;
   for (uint32_t i = 0; i < count; ++i) {
@@ -115,25 +123,33 @@ uint32_t Sums(const WaveSlot& slot, const SpanShapes& s, uint32_t count, int32_t
     const int32_t last = first + whole + 1;
     if (last >= loop_end) {
       others[other_count++] = i;
-      sums[i] = 0;
+      r.first_value[i] = r.last_value[i] = r.whole_sum[i] = 0;
       continue;
     }
     const uint16_t* stored = slot.samples + first;
-    int32_t sum = static_cast<int32_t>(SpanValue(slot, static_cast<uint32_t>(first)) *
-                                       static_cast<double>(s.first_weight[i]));
+    r.first_value[i] = SpanValue(slot, static_cast<uint32_t>(first));
+    r.last_value[i] = SpanValue(slot, static_cast<uint32_t>(last));
     // Eight frames after the first are inside the loop: one load sums them.
-    sum += whole <= 8 && first + 8 < loop_end ? SumFewFrames(stored + 1, whole)
-                                              : SumRun(stored + 1, static_cast<uint32_t>(whole));
-    sums[i] = static_cast<int32_t>(sum + SpanValue(slot, static_cast<uint32_t>(last)) *
-                                             static_cast<double>(s.last_weight[i]));
+    r.whole_sum[i] = whole <= 8 && first + 8 < loop_end
+                         ? SumFewFrames(stored + 1, whole)
+                         : SumRun(stored + 1, static_cast<uint32_t>(whole));
   }
   return other_count;
 }
 
-// SpanResult of every sum, two at a time: the same products, margins and
-// quotients lane by lane. Clamping before the truncation gives what clamping
-// after it does.
-void Results(const int32_t* sums, const SpanDivisor& divisor, int32_t* values, uint32_t count) {
+inline int32_t ResultOne(const SpanShapes& s, const SpanReads& r, const SpanDivisor& divisor,
+                         uint32_t i) {
+  int32_t sum = static_cast<int32_t>(r.first_value[i] * static_cast<double>(s.first_weight[i]));
+  sum += r.whole_sum[i];
+  sum = static_cast<int32_t>(sum + r.last_value[i] * static_cast<double>(s.last_weight[i]));
+  return SpanResult(sum, divisor);
+}
+
+// The weighted sums and SpanResult of them, two at a time: the same
+// products, truncations, margins and quotients lane by lane. Clamping before
+// the truncation gives what clamping after it does.
+void Results(const SpanShapes& s, const SpanReads& r, const SpanDivisor& divisor, int32_t* values,
+             uint32_t count) {
   uint32_t i = 0;
 #if defined(__SSE2__)
   const __m128d inverse = _mm_set1_pd(divisor.inverse);
@@ -141,8 +157,18 @@ void Results(const int32_t* sums, const SpanDivisor& divisor, int32_t* values, u
   const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
   const __m128d margin_factor = _mm_set1_pd(0x1p-44);
   const __m128d high = _mm_set1_pd(32767.0), low = _mm_set1_pd(-32767.0);
+  auto pair = [&i](const int32_t* p) {
+    return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)));
+  };
+  auto weights = [&i](const float* p) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i))));
+  };
   for (; i + 2 <= count; i += 2) {
-    const __m128d sum = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + i)));
+    const __m128i first = _mm_cvttpd_epi32(_mm_mul_pd(pair(r.first_value), weights(s.first_weight)));
+    const __m128i partial =
+        _mm_add_epi32(first, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.whole_sum + i)));
+    const __m128d sum = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_add_pd(
+        _mm_cvtepi32_pd(partial), _mm_mul_pd(pair(r.last_value), weights(s.last_weight)))));
     __m128d x = _mm_mul_pd(sum, inverse);
     if (!divisor.exact_inverse) {
       const __m128d magnitude = _mm_and_pd(x, magnitude_bits);
@@ -155,7 +181,7 @@ void Results(const int32_t* sums, const SpanDivisor& divisor, int32_t* values, u
     _mm_storel_epi64(reinterpret_cast<__m128i*>(values + i), _mm_cvttpd_epi32(x));
   }
 #endif
-  for (; i < count; ++i) values[i] = SpanResult(sums[i], divisor);
+  for (; i < count; ++i) values[i] = ResultOne(s, r, divisor, i);
 }
 
 }  // namespace
@@ -163,13 +189,13 @@ void Results(const int32_t* sums, const SpanDivisor& divisor, int32_t* values, u
 void AverageSpans(const WaveSlot& slot, const SpanDivisor& divisor, const float* at,
                   int32_t* values, uint32_t count) {
   SpanShapes shapes;
-  int32_t sums[kSpanPass];
+  SpanReads reads;
   uint32_t others[kSpanPass];
   for (uint32_t start = 0; start < count; start += kSpanPass) {
     const uint32_t n = std::min(count - start, kSpanPass);
     Shapes(at + start, divisor.step, n, shapes);
-    const uint32_t other_count = Sums(slot, shapes, n, sums, others);
-    Results(sums, divisor, values + start, n);
+    const uint32_t other_count = Reads(slot, shapes, n, reads, others);
+    Results(shapes, reads, divisor, values + start, n);
     for (uint32_t k = 0; k < other_count; ++k) {
       const uint32_t i = others[k];
       values[start + i] = AverageSpanIn(slot, at[start + i], divisor);
