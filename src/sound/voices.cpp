@@ -4,15 +4,17 @@
 #include "sound/voices.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "sound/resampling.h"
 #include "sound/slot_reading.h"
 #include "sound/sound_registers.h"
 #include "sound/span_runs.h"
+#include "sound/voice_positions.h"
 
 namespace {
+
+using namespace voice_positions;
 
 constexpr float kZeroPeriodStep = 0.001f;
 
@@ -109,119 +111,13 @@ int16_t Scaled(int32_t value, uint8_t volume) {
   return static_cast<int16_t>(value * volume / 15);
 }
 
-// The fields of a slot a voice's frames use, as single-precision values
-// where they are compared with positions (all exact: a slot holds at most
-// 32768 frames).
-struct SlotView {
-  const WaveSlot& slot;
-  float loop_end;
-  float loop_length;
-  float frames;
-  float sample_start;
-};
-
-SlotView ViewOf(const WaveSlot& slot) {
-  return SlotView{slot, static_cast<float>(slot.loop_end),
-                  static_cast<float>(slot.loop_end - slot.loop_start),
-                  static_cast<float>(slot.frames), static_cast<float>(slot.sample_start)};
-}
-
-enum class Wrap { kOnce, kRepeated };
 enum class Reading { kNearest, kAveraged };
-
-// The position after one output frame, from the advanced position p: moved
-// back into the loop (once for the pulse voices, as often as needed for the
-// others) and back to the sample start once it is at or past the slot's end.
-// Below kPositionLimit each subtraction of the loop length is exact, so the
-// repeated one is done as a single fold of the whole-frame part.
-template <Wrap kWrap>
-float Wrapped(const SlotView& view, float p) {
-  if (p >= view.loop_end) {
-    if constexpr (kWrap == Wrap::kOnce) {
-      p -= view.loop_length;
-    } else {
-      const uint32_t whole = static_cast<uint32_t>(p);
-      p = static_cast<float>(FoldIntoLoop(view.slot, whole)) + (p - static_cast<float>(whole));
-    }
-  }
-  return p >= view.frames ? view.sample_start : p;
-}
 
 // A voice's run of frames is worked out in passes: the positions one after
 // another (each sum needs the one before it), then the reads, then the
 // scaling. The reads and the scaling of different frames do not depend on
 // each other, which leaves them free to overlap or be vectorized.
 constexpr uint32_t kPass = 256;
-
-// How many frames from here on move by one and the same increment, and that
-// increment. Inside one binade [2^e, 2^(e+1)) a position is a whole number of
-// the binade's units, so adding the step rounds the same way at every
-// position: the sum is the position plus the step rounded to whole units,
-// unless the step lies exactly halfway between two (then the rounding goes
-// to even and depends on the position). The run ends before the first sum
-// that would leave the binade or reach the loop's end (where a wrap or the
-// slot's end would apply). Returns 0 where it does not hold.
-struct SteadyRun {
-  uint32_t frames;
-  float increment;
-};
-
-SteadyRun SteadyFrom(const SlotView& view, float here, float step, uint32_t most) {
-  if (!(here >= 1.0f)) return {0, 0.0f};
-  int exponent;
-  std::frexp(here, &exponent);  // here lies in [2^(exponent-1), 2^exponent)
-  const double top = std::ldexp(1.0, exponent);
-  const double unit = std::ldexp(1.0, exponent - 24);
-  const float next = here + step;
-  const double bound = std::min(top, static_cast<double>(view.loop_end));
-  if (!(next < bound)) return {0, 0.0f};
-  const float increment = next - here;  // exact: both are whole units of the binade
-  if (std::fabs(static_cast<double>(step) - increment) == unit / 2) return {0, 0.0f};
-  // In units of the binade, all whole numbers below 2^24.
-  const uint64_t position_units = static_cast<uint64_t>(here / unit);
-  const uint64_t increment_units = static_cast<uint64_t>(increment / unit);
-  const uint64_t bound_units = static_cast<uint64_t>(bound / unit);
-  uint64_t frames = most;
-  if (increment_units > 0)
-    frames = std::min<uint64_t>(most, (bound_units - position_units - 1) / increment_units + 1);
-  return {static_cast<uint32_t>(frames), increment};
-}
-
-// The positions of up to count frames into at, from position on, which is
-// left after the last of them. Returns how many frames can be played: the
-// first that would take the voice out of the range it is followed in ends
-// the run.
-template <Wrap kWrap>
-uint32_t Positions(const SlotView& view, float step, bool zero_period, float& position, float* at,
-                   uint32_t count) {
-  if (zero_period) {
-    // A zero period keeps returning the voice to its sample start.
-    const float here = view.sample_start;
-    if (count == 0 || !IsFollowable(here, step)) return 0;
-    for (uint32_t i = 0; i < count; ++i) at[i] = here;
-    position = Wrapped<kWrap>(view, here + step);
-    return count;
-  }
-  uint32_t i = 0;
-  while (i < count) {
-    const float here = position;
-    if (!IsFollowable(here, step)) break;
-    const SteadyRun run = SteadyFrom(view, here, step, count - i);
-    if (run.frames > 1) {
-      // Each of these positions and products is a whole number of units
-      // below the binade's top, so exact.
-      for (uint32_t k = 0; k < run.frames; ++k)
-        at[i + k] = here + static_cast<float>(k) * run.increment;
-      i += run.frames;
-      position = Wrapped<kWrap>(view, at[i - 1] + step);
-      continue;
-    }
-    at[i++] = here;
-    // A float sum rounds exactly as the double sum rounded to float would.
-    position = Wrapped<kWrap>(view, here + step);
-  }
-  return i;
-}
 
 // The value a voice reads at each position (by nearest sample or averaged;
 // an averaged read over no span at all is 0).
