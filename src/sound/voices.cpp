@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sound/resampling.h"
 #include "sound/slot_reading.h"
 #include "sound/sound_registers.h"
@@ -138,16 +142,28 @@ void Reads(const SlotView& view, const SpanDivisor& divisor, const float* at, in
 }
 
 // The values scaled by volume, or taken as they are when the voice has none.
+// With SSE2 the double-precision quotient and product themselves are taken
+// four values at a time (at the hardware's pace of division that beats the
+// table of Scaled), keeping the low 16 bits of each result as Scaled does.
 template <bool kHasVolume>
 void Scale(const int32_t* values, uint8_t volume, int16_t* out, uint32_t count) {
   if constexpr (kHasVolume) {
-    if (volume == 15) {
-      for (uint32_t i = 0; i < count; ++i) out[i] = Scaled(values[i], 15);
-    } else if (volume < 15) {
-      for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(values[i] * volume / 15);
-    } else {
-      for (uint32_t i = 0; i < count; ++i) out[i] = Scaled(values[i], volume);
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d fifteen = _mm_set1_pd(15.0);
+    const __m128d v = _mm_set1_pd(static_cast<double>(volume));
+    for (; i + 4 <= count; i += 4) {
+      const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+      const __m128d low = _mm_cvtepi32_pd(in);
+      const __m128d high = _mm_cvtepi32_pd(_mm_shuffle_epi32(in, _MM_SHUFFLE(3, 2, 3, 2)));
+      const __m128i a = _mm_cvttpd_epi32(_mm_mul_pd(_mm_div_pd(low, fifteen), v));
+      const __m128i b = _mm_cvttpd_epi32(_mm_mul_pd(_mm_div_pd(high, fifteen), v));
+      // Sign-extending the low halves first keeps the packing from saturating.
+      const __m128i r = _mm_srai_epi32(_mm_slli_epi32(_mm_unpacklo_epi64(a, b), 16), 16);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(r, r));
     }
+#endif
+    for (; i < count; ++i) out[i] = Scaled(values[i], volume);
   } else {
     for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(values[i]);
   }
