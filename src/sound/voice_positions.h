@@ -102,7 +102,8 @@ uint32_t Positions(const SlotView& view, float step, bool zero_period, float& po
   while (i < count) {
     const float here = position;
     if (!IsFollowable(here, step)) break;
-    const SteadyRun run = SteadyFrom(view, here, step, count - i);
+    // Working out a stretch costs more than a few single sums.
+    const SteadyRun run = count - i >= 8 ? SteadyFrom(view, here, step, count - i) : SteadyRun{0, 0.0f};
     if (run.frames > 1) {
       // Each of these positions and products is a whole number of units
       // below the binade's top, so exact.
