@@ -10,3 +10,20 @@ foreach(source ${CHIPTAPE_RENDER_TESTS})
   get_filename_component(name ${source} NAME_WE)
   target_link_libraries(${name} PRIVATE chiptape_render)
 endforeach()
+
+add_test(NAME render_command_line
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_cli_test.sh $<TARGET_FILE:chiptape-render>)
+set_tests_properties(render_command_line PROPERTIES TIMEOUT 300)
+
+# The player against the renderer, on the CPU fixtures' linear and banked
+# tunes when they are built, and a tone tune of the test's own.
+if(TARGET chiptape)
+  set(render_player_tunes "")
+  if(TARGET test_tunes)
+    set(render_player_tunes ${CMAKE_BINARY_DIR}/tests/tunes/linear.nsf ${CMAKE_BINARY_DIR}/tests/tunes/banked.nsf)
+  endif()
+  add_test(NAME render_matches_player
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_player_test.sh
+                   $<TARGET_FILE:chiptape> $<TARGET_FILE:chiptape-render> ${render_player_tunes})
+  set_tests_properties(render_matches_player PROPERTIES TIMEOUT 120)
+endif()
