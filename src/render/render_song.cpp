@@ -64,13 +64,20 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
     // A stuck play call ends the block early; what came before it is kept.
     uint64_t made = Player.frames_rendered - rendered_before;
     uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(made, job.frames - result.frames));
-    for (uint32_t i = 0; i < take; ++i) {
-      StereoFrame frame = OutputRing.frames[(start + i) % kRingFrames];
-      double gain = FadeGain(result.frames + i, job.frames, job.fade_frames);
-      if (gain != 1.0) frame = StereoFrame{Scale(frame.left, gain), Scale(frame.right, gain)};
-      block[i] = frame;
+    const StereoFrame* piece = &OutputRing.frames[start];
+    uint64_t fade_start = job.frames - std::min(job.fade_frames, job.frames);
+    // Blocks start at multiples of 512 in the 4096-frame ring, so a block is
+    // contiguous there and, before the fade, goes out as it lies.
+    if (start + take > kRingFrames || result.frames + take > fade_start) {
+      for (uint32_t i = 0; i < take; ++i) {
+        StereoFrame frame = OutputRing.frames[(start + i) % kRingFrames];
+        double gain = FadeGain(result.frames + i, job.frames, job.fade_frames);
+        if (gain != 1.0) frame = StereoFrame{Scale(frame.left, gain), Scale(frame.right, gain)};
+        block[i] = frame;
+      }
+      piece = block;
     }
-    if (take > 0 && !sink(block, take)) {
+    if (take > 0 && !sink(piece, take)) {
       result.sink_failed = true;
       return result;
     }

@@ -61,6 +61,9 @@ bool OpenWavOutput(WavOutput& out, const std::string& path, uint64_t declared_fr
   // Only a regular file can take the header again; a pipe or a terminal
   // gets the declared length, so the caller must declare it exactly.
   out.seekable = StreamIsSeekable(out.file);
+  // Large writes: at thousands of times real time the system calls for the
+  // default buffer's 4 KB pieces cost as much as the rendering.
+  std::setvbuf(out.file, nullptr, _IOFBF, 1 << 18);
   uint8_t header[kHeaderBytes];
   FormatWavHeader(declared_frames, header);
   if (std::fwrite(header, 1, kHeaderBytes, out.file) != kHeaderBytes) {
