@@ -89,7 +89,6 @@ const char* RoutineName(StuckRoutine routine) { return routine == StuckRoutine::
 struct Session {
   const RenderOptions& options;
   const std::vector<uint8_t>& nsf;
-  bool diagnostics_shown = false;
   uint64_t frames_done = 0;  // for the progress bar, over every render
 };
 
@@ -104,7 +103,6 @@ struct RenderRequest {
 int RenderToFile(Session& session, const RenderRequest& request) {
   const RenderOptions& o = session.options;
   std::string path = OutputPath(o, request.song, request.stem);
-  std::vector<std::string> diagnostics;
   SongRender job;
   job.nsf = &session.nsf;
   job.config_path = o.config_path.c_str();
@@ -114,7 +112,6 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   job.smoothing = o.smoothing;
   job.muted = request.muted;
   job.keys = &o.keys;
-  job.diagnostics = session.diagnostics_shown ? nullptr : &diagnostics;
 
   std::string error;
   uint64_t declared = o.frames;
@@ -125,11 +122,6 @@ int RenderToFile(Session& session, const RenderRequest& request) {
                  UpdateProgress(session.frames_done += count, "(measuring)");
                  return true;
                }).frames;
-  }
-  if (job.diagnostics != nullptr) {
-    for (const std::string& line : diagnostics) Warn(line);
-    session.diagnostics_shown = true;
-    job.diagnostics = nullptr;
   }
   const std::string shown = path == "-" ? "standard output" : path;
   WavOutput out;
@@ -189,17 +181,22 @@ int Run(const RenderOptions& o) {
   uint8_t header[kNsfHeaderSize];
   std::memcpy(header, NsfImage.header, sizeof header);
   const uint32_t song_count = header[kNsfSongCount];
+  const uint32_t starting_song = StartingSong() + 1u;
 
   std::string expansion = ExpansionSoundNames(header[0x7B]);
   if (!expansion.empty()) {
     Warn(o.nsf_path + " names expansion sound (" + expansion + "); only the 2A03 voices are heard");
   }
+  // What the configuration cannot give is said once, before any render;
+  // every render loads it again from the program-start state.
+  std::vector<std::string> diagnostics;
+  if (!o.info || o.check) {
+    ResetRenderState();
+    SoundStart(o.config_path.c_str(), &diagnostics);
+  }
   if (o.info || o.check) {
     if (o.info) std::fputs(FormatNsfInfo(o.nsf_path, header).c_str(), stdout);
     if (o.check) {
-      ResetRenderState();
-      std::vector<std::string> diagnostics;
-      SoundStart(o.config_path.c_str(), &diagnostics);
       if (o.info) std::fputs("\n", stdout);
       std::fputs(FormatCheckReport(diagnostics).c_str(), stdout);
     }
@@ -210,6 +207,8 @@ int Run(const RenderOptions& o) {
     return kExitOk;
   }
 
+  for (const std::string& line : diagnostics) Warn(line);
+
   std::vector<uint32_t> songs;
   if (o.all) {
     if (song_count == 0) {
@@ -218,7 +217,7 @@ int Run(const RenderOptions& o) {
     }
     for (uint32_t s = 1; s <= song_count; ++s) songs.push_back(s);
   } else {
-    uint32_t song = o.track != 0 ? o.track : StartingSong() + 1u;
+    uint32_t song = o.track != 0 ? o.track : starting_song;
     if (o.track != 0 && song_count != 0 && song > song_count) {
       Warn("song " + std::to_string(song) + " is past the " + std::to_string(song_count) +
            " songs the file names; rendering it all the same");

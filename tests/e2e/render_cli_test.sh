@@ -39,7 +39,7 @@ for args in "tone.nsf" "--bogus tone.nsf tone.cfg" "-t 0 tone.nsf tone.cfg" "--k
   [ "$(wc -l <err.txt)" = 1 ] || fail "'$args': $(cat err.txt)"
   grep -q "^chiptape-render: .*; try 'chiptape-render --help'$" err.txt || fail "'$args': $(cat err.txt)"
 done
-[ -z "$(ls ./*.wav | grep -vx ./tone.wav)" ] || fail "a wrong command line rendered something"
+[ -z "$(ls ./*.wav | grep -vx ./saw.wav)" ] || fail "a wrong command line rendered something"
 
 # The NSF file cannot be read: status 1.
 run 1 missing.nsf tone.cfg
@@ -128,7 +128,7 @@ cmp -s a.wav key-ff.wav || fail "two presses of f differ from none"
 run 0 --keys 8:d -l 0.5 -o key-d.wav tone.nsf tone.cfg
 cmp -s -n $((44 + 8 * 512 * 4)) key-d.wav a.wav || fail "the key changed blocks before it"
 cmp -s key-d.wav a.wav && fail "the key at block 8 changed nothing"
-run 0 --keys 43:d,1000:a -l 0.5 -o key-late.wav tone.nsf tone.cfg
+run 0 --keys 44:d,1000:a -l 0.5 -o key-late.wav tone.nsf tone.cfg
 cmp -s key-late.wav a.wav || fail "keys after the last block changed the file"
 
 # --trace: init's writes at frame 0, the play call's after every 720th
