@@ -1,9 +1,10 @@
 // chiptape-render: renders songs of an NSF file to WAV files through the
 // player's own start-up and pass logic, without a sound device.
-#include <cinttypes>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "nsf/nsf_image.h"
@@ -17,8 +18,6 @@
 #include "render/wav_output.h"
 #include "sound/mixer.h"
 #include "sound/sound_start.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -125,8 +124,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   }
   const std::string shown = path == "-" ? "standard output" : path;
   WavOutput out;
+  std::string ignored;
   if (!OpenWavOutput(out, path, declared, error)) {
-    CloseWavOutput(out, error);
+    CloseWavOutput(out, ignored);
     Message("cannot write " + shown + ": " + error);
     return kExitOutput;
   }
@@ -134,7 +134,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   if (request.traced) {
     trace_path = TracePath(o, request.song);
     if (!OpenTrace(trace_path, o.frames, error)) {
-      CloseWavOutput(out, error);
+      CloseWavOutput(out, ignored);
       Message("cannot write " + trace_path + ": " + error);
       return kExitOutput;
     }
@@ -147,9 +147,10 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     return true;
   });
   SetBusWriteHook(nullptr);
+  session.frames_done += o.frames - result.frames;  // a render stopped early
   bool closed = CloseWavOutput(out, error);
   if (result.sink_failed || !closed) {
-    CloseTrace(error);
+    CloseTrace(ignored);
     Message("cannot write " + shown + ": " + (result.sink_failed ? write_error : error));
     return kExitOutput;
   }
@@ -167,7 +168,6 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     }
     return kExitStuck;
   }
-  session.frames_done += o.frames - result.frames;
   return kExitOk;
 }
 
@@ -233,7 +233,9 @@ int Run(const RenderOptions& o) {
       requests.push_back(RenderRequest{song, v.suffix, static_cast<uint8_t>(kAllVoices & ~v.bit), false});
     }
   }
-  StartProgress(!o.quiet && isatty(STDERR_FILENO) == 1, o.frames * requests.size());
+  // Into a pipe each render runs twice (once to learn its length).
+  uint64_t passes = o.output == "-" && !StreamIsSeekable(stdout) ? 2 : 1;
+  StartProgress(!o.quiet && isatty(STDERR_FILENO) == 1, o.frames * requests.size() * passes);
   Session session{o, nsf};
   int status = kExitOk;
   for (const RenderRequest& request : requests) {
