@@ -1,6 +1,7 @@
 // chiptape-render: renders songs of an NSF file to WAV files through the
 // player's own start-up and pass logic, without a sound device.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +31,20 @@ enum ExitStatus {
   kExitStuck = 3,
   kExitOutput = 5,
 };
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+void OnStopSignal(int signal_number) { stop_signal = signal_number; }
+
+// Ctrl-C or SIGTERM end the render between two blocks, so the file is closed
+// with its true length.
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 void Message(const std::string& text) {
   EndProgress();
@@ -119,8 +134,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     // render is deterministic, and a second run gives the same frames.
     declared = RenderSong(job, [&](const StereoFrame*, uint32_t count) {
                  UpdateProgress(session.frames_done += count, "(measuring)");
-                 return true;
+                 return stop_signal == 0;
                }).frames;
+    if (stop_signal != 0) return 128 + stop_signal;
   }
   const std::string shown = path == "-" ? "standard output" : path;
   WavOutput out;
@@ -144,8 +160,13 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   SongRenderResult result = RenderSong(job, [&](const StereoFrame* frames, uint32_t count) {
     if (!WriteWavFrames(out, frames, count, write_error)) return false;
     UpdateProgress(session.frames_done += count, shown);
-    return true;
+    return stop_signal == 0;
   });
+  if (stop_signal != 0 && result.sink_failed && write_error.empty()) {
+    // Stopped by a signal after the last piece was written, not by a failure.
+    result.sink_failed = false;
+    result.frames = out.frames;
+  }
   SetBusWriteHook(nullptr);
   session.frames_done += o.frames - result.frames;  // a render stopped early
   bool closed = CloseWavOutput(out, error);
@@ -157,6 +178,10 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   if (request.traced && !CloseTrace(error)) {
     Message("cannot write " + trace_path + ": " + error);
     return kExitOutput;
+  }
+  if (stop_signal != 0) {
+    Message("interrupted; " + shown + " keeps the " + std::to_string(result.frames) + " frames rendered");
+    return 128 + stop_signal;
   }
   if (result.stuck != StuckRoutine::kNone) {
     // The stems stop where the mix did; one message says it for all.
@@ -240,7 +265,7 @@ int Run(const RenderOptions& o) {
   int status = kExitOk;
   for (const RenderRequest& request : requests) {
     int outcome = RenderToFile(session, request);
-    if (outcome == kExitOutput) return outcome;
+    if (outcome == kExitOutput || stop_signal != 0) return outcome;
     if (outcome != kExitOk) status = outcome;
   }
   EndProgress();
@@ -265,6 +290,7 @@ int main(int argc, char** argv) {
     case ParseOutcome::kRun:
       break;
   }
+  InstallStopSignals();
   int status = Run(parsed.options);
   ResetTrace();
   return status;

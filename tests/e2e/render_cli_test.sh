@@ -194,4 +194,22 @@ cmp -s stuck.wav stuck-piped.wav || fail "the stuck render into a pipe differs"
 # Stuck only after the last frame asked for: the file is whole.
 run 0 --frames 700 -o whole.wav stuck_play.nsf tone.cfg
 check_wav whole.wav 700
+# SIGINT and SIGTERM stop a long render between blocks: 128 + the signal,
+# and a valid file of what was rendered.
+for signal in INT:130 TERM:143; do
+  "$render" -l 20000 -o long.wav tone.nsf tone.cfg 2>err.txt &
+  pid=$!
+  sleep 0.3
+  kill -"${signal%%:*}" $pid
+  set +e
+  wait $pid
+  status=$?
+  set -e
+  [ "$status" = "${signal##*:}" ] || fail "SIG${signal%%:*} gave status $status"
+  kept=$((($(stat -c %s long.wav) - 44) / 4))
+  [ "$kept" -gt 0 ] || fail "SIG${signal%%:*}: nothing was kept"
+  check_wav long.wav "$kept"
+  err_is "interrupted; long.wav keeps the $kept frames rendered"
+  rm long.wav
+done
 echo "render command line: ok"
