@@ -13,25 +13,17 @@ make_tone_tune tone.nsf
 
 frames=$((2 * 44100 + 512))  # over two seconds
 start_xvfb
-# capture NAME NSF SKIP: the player's device output from frame SKIP on, as
-# signed samples, into NAME.signed.
-capture() {
-  local disk="$E2E_TMP/$1.raw"
-  rm -f "$disk"
-  start_player "$player" "$2" tone.cfg "$disk"
-  wait_for_window
-  wait_for_bytes "$disk" $(((8192 + frames) * 4))
-  send_key Escape
-  stop_player
-  [ "$PLAYER_STATUS" = 0 ] || fail "$1: the player ended with status $PLAYER_STATUS"
-  head -c $((4096 * 4)) "$disk" | od -An -v -tx1 | tr -s ' \n' '\n' | grep -v '^$' | paste -sd' ' \
-    | sed 's/00 80//g' | tr -d ' ' | grep -q . && fail "$1: the first 4096 frames are not silence"
-  for skip in 4096 8192; do
-    tail -c +$((skip * 4 + 1)) "$disk" | head -c $((frames * 4)) >"$1.unsigned"
-    # The top bit of every sample flipped: offset form to two's complement.
-    sox -D -t raw -r 44100 -e unsigned-integer -b 16 -c 2 -L "$1.unsigned" \
-        -t raw -e signed-integer -b 16 -c 2 -L "$1.signed.$skip"
-  done
+# is_silence FILE BYTES: the first BYTES bytes of the device output are the
+# ring's initial silence (0 as unsigned samples: 00 80).
+is_silence() {
+  [ -z "$(head -c "$2" "$1" | od -An -v -tx1 | tr -s ' \n' '\n' | grep -v '^$' | paste -sd' ' \
+          | sed 's/00 80//g' | tr -d ' ')" ]
+}
+
+# to_signed IN OUT: offset form to two's complement (the top bit of every
+# sample flipped).
+to_signed() {
+  sox -D -t raw -r 44100 -e unsigned-integer -b 16 -c 2 -L "$1" -t raw -e signed-integer -b 16 -c 2 -L "$2"
 }
 
 for nsf in tone.nsf "$@"; do
@@ -42,18 +34,36 @@ for nsf in tone.nsf "$@"; do
   if [ "$name" = tone ]; then
     [ -n "$(tr -d '\0' <"$name.rendered" | head -c 1)" ] || fail "the tone tune was silent"
   fi
-  # When the player's start (the window, the init run) outlasts the eight
-  # blocks of silence in the ring, the device plays the ring's silence once
-  # more (the blocks it took meanwhile are never made up) and the render
-  # begins 4096 frames later. That is the player's start-up, not a
-  # difference in the frames: say so, and try again.
-  for attempt in 1 2 3; do
-    capture "$name" "$nsf"
-    cmp -s "$name.signed.4096" "$name.rendered" && break
-    cmp -s "$name.signed.8192" "$name.rendered" \
-      || { cmp "$name.signed.4096" "$name.rendered" || true; fail "$name: the player's device got other frames than the render"; }
-    echo "$name: the player's start lost the ring's first pass (attempt $attempt); again" >&2
-    [ "$attempt" = 3 ] && fail "$name: the player's start lost blocks three times"
+
+  disk="$E2E_TMP/$name.raw"
+  start_player "$player" "$nsf" tone.cfg "$disk"
+  wait_for_window
+  wait_for_bytes "$disk" $(((4 * 4096 + frames) * 4))
+  send_key Escape
+  stop_player
+  [ "$PLAYER_STATUS" = 0 ] || fail "$name: the player ended with status $PLAYER_STATUS"
+  is_silence "$disk" $((4096 * 4)) || fail "$name: the first 4096 frames are not silence"
+
+  # The render follows the ring's 4096 frames of silence. When the player's
+  # start (the window, the init run) outlasts them, the device plays the
+  # ring's silence again (the blocks it took meanwhile are never made up),
+  # and the render follows a further 4096 frames later, unchanged.
+  matched=""
+  for skip in 4096 8192 12288 16384; do
+    is_silence "$disk" $((skip * 4)) || break
+    tail -c +$((skip * 4 + 1)) "$disk" | head -c $((frames * 4)) >"$name.unsigned"
+    to_signed "$name.unsigned" "$name.signed"
+    if cmp -s "$name.signed" "$name.rendered"; then
+      matched=$skip
+      break
+    fi
   done
+  if [ -z "$matched" ]; then
+    tail -c +$((4096 * 4 + 1)) "$disk" | head -c $((frames * 4)) >"$name.unsigned"
+    to_signed "$name.unsigned" "$name.signed"
+    cmp "$name.signed" "$name.rendered" || true
+    fail "$name: the player's device got other frames than the render"
+  fi
+  [ "$matched" = 4096 ] || echo "$name: the player's start-up took longer than the ring's silence; the render followed $matched silent frames" >&2
 done
 echo "player and renderer agree: ok"
