@@ -87,6 +87,15 @@ for song in 1 2 3; do
   cmp -s single.wav album-0$song.wav || fail "--all -o differs from -t $song"
 done
 [ ! -e tone-04.wav ] || fail "--all went past the song count"
+# A song past the file's count is rendered all the same, as the player's d
+# goes past it; a file that names no songs has nothing for --all.
+run 0 -t 5 -l 0.1 -o past.wav tone.nsf tone.cfg
+err_is "warning: song 5 is past the 3 songs the file names; rendering it all the same"
+check_wav past.wav 4410
+make_nsf none.nsf 0 1 0x8000 0x8000 0x8000 0 "" 60
+run 0 --all -l 0.1 none.nsf tone.cfg
+err_is "warning: none.nsf names no songs (its song count is 0); nothing rendered"
+[ ! -e none-01.wav ] || fail "--all rendered a file that names no songs"
 
 # --stems and --mute: each stem is the mix with the other three voices muted,
 # the mix with all four muted is silence, and the stems differ.
