@@ -76,5 +76,9 @@ check_wav() {
   [ "$(u32_at "$1" 24)" = 44100 ] || fail "$1: rate $(u32_at "$1" 24)"
 }
 
+# slice FILE OFFSET LENGTH: those bytes of FILE on stdout. (A "tail | head"
+# pipeline can end with SIGPIPE, which pipefail turns into a failure.)
+slice() { dd if="$1" iflag=skip_bytes,count_bytes skip="$2" count="$3" bs=64K status=none; }
+
 # Whether a file's bytes from OFFSET on are all zero.
 all_zero_from() { [ -z "$(tail -c +$(($2 + 1)) "$1" | tr -d '\0' | head -c 1)" ]; }

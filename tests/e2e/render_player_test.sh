@@ -51,7 +51,7 @@ for nsf in tone.nsf "$@"; do
   matched=""
   for skip in 4096 8192 12288 16384; do
     is_silence "$disk" $((skip * 4)) || break
-    tail -c +$((skip * 4 + 1)) "$disk" | head -c $((frames * 4)) >"$name.unsigned"
+    slice "$disk" $((skip * 4)) $((frames * 4)) >"$name.unsigned"
     to_signed "$name.unsigned" "$name.signed"
     if cmp -s "$name.signed" "$name.rendered"; then
       matched=$skip
@@ -59,7 +59,7 @@ for nsf in tone.nsf "$@"; do
     fi
   done
   if [ -z "$matched" ]; then
-    tail -c +$((4096 * 4 + 1)) "$disk" | head -c $((frames * 4)) >"$name.unsigned"
+    slice "$disk" $((4096 * 4)) $((frames * 4)) >"$name.unsigned"
     to_signed "$name.unsigned" "$name.signed"
     cmp "$name.signed" "$name.rendered" || true
     fail "$name: the player's device got other frames than the render"
