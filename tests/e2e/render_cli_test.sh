@@ -200,6 +200,10 @@ set +e
 "$render" -l 1 -o - stuck_play.nsf tone.cfg 2>/dev/null | cat >stuck-piped.wav
 set -e
 cmp -s stuck.wav stuck-piped.wav || fail "the stuck render into a pipe differs"
+# The stems stop where the mix did, and one message says it.
+run 3 --stems -l 1 -o stuck-set.wav stuck_play.nsf tone.cfg
+[ "$(wc -l <err.txt)" = 1 ] || fail "stuck stems: $(cat err.txt)"
+for voice in "" -pulse1 -pulse2 -triangle -noise; do check_wav "stuck-set$voice.wav" 720; done
 # Stuck only after the last frame asked for: the file is whole.
 run 0 --frames 700 -o whole.wav stuck_play.nsf tone.cfg
 check_wav whole.wav 700
