@@ -15,11 +15,12 @@ add_test(NAME render_command_line
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_cli_test.sh $<TARGET_FILE:chiptape-render>)
 set_tests_properties(render_command_line PROPERTIES TIMEOUT 300)
 
-# The player against the renderer, on the CPU fixtures' linear and banked
-# tunes when they are built, and a tone tune of the test's own.
+# The player against the renderer, on the assembled linear and banked test
+# tunes (tunes.cmake, included after this file, builds them with everything)
+# and a tone tune of the test's own.
 if(TARGET chiptape)
   set(render_player_tunes "")
-  if(TARGET test_tunes)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tunes.cmake)
     set(render_player_tunes ${CMAKE_BINARY_DIR}/tests/tunes/linear.nsf ${CMAKE_BINARY_DIR}/tests/tunes/banked.nsf)
   endif()
   add_test(NAME render_matches_player
