@@ -64,6 +64,7 @@ for nsf in tone.nsf "$@"; do
     cmp "$name.signed" "$name.rendered" || true
     fail "$name: the player's device got other frames than the render"
   fi
+  echo "$name: the device's $frames frames after $matched silent ones are the render's"
   [ "$matched" = 4096 ] || echo "$name: the player's start-up took longer than the ring's silence; the render followed $matched silent frames" >&2
 done
 echo "player and renderer agree: ok"
