@@ -5,8 +5,10 @@
 # Usage: render_player_test.sh PLAYER RENDER NSF...
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
-player=$1 render=$2
+player=$(realpath "$1") render=$(realpath "$2")
 shift 2
+tunes=()
+for nsf in "$@"; do tunes+=("$(realpath "$nsf")"); done
 cd "$E2E_TMP"
 make_instruments "$E2E_TMP"
 make_tone_tune tone.nsf
@@ -26,7 +28,7 @@ to_signed() {
   sox -D -t raw -r 44100 -e unsigned-integer -b 16 -c 2 -L "$1" -t raw -e signed-integer -b 16 -c 2 -L "$2"
 }
 
-for nsf in tone.nsf "$@"; do
+for nsf in tone.nsf "${tunes[@]}"; do
   name=$(basename "$nsf" .nsf)
   "$render" -q --frames "$frames" -o "$name.wav" "$nsf" tone.cfg
   tail -c +45 "$name.wav" >"$name.rendered"
