@@ -83,8 +83,8 @@ std::pair<std::string, std::string> SplitExtension(const std::string& path) {
 // working directory; a given name gets the song number only under --all.
 std::string OutputPath(const RenderOptions& o, uint32_t song, const char* stem) {
   if (o.output.empty()) {
-    std::string name = o.nsf_path.substr(o.nsf_path.rfind('/') == std::string::npos ? 0
-                                                                                   : o.nsf_path.rfind('/') + 1);
+    size_t slash = o.nsf_path.rfind('/');
+    std::string name = slash == std::string::npos ? o.nsf_path : o.nsf_path.substr(slash + 1);
     return SplitExtension(name).first + SongTag(song) + stem + ".wav";
   }
   if (!o.all && *stem == '\0') return o.output;
