@@ -2,6 +2,8 @@
 // has consumed one, with the play routine called after every 720th frame.
 #include "shell/player_loop.h"
 
+#include <algorithm>
+
 #include "nsf/nsf_image.h"
 #include "sound/output_ring.h"
 #include "sound/resampling.h"
@@ -53,10 +55,16 @@ PassResult PlayerPass(PlayerKey key) {
   }
   if (IsBlockConsumed() == 1) {
     ClearBlockConsumed();
-    for (uint32_t i = 0; i < kBlockFrames; ++i) {
-      RenderFrames(1);
-      ++Player.frames_rendered;
-      if (++Player.play_timer >= kFramesPerPlay) {
+    // Frame by frame with the play routine after every 720th frame; the
+    // frames between two play calls are rendered as one run, which gives the
+    // same frames faster.
+    for (uint32_t left = kBlockFrames; left > 0;) {
+      uint32_t run = std::min(left, kFramesPerPlay - Player.play_timer);
+      RenderFrames(run);
+      Player.frames_rendered += run;
+      Player.play_timer += run;
+      left -= run;
+      if (Player.play_timer >= kFramesPerPlay) {
         Player.play_timer = 0;
         if (CallPlay() != TuneRun::kReturned) return Stuck(StuckRoutine::kPlay);
       }
