@@ -1,7 +1,8 @@
 // Addressing modes, stack and flag logic of the 6502 core, shared by every
 // opcode of the dispatch switch. All of it inlines into CpuExecute; each
 // helper makes exactly the bus accesses its instruction is allowed.
-// Included by cpu/m6502.h after the register record.
+// Included by cpu/m6502.h after the register record. Everything is forced
+// inline: the dispatch switch is too big for the compiler's own judgement.
 #pragma once
 
 #include <cstdint>
@@ -13,46 +14,54 @@ struct M6502Ops {
   M6502& c;
 
   // Operand fetches, advancing PC (wrapping at 16 bits).
-  uint8_t Fetch() { return Bus::Read(c.pc++); }
-  uint16_t Fetch16() {
+  // A bus may offer Fetch, the same map as Read but tuned for code, which
+  // mostly lies elsewhere than data.
+  [[gnu::always_inline]] uint8_t Fetch() {
+    if constexpr (requires { Bus::Fetch(uint16_t{}); }) {
+      return Bus::Fetch(c.pc++);
+    } else {
+      return Bus::Read(c.pc++);
+    }
+  }
+  [[gnu::always_inline]] uint16_t Fetch16() {
     uint8_t lo = Fetch();
     return static_cast<uint16_t>(lo | (Fetch() << 8));
   }
 
   // Effective addresses.
-  uint16_t Zp() { return Fetch(); }
-  uint16_t ZpX() { return static_cast<uint8_t>(Fetch() + c.x); }
-  uint16_t ZpY() { return static_cast<uint8_t>(Fetch() + c.y); }
-  uint16_t Abs() { return Fetch16(); }
-  uint16_t AbsX() { return static_cast<uint16_t>(Fetch16() + c.x); }
-  uint16_t AbsY() { return static_cast<uint16_t>(Fetch16() + c.y); }
+  [[gnu::always_inline]] uint16_t Zp() { return Fetch(); }
+  [[gnu::always_inline]] uint16_t ZpX() { return static_cast<uint8_t>(Fetch() + c.x); }
+  [[gnu::always_inline]] uint16_t ZpY() { return static_cast<uint8_t>(Fetch() + c.y); }
+  [[gnu::always_inline]] uint16_t Abs() { return Fetch16(); }
+  [[gnu::always_inline]] uint16_t AbsX() { return static_cast<uint16_t>(Fetch16() + c.x); }
+  [[gnu::always_inline]] uint16_t AbsY() { return static_cast<uint16_t>(Fetch16() + c.y); }
   // The page-zero pointer's high byte wraps within page zero.
-  uint16_t ZeroPointer(uint8_t z) {
+  [[gnu::always_inline]] uint16_t ZeroPointer(uint8_t z) {
     uint8_t lo = Bus::Read(z);
     return static_cast<uint16_t>(lo | (Bus::Read(static_cast<uint8_t>(z + 1)) << 8));
   }
-  uint16_t IndX() { return ZeroPointer(static_cast<uint8_t>(Fetch() + c.x)); }
-  uint16_t IndY() { return static_cast<uint16_t>(ZeroPointer(Fetch()) + c.y); }
+  [[gnu::always_inline]] uint16_t IndX() { return ZeroPointer(static_cast<uint8_t>(Fetch() + c.x)); }
+  [[gnu::always_inline]] uint16_t IndY() { return static_cast<uint16_t>(ZeroPointer(Fetch()) + c.y); }
 
-  uint8_t Read(uint16_t address) { return Bus::Read(address); }
-  void Write(uint16_t address, uint8_t value) { Bus::Write(address, value); }
+  [[gnu::always_inline]] uint8_t Read(uint16_t address) { return Bus::Read(address); }
+  [[gnu::always_inline]] void Write(uint16_t address, uint8_t value) { Bus::Write(address, value); }
 
-  void Push(uint8_t value) { Bus::Write(static_cast<uint16_t>(0x100 | c.s--), value); }
-  uint8_t Pull() { return Bus::Read(static_cast<uint16_t>(0x100 | ++c.s)); }
+  [[gnu::always_inline]] void Push(uint8_t value) { Bus::Write(static_cast<uint16_t>(0x100 | c.s--), value); }
+  [[gnu::always_inline]] uint8_t Pull() { return Bus::Read(static_cast<uint16_t>(0x100 | ++c.s)); }
 
-  void SetZn(uint8_t value) {
+  [[gnu::always_inline]] void SetZn(uint8_t value) {
     c.p = static_cast<uint8_t>((c.p & ~(kFlagN | kFlagZ)) | ZeroNegativeTable[value]);
   }
-  void SetC(bool on) { c.p = static_cast<uint8_t>((c.p & ~kFlagC) | (on ? kFlagC : 0)); }
-  uint8_t Carry() const { return c.p & kFlagC; }
+  [[gnu::always_inline]] void SetC(bool on) { c.p = static_cast<uint8_t>((c.p & ~kFlagC) | (on ? kFlagC : 0)); }
+  [[gnu::always_inline]] uint8_t Carry() const { return c.p & kFlagC; }
 
-  void Load(uint8_t& reg, uint8_t value) {
+  [[gnu::always_inline]] void Load(uint8_t& reg, uint8_t value) {
     reg = value;
     SetZn(value);
   }
 
   // An untaken branch steps over its offset without reading it.
-  void Branch(bool taken) {
+  [[gnu::always_inline]] void Branch(bool taken) {
     if (taken) {
       int8_t offset = static_cast<int8_t>(Fetch());
       c.pc = static_cast<uint16_t>(c.pc + offset);
@@ -61,18 +70,18 @@ struct M6502Ops {
     }
   }
 
-  void Compare(uint8_t reg, uint8_t value) {
+  [[gnu::always_inline]] void Compare(uint8_t reg, uint8_t value) {
     SetC(reg >= value);
     SetZn(static_cast<uint8_t>(reg - value));
   }
 
-  void Bit(uint8_t value) {
+  [[gnu::always_inline]] void Bit(uint8_t value) {
     c.p = static_cast<uint8_t>((c.p & ~(kFlagN | kFlagV | kFlagZ)) | (value & (kFlagN | kFlagV)) |
                                ((c.a & value) == 0 ? kFlagZ : 0));
   }
 
   // Decimal mode changes only A and C; N, V and Z keep their values.
-  void Adc(uint8_t m) {
+  [[gnu::always_inline]] void Adc(uint8_t m) {
     if (c.p & kFlagD) {
       int lo = (c.a & 0x0F) + (m & 0x0F) + Carry();
       if (lo > 9) lo += 6;
@@ -92,7 +101,7 @@ struct M6502Ops {
   }
 
   // Decimal SBC works on wrapping 8-bit digits, as the borrow tests of bit 4 need.
-  void Sbc(uint8_t m) {
+  [[gnu::always_inline]] void Sbc(uint8_t m) {
     uint8_t borrow = static_cast<uint8_t>(1 - Carry());
     if (c.p & kFlagD) {
       uint8_t lo = static_cast<uint8_t>((c.a & 0x0F) - (m & 0x0F) - borrow);
@@ -113,45 +122,45 @@ struct M6502Ops {
   }
 
   // Shifts and rotates: the result, with C and N/Z set.
-  uint8_t Asl(uint8_t v) {
+  [[gnu::always_inline]] uint8_t Asl(uint8_t v) {
     SetC(v & 0x80);
     uint8_t r = static_cast<uint8_t>(v << 1);
     SetZn(r);
     return r;
   }
-  uint8_t Lsr(uint8_t v) {
+  [[gnu::always_inline]] uint8_t Lsr(uint8_t v) {
     SetC(v & 0x01);
     uint8_t r = static_cast<uint8_t>(v >> 1);
     SetZn(r);
     return r;
   }
-  uint8_t Rol(uint8_t v) {
+  [[gnu::always_inline]] uint8_t Rol(uint8_t v) {
     uint8_t r = static_cast<uint8_t>((v << 1) | Carry());
     SetC(v & 0x80);
     SetZn(r);
     return r;
   }
-  uint8_t Ror(uint8_t v) {
+  [[gnu::always_inline]] uint8_t Ror(uint8_t v) {
     uint8_t r = static_cast<uint8_t>((v >> 1) | (Carry() << 7));
     SetC(v & 0x01);
     SetZn(r);
     return r;
   }
-  uint8_t Inc(uint8_t v) {
+  [[gnu::always_inline]] uint8_t Inc(uint8_t v) {
     uint8_t r = static_cast<uint8_t>(v + 1);
     SetZn(r);
     return r;
   }
-  uint8_t Dec(uint8_t v) {
+  [[gnu::always_inline]] uint8_t Dec(uint8_t v) {
     uint8_t r = static_cast<uint8_t>(v - 1);
     SetZn(r);
     return r;
   }
 
   // The accumulator forms of the read-only ALU group.
-  void Lda(uint8_t v) { Load(c.a, v); }
-  void Ora(uint8_t v) { Load(c.a, static_cast<uint8_t>(c.a | v)); }
-  void And(uint8_t v) { Load(c.a, static_cast<uint8_t>(c.a & v)); }
-  void Eor(uint8_t v) { Load(c.a, static_cast<uint8_t>(c.a ^ v)); }
-  void Cmp(uint8_t v) { Compare(c.a, v); }
+  [[gnu::always_inline]] void Lda(uint8_t v) { Load(c.a, v); }
+  [[gnu::always_inline]] void Ora(uint8_t v) { Load(c.a, static_cast<uint8_t>(c.a | v)); }
+  [[gnu::always_inline]] void And(uint8_t v) { Load(c.a, static_cast<uint8_t>(c.a & v)); }
+  [[gnu::always_inline]] void Eor(uint8_t v) { Load(c.a, static_cast<uint8_t>(c.a ^ v)); }
+  [[gnu::always_inline]] void Cmp(uint8_t v) { Compare(c.a, v); }
 };

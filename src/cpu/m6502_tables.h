@@ -28,6 +28,14 @@ inline constexpr std::array<uint8_t, 256> CycleTable = {
     2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,  // F
 };
 
+inline constexpr int32_t kMinimumCost = 2;
+static_assert([] {
+  for (uint8_t cost : CycleTable) {
+    if (cost < kMinimumCost || cost > 8) return false;
+  }
+  return true;
+}());
+
 inline constexpr uint8_t kFlagC = 0x01;
 inline constexpr uint8_t kFlagZ = 0x02;
 inline constexpr uint8_t kFlagI = 0x04;

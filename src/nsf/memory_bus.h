@@ -19,21 +19,18 @@ constexpr uint8_t kOpenBus = 0xAA;
 
 // $2000-$5FFF: the picture-processor status, the sound status, the stub and
 // open bus.
-uint8_t BusReadRegisters(uint16_t address);
+[[gnu::cold]] uint8_t BusReadRegisters(uint16_t address);
 // $2000-$5FFF: sound registers and bank registers; everything else ignored.
-void BusWriteRegisters(uint16_t address, uint8_t value);
+[[gnu::cold]] void BusWriteRegisters(uint16_t address, uint8_t value);
 
-inline uint8_t BusRead(uint16_t address) {
-  if (address >= 0x8000) {
-    uint32_t offset = BankMap[address - 0x8000];
-    return offset < NsfImage.size ? NsfImage.file.data()[offset] : kOpenBus;
-  }
+[[gnu::always_inline]] inline uint8_t BusRead(uint16_t address) {
+  if (address >= 0x8000) return BankBytes[address & 0x7FFF];
   if (address < 0x2000) return WorkRam[address & 0x07FF];
   if (address >= 0x6000) return ExtraRam[address & 0x1FFF];
   return BusReadRegisters(address);
 }
 
-inline void BusWrite(uint16_t address, uint8_t value) {
+[[gnu::always_inline]] inline void BusWrite(uint16_t address, uint8_t value) {
   if (address < 0x2000) {
     WorkRam[address & 0x07FF] = value;
   } else if (address < 0x6000) {
@@ -44,10 +41,17 @@ inline void BusWrite(uint16_t address, uint8_t value) {
   // $8000-$FFFF: the NSF data is never written.
 }
 
-// The production bus for the CPU core's template.
+// The production bus for the CPU core's template. Fetch is BusRead with
+// the test order changed: code runs from the NSF data far more than from RAM.
 struct NsfBus {
-  static uint8_t Read(uint16_t address) { return BusRead(address); }
-  static void Write(uint16_t address, uint8_t value) { BusWrite(address, value); }
+  [[gnu::always_inline]] static uint8_t Fetch(uint16_t address) {
+    if (__builtin_expect(address >= 0x8000, 1)) return BankBytes[address & 0x7FFF];
+    return BusRead(address);
+  }
+  [[gnu::always_inline]] static uint8_t Read(uint16_t address) { return BusRead(address); }
+  [[gnu::always_inline]] static void Write(uint16_t address, uint8_t value) {
+    BusWrite(address, value);
+  }
 };
 
 void ClearRam();

@@ -22,15 +22,16 @@ TuneRun RunToStop(uint16_t entry, uint16_t stop, uint32_t step_limit) {
   M6502 cpu = Cpu;
   cpu.pc = entry;
   TuneRun result = TuneRun::kReturned;
-  for (uint32_t steps = 1;; ++steps) {
+  // Counting down leaves one register less to keep through the run.
+  for (uint32_t left = step_limit;; --left) {
     uint16_t before = cpu.pc;
     CpuExecute<NsfBus>(cpu, kBudget);
     // The step past the limit ends the run even when it reached the stop.
-    if (steps > step_limit) {
+    if (left == 0) {
       result = TuneRun::kStepLimit;
       break;
     }
-    if (cpu.pc != before && cpu.pc == stop) break;
+    if (cpu.pc == stop && before != stop) break;
   }
   Cpu = cpu;
   return result;
