@@ -30,7 +30,8 @@ std::vector<uint8_t> NsfFile(uint32_t data_size, std::vector<uint8_t> banks = {}
   std::vector<uint8_t> file(kNsfHeaderSize + data_size, 0);
   file[kNsfLoadAddress + 1] = 0x80;
   for (size_t w = 0; w < banks.size(); ++w) file[kNsfBankInit + w] = banks[w];
-  for (uint32_t i = 0; i < data_size; ++i) file[kNsfHeaderSize + i] = static_cast<uint8_t>(i * 13 + 5);
+  for (uint32_t i = 0; i < data_size; ++i)
+    file[kNsfHeaderSize + i] = static_cast<uint8_t>(i * 13 + 5);
   return file;
 }
 
@@ -101,12 +102,12 @@ TEST_F(BusMap, SoundRegisterWritesReachTheirOperations) {
     void (*write)(uint8_t);
   };
   const Target targets[] = {
-      {0x4000, WritePulse1Control},     {0x4002, WritePulse1PeriodLow},
-      {0x4003, WritePulse1PeriodHigh},  {0x4004, WritePulse2Control},
-      {0x4006, WritePulse2PeriodLow},   {0x4007, WritePulse2PeriodHigh},
-      {0x4008, WriteTriangleLinear},    {0x400A, WriteTrianglePeriodLow},
+      {0x4000, WritePulse1Control},      {0x4002, WritePulse1PeriodLow},
+      {0x4003, WritePulse1PeriodHigh},   {0x4004, WritePulse2Control},
+      {0x4006, WritePulse2PeriodLow},    {0x4007, WritePulse2PeriodHigh},
+      {0x4008, WriteTriangleLinear},     {0x400A, WriteTrianglePeriodLow},
       {0x400B, WriteTrianglePeriodHigh}, {0x400C, WriteNoiseVolume},
-      {0x400E, WriteNoisePeriod},       {0x4015, WriteSoundEnable},
+      {0x400E, WriteNoisePeriod},        {0x4015, WriteSoundEnable},
   };
   auto snapshot = [] {
     std::vector<uint8_t> bytes(sizeof SoundRegisters);
@@ -188,8 +189,10 @@ void RecordWrite(uint16_t address, uint8_t value) {
 TEST_F(BusMap, WriteHookSeesRegisterWritesBeforeTheyAct) {
   hook_calls.clear();
   SetBusWriteHook(RecordWrite);
-  const uint16_t hooked[] = {0x4000, 0x4001, 0x4009, 0x4014, 0x4015, 0x4016, 0x4017, 0x5FF8, 0x5FFF};
-  const uint16_t not_hooked[] = {0x0000, 0x1FFF, 0x2000, 0x3FFF, 0x4018, 0x5000, 0x5FF7, 0x6000, 0x8000};
+  const uint16_t hooked[] = {0x4000, 0x4001, 0x4009, 0x4014, 0x4015,
+                             0x4016, 0x4017, 0x5FF8, 0x5FFF};
+  const uint16_t not_hooked[] = {0x0000, 0x1FFF, 0x2000, 0x3FFF, 0x4018,
+                                 0x5000, 0x5FF7, 0x6000, 0x8000};
   for (uint16_t a : not_hooked) BusWrite(a, 0);
   for (uint16_t a : hooked) BusWrite(a, 0x0F);
   ASSERT_EQ(hook_calls.size(), std::size(hooked));

@@ -40,19 +40,27 @@ struct M6502Ops {
     uint8_t lo = Bus::Read(z);
     return static_cast<uint16_t>(lo | (Bus::Read(static_cast<uint8_t>(z + 1)) << 8));
   }
-  [[gnu::always_inline]] uint16_t IndX() { return ZeroPointer(static_cast<uint8_t>(Fetch() + c.x)); }
-  [[gnu::always_inline]] uint16_t IndY() { return static_cast<uint16_t>(ZeroPointer(Fetch()) + c.y); }
+  [[gnu::always_inline]] uint16_t IndX() {
+    return ZeroPointer(static_cast<uint8_t>(Fetch() + c.x));
+  }
+  [[gnu::always_inline]] uint16_t IndY() {
+    return static_cast<uint16_t>(ZeroPointer(Fetch()) + c.y);
+  }
 
   [[gnu::always_inline]] uint8_t Read(uint16_t address) { return Bus::Read(address); }
   [[gnu::always_inline]] void Write(uint16_t address, uint8_t value) { Bus::Write(address, value); }
 
-  [[gnu::always_inline]] void Push(uint8_t value) { Bus::Write(static_cast<uint16_t>(0x100 | c.s--), value); }
+  [[gnu::always_inline]] void Push(uint8_t value) {
+    Bus::Write(static_cast<uint16_t>(0x100 | c.s--), value);
+  }
   [[gnu::always_inline]] uint8_t Pull() { return Bus::Read(static_cast<uint16_t>(0x100 | ++c.s)); }
 
   [[gnu::always_inline]] void SetZn(uint8_t value) {
     c.p = static_cast<uint8_t>((c.p & ~(kFlagN | kFlagZ)) | ZeroNegativeTable[value]);
   }
-  [[gnu::always_inline]] void SetC(bool on) { c.p = static_cast<uint8_t>((c.p & ~kFlagC) | (on ? kFlagC : 0)); }
+  [[gnu::always_inline]] void SetC(bool on) {
+    c.p = static_cast<uint8_t>((c.p & ~kFlagC) | (on ? kFlagC : 0));
+  }
   [[gnu::always_inline]] uint8_t Carry() const { return c.p & kFlagC; }
 
   [[gnu::always_inline]] void Load(uint8_t& reg, uint8_t value) {
