@@ -2,9 +2,32 @@
 // slots with their points, and the mapping block that sets ChannelMap.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+// The most of a configuration file that is read; anything past it is ignored
+// (with a diagnostic).
+constexpr size_t kMaxInstrumentConfigBytes = 1u << 20;
+
+// Fetches the bytes of a WAV file named by a configuration. Returns false with
+// the system's reason in error when the file cannot be opened.
+using WaveFileFetcher = bool (*)(const std::string& path, std::vector<uint8_t>& bytes,
+                                 std::string& error);
+
 // Loads the configuration at path into WaveBank and ChannelMap. Every problem
 // met on the way is appended to diagnostics as one line (no program name).
+// diagnostics may be null.
 void LoadInstrumentConfig(const char* path, std::vector<std::string>* diagnostics);
+
+// The loader itself, over the configuration's bytes in memory. config_name
+// starts each diagnostic line; a relative WAV name that cannot be opened as
+// written is tried once more inside folder (when folder is not empty). fetch
+// reads the WAV files; null means the file system.
+void LoadInstrumentConfigBytes(const uint8_t* data, size_t size, const std::string& config_name,
+                               const std::string& folder, std::vector<std::string>* diagnostics,
+                               WaveFileFetcher fetch = nullptr);
+
+// The folder part of a path ("sets/a.cfg" gives "sets", "a.cfg" gives "").
+std::string FolderOfPath(const std::string& path);

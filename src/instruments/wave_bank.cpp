@@ -5,6 +5,7 @@
 #include <cstring>
 
 WaveSlot WaveBank[kWaveSlots];
+std::string WaveSlotFileName[kWaveSlots];
 int32_t ChannelMap[kChannelMapEntries] = {1, 0, 2, 0, 3, 4, 4};
 
 bool IsSlotPlayable(int32_t slot) {
@@ -16,5 +17,6 @@ bool IsSlotPlayable(int32_t slot) {
 
 void ResetWaveBank() {
   std::memset(WaveBank, 0, sizeof WaveBank);
+  for (std::string& name : WaveSlotFileName) name.clear();
   std::memcpy(ChannelMap, kChannelMapDefaults, sizeof ChannelMap);
 }

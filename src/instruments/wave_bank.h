@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int kWaveSlots = 8;
 constexpr uint32_t kMaxWaveFrames = 32768;
@@ -18,6 +19,10 @@ struct WaveSlot {
 };
 
 extern WaveSlot WaveBank[kWaveSlots];
+
+// The path each slot's sound was last read from (empty for a slot that never
+// received one), for the bank report.
+extern std::string WaveSlotFileName[kWaveSlots];
 
 enum ChannelMapEntry : int {
   Square0 = 0,
@@ -38,5 +43,6 @@ constexpr int32_t kChannelMapDefaults[kChannelMapEntries] = {1, 0, 2, 0, 3, 4, 4
 // finite number. Anything else (a slot never loaded among them) is silent.
 bool IsSlotPlayable(int32_t slot);
 
-// Back to the program-start state: every slot zero, the map at its defaults.
+// Back to the program-start state: every slot zero and without a file name,
+// the map at its defaults.
 void ResetWaveBank();

@@ -1,0 +1,75 @@
+// Fuzzes the configuration loader over a few WAV files served from memory
+// (one of them the input itself, so its bytes also reach the WAV reader). After
+// any input the map names slots 0-7 and every point lies inside its sound.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "instruments/instrument_config.h"
+#include "instruments/wave_bank.h"
+
+namespace {
+
+std::vector<uint8_t> input;
+
+std::vector<uint8_t> Wav(uint16_t channels, uint16_t bits, uint32_t data_bytes) {
+  std::vector<uint8_t> b;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto id = [&](const char* s) { b.insert(b.end(), s, s + 4); };
+  id("RIFF");
+  put(36 + data_bytes, 4);
+  id("WAVE");
+  id("fmt ");
+  put(16, 4);
+  put(1, 2);
+  put(channels, 2);
+  put(44100, 4);
+  put(44100u * channels * bits / 8, 4);
+  put(channels * bits / 8, 2);
+  put(bits, 2);
+  id("data");
+  put(data_bytes, 4);
+  for (uint32_t i = 0; i < data_bytes; ++i) b.push_back(static_cast<uint8_t>(i * 37));
+  return b;
+}
+
+bool Fetch(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  static const std::vector<uint8_t> mono = Wav(1, 16, 2000);
+  static const std::vector<uint8_t> stereo = Wav(2, 8, 30);
+  static const std::vector<uint8_t> longer = Wav(1, 8, 40000);
+  if (path == "a.wav") {
+    bytes = mono;
+  } else if (path == "b.wav") {
+    bytes = stereo;
+  } else if (path == "l.wav") {
+    bytes = longer;
+  } else if (path == "self.wav") {
+    bytes = input;
+  } else {
+    error = "No such file or directory";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ResetWaveBank();
+  input.assign(data, data + size);
+  std::vector<std::string> diagnostics;
+  LoadInstrumentConfigBytes(data, size, "fuzz.cfg", "set", &diagnostics, Fetch);
+  for (int entry = 0; entry < kChannelMapEntries; ++entry) {
+    if (ChannelMap[entry] < 0 || ChannelMap[entry] >= kWaveSlots) std::abort();
+  }
+  for (const WaveSlot& slot : WaveBank) {
+    if (slot.frames > kMaxWaveFrames || slot.sample_start > slot.frames ||
+        slot.loop_start > slot.frames || slot.loop_end > slot.frames) {
+      std::abort();
+    }
+  }
+  return 0;
+}

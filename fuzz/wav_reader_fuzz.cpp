@@ -1,0 +1,26 @@
+// Fuzzes the WAV reader: any bytes either fill the slot consistently or are
+// refused leaving the slot exactly as it was.
+#include <cstdint>
+#include <cstdlib>
+
+#include "instruments/wav_reader.h"
+#include "instruments/wave_bank.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const WaveSlot& slot = WaveBank[5];
+  const uint32_t before[4] = {slot.frames, slot.sample_start, slot.loop_start, slot.loop_end};
+  const uint16_t first_before = slot.samples[0];
+  uint32_t frame_count = 0;
+  const WaveStatus status = ReadWaveBytes(data, size, 5, frame_count);
+  if (status == WaveStatus::kRead) {
+    if (frame_count > kMaxWaveFrames || slot.frames != frame_count || slot.sample_start != 0 ||
+        slot.loop_start != 0 || slot.loop_end != frame_count) {
+      std::abort();
+    }
+  } else if (frame_count != 0 || slot.frames != before[0] || slot.sample_start != before[1] ||
+             slot.loop_start != before[2] || slot.loop_end != before[3] ||
+             slot.samples[0] != first_before) {
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,38 @@
+// The instrument bank report.
+#include "instruments/instrument_report.h"
+
+#include <cstdio>
+
+#include "instruments/wave_bank.h"
+
+namespace {
+constexpr const char* kEntryNames[kChannelMapEntries] = {
+    "Square0", "Square1", "Square2", "Square3", "Triangle", "Noise", "NoiseRandom"};
+}  // namespace
+
+std::string FormatInstrumentReport() {
+  std::string report;
+  char line[256];
+  for (int slot = 0; slot < kWaveSlots; ++slot) {
+    const WaveSlot& s = WaveBank[slot];
+    const std::string& name = WaveSlotFileName[slot];
+    report += "slot " + std::to_string(slot) + ": " + (name.empty() ? "(no file)" : name) + "\n";
+    std::snprintf(line, sizeof line,
+                  "  frames %u, sample_start %u, loop_start %u, loop_end %u, freq_modifier %g, %s\n",
+                  s.frames, s.sample_start, s.loop_start, s.loop_end,
+                  static_cast<double>(s.freq_modifier),
+                  IsSlotPlayable(slot) ? "playable" : "silent");
+    report += line;
+  }
+  report += "channel map:\n";
+  for (int entry = 0; entry < kChannelMapEntries; ++entry) {
+    const int32_t slot = ChannelMap[entry];
+    std::snprintf(line, sizeof line, "  %-12s slot %d%s\n", kEntryNames[entry],
+                  static_cast<int>(slot),
+                  entry == NoiseRandom ? " (played by no voice)"
+                  : IsSlotPlayable(slot) ? ""
+                                         : " (silent)");
+    report += line;
+  }
+  return report;
+}

@@ -1,0 +1,314 @@
+// The instrument configuration loader: block syntax and its odd corners,
+// inherited settings and the points they give, the mends (clamping, refused
+// map values, skipped unknown words, the end of the file ending a token),
+// diagnostics, the folder fallback on real files, and the bank report.
+#include "instruments/instrument_config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "instruments/config_numbers.h"
+#include "instruments/instrument_report.h"
+#include "instruments/wave_bank.h"
+#include "wav_builder.h"
+
+using wav::Bytes;
+
+namespace {
+
+// WAV files the loader can fetch by name, and the names it asked for.
+std::map<std::string, Bytes> files;
+std::vector<std::string> fetched;
+
+bool FetchFromTable(const std::string& path, Bytes& bytes, std::string& error) {
+  fetched.push_back(path);
+  auto it = files.find(path);
+  if (it == files.end()) {
+    error = "No such file or directory";
+    return false;
+  }
+  bytes = it->second;
+  return true;
+}
+
+// A 16-bit mono file of n frames whose samples count up from 1.
+Bytes Tone(size_t n) {
+  Bytes data;
+  for (size_t i = 0; i < n; ++i) wav::Put16(data, static_cast<uint32_t>(i + 1));
+  return wav::Simple(1, 16, data);
+}
+
+class InstrumentConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWaveBank();
+    files = {{"a.wav", Tone(1000)}, {"b.wav", Tone(10)}, {"c.wav", Tone(4)}};
+    fetched.clear();
+    diagnostics.clear();
+  }
+  void Load(const std::string& text) {
+    LoadInstrumentConfigBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                              "set.cfg", "", &diagnostics, FetchFromTable);
+  }
+  static std::vector<uint32_t> Points(int slot) {
+    const WaveSlot& s = WaveBank[slot];
+    return {s.frames, s.sample_start, s.loop_start, s.loop_end};
+  }
+  static std::vector<int32_t> Map() { return std::vector<int32_t>(ChannelMap, ChannelMap + 7); }
+  std::vector<std::string> diagnostics;
+};
+
+TEST_F(InstrumentConfigTest, BankStartsEmptyWithTheDefaultMap) {
+  for (int slot = 0; slot < kWaveSlots; ++slot) {
+    EXPECT_EQ(Points(slot), (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(IsSlotPlayable(slot));
+  }
+  EXPECT_EQ(Map(), (std::vector<int32_t>{1, 0, 2, 0, 3, 4, 4}));
+}
+
+TEST_F(InstrumentConfigTest, LoadsTheExampleSet) {
+  Load(
+      "wave 0 {\n    file: a.wav\n    loop_start: 0.25\n}\n"
+      "wave 1 {\n    file: b.wav\n    freq_modifier: 2.0\n}\n"
+      "wave 2 {\n    file: c.wav\n    loop_start: 0.0\n}\n"
+      "mapping {\n    Square0: 0\n    Square1: 1\n    Square2: 1\n    Square3: 1\n"
+      "    Triangle: 0\n    Noise: 2\n    NoiseRandom: 2\n}\n");
+  EXPECT_EQ(Points(0), (std::vector<uint32_t>{1000, 0, 250, 1000}));
+  EXPECT_EQ(Points(1), (std::vector<uint32_t>{10, 0, 2, 10})) << "0.25 of 10 inherited";
+  EXPECT_EQ(Points(2), (std::vector<uint32_t>{4, 0, 0, 4}));
+  EXPECT_EQ(WaveBank[0].freq_modifier, 1.0f);
+  EXPECT_EQ(WaveBank[1].freq_modifier, 2.0f);
+  EXPECT_EQ(WaveBank[2].freq_modifier, 2.0f) << "inherited from the block before";
+  EXPECT_EQ(WaveBank[0].samples[999], 32767 + 1000);
+  EXPECT_EQ(Map(), (std::vector<int32_t>{0, 1, 1, 1, 0, 2, 2}));
+  EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST_F(InstrumentConfigTest, WaveNumbersNameSlotsByTheirLowThreeBits) {
+  const struct {
+    const char* number;
+    int slot;
+  } cases[] = {{"9", 1}, {"255", 7}, {"-1", 7}, {"256", 0}, {"4294967297", 1}, {"x", 0}, {"+5", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    SetUp();
+    Load(std::string("wave ") + c.number + " {\n file: c.wav\n}\n");
+    for (int slot = 0; slot < kWaveSlots; ++slot) {
+      EXPECT_EQ(WaveBank[slot].frames, slot == c.slot ? 4u : 0u) << slot;
+    }
+  }
+}
+
+TEST_F(InstrumentConfigTest, BracesFindTheirOwnWay) {
+  // "3{" is the number 3; the loader then skips to the next "{", so the
+  // following block's entries land in slot 3.
+  Load("wave 3{\n file: b.wav\n}\nwave 6 {\n file: c.wav\n}\n");
+  EXPECT_EQ(WaveBank[3].frames, 4u);
+  EXPECT_EQ(WaveBank[6].frames, 0u);
+  EXPECT_EQ(fetched, (std::vector<std::string>{"c.wav"}));
+
+  SetUp();
+  // A "{" taken as the wave number reads as 0.
+  Load("wave {\n file: b.wav\n}\nwave 6 {\n file: c.wav\n}\n");
+  EXPECT_EQ(WaveBank[0].frames, 4u);
+
+  SetUp();
+  // "mapping{" is one unknown word; the entries after it are top-level words.
+  Load("mapping{\n Square0: 5\n}\n");
+  EXPECT_EQ(Map(), (std::vector<int32_t>{1, 0, 2, 0, 3, 4, 4}));
+
+  SetUp();
+  // A "}" given as the file name leaves the block open until the next "}".
+  Load("wave 2 {\n file: }\n loop_end: 0.5\n}\n");
+  EXPECT_EQ(fetched, (std::vector<std::string>{"}"}));
+  EXPECT_EQ(WaveBank[2].freq_modifier, 1.0f);
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0], "set.cfg: cannot open }: No such file or directory");
+}
+
+TEST_F(InstrumentConfigTest, PointsAreTruncatedProductsOfTheFractions) {
+  const struct {
+    const char* config;
+    int slot;
+    std::vector<uint32_t> points;  // frames, sample_start, loop_start, loop_end
+  } cases[] = {
+      {"wave 0 { file: a.wav }", 0, {1000, 0, 500, 1000}},
+      {"wave 0 { file: b.wav loop_end: 0.7 }", 0, {10, 0, 5, 6}},
+      {"wave 0 { file: long.wav }", 0, {32768, 0, 16384, 32768}},
+      {"wave 0 { file: a.wav loop_start: 0.5 loop_end: 0.5 }", 0, {1000, 0, 500, 500}},
+      {"wave 0 { file: a.wav sample_start: 0.1 sample_start: 0.3 }", 0, {1000, 300, 500, 1000}},
+      // Settings carry over; a block without "file:" reads the last file again.
+      {"wave 0 { file: b.wav loop_start: 0.25 } wave 4 { sample_start: 0.5 }", 4, {10, 5, 2, 10}},
+      {"wave 5 { loop_start: 0.25 file: b.wav loopsample: 0 }", 5, {10, 0, 2, 10}},
+      {"wave 5 { loop_start: 0.25 file: b.wav loopsample: 1 }", 5, {10, 0, 2, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    SetUp();
+    files["long.wav"] = wav::Simple(1, 16, Bytes(80000, 0));
+    Load(std::string(c.config) + "\n");
+    EXPECT_EQ(Points(c.slot), c.points);
+  }
+}
+
+TEST_F(InstrumentConfigTest, ABlockWithoutAFileZeroesThePoints) {
+  Load("wave 3 {\n loop_start: 0.1\n}\n");
+  EXPECT_TRUE(fetched.empty());
+  EXPECT_EQ(Points(3), (std::vector<uint32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(WaveBank[3].freq_modifier, 1.0f);
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0], "set.cfg: line 3: the wave block for slot 3 names no file");
+}
+
+TEST_F(InstrumentConfigTest, AFileThatFailsKeepsTheOldSoundButNotItsPoints) {
+  files["bad.wav"] = Bytes{'R', 'I', 'F', 'F'};
+  Load("wave 1 { file: b.wav }\nwave 1 { file: bad.wav freq_modifier: 0.5 }\n"
+       "wave 1 { file: gone.wav }\n");
+  EXPECT_EQ(Points(1), (std::vector<uint32_t>{10, 0, 0, 0}));
+  EXPECT_EQ(WaveBank[1].samples[9], 32767 + 10);
+  EXPECT_EQ(WaveBank[1].freq_modifier, 0.5f);
+  EXPECT_EQ(WaveSlotFileName[1], "b.wav");
+  EXPECT_EQ(diagnostics, (std::vector<std::string>{
+                             "set.cfg: cannot use bad.wav: not a RIFF WAVE file",
+                             "set.cfg: cannot open gone.wav: No such file or directory"}));
+}
+
+TEST_F(InstrumentConfigTest, ASecondBlockForASlotOverwritesIt) {
+  Load("wave 2 { file: a.wav } wave 2 { file: c.wav loop_start: 0 }\n");
+  EXPECT_EQ(Points(2), (std::vector<uint32_t>{4, 0, 0, 4}));
+  EXPECT_EQ(WaveBank[2].samples[0], 32768);
+  EXPECT_EQ(WaveBank[2].samples[4], 32767 + 5) << "frames past the new file keep the old sound";
+  EXPECT_EQ(WaveSlotFileName[2], "c.wav");
+}
+
+TEST_F(InstrumentConfigTest, TokensOf256CharactersEndTheLoad) {
+  const std::string name255(255, 'n');
+  files[name255] = Tone(4);
+  Load("wave 1 { file: " + name255 + " }\n");
+  EXPECT_EQ(WaveBank[1].frames, 4u) << "255 characters are accepted";
+
+  SetUp();
+  Load("wave 1 { file: c.wav }\nmapping { Noise: 1 }\nwave 2 { file: c.wav " +
+       std::string(256, 'x') + " }\nmapping { Triangle: 1 }\n");
+  EXPECT_EQ(WaveBank[1].frames, 4u) << "a block closed before stays";
+  EXPECT_EQ(WaveBank[2].frames, 0u) << "the open block is not loaded";
+  EXPECT_EQ(ChannelMap[Noise], 1);
+  EXPECT_EQ(ChannelMap[Triangle], 3) << "nothing after the long token is read";
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0],
+            "set.cfg: line 3: a word of 256 characters or more; the rest of the file is ignored");
+}
+
+TEST_F(InstrumentConfigTest, TheEndOfTheFileEndsTheLastToken) {
+  Load("wave 4 { file: c.wav }");
+  EXPECT_EQ(WaveBank[4].frames, 4u);
+
+  SetUp();
+  Load("mapping {\n Square0: 6\n Noise: 7");
+  EXPECT_EQ(ChannelMap[Square0], 6);
+  EXPECT_EQ(ChannelMap[Noise], 7);
+
+  SetUp();
+  Load("wave 4 { file: c.wav\n");
+  EXPECT_EQ(WaveBank[4].frames, 0u) << "a block the end cuts off loads nothing";
+  EXPECT_TRUE(fetched.empty());
+}
+
+TEST_F(InstrumentConfigTest, UnknownWordsInBlocksAreSkippedAlone) {
+  Load("wave 0 {\n lop_start: 0.1\n File: b.wav\n loop_end: 0.5 file: a.wav\n}\n"
+       "mapping {\n Pulse: 3\n Noise: 2\n}\nwave 1 { file: c.wav }\n");
+  EXPECT_EQ(Points(0), (std::vector<uint32_t>{1000, 0, 500, 500}));
+  EXPECT_EQ(ChannelMap[Noise], 2);
+  EXPECT_EQ(WaveBank[1].frames, 4u);
+  EXPECT_EQ(diagnostics, (std::vector<std::string>{
+                             "set.cfg: line 2: skipped \"lop_start:\" in a wave block: not one of its keys",
+                             "set.cfg: line 2: skipped \"0.1\" in a wave block: not one of its keys",
+                             "set.cfg: line 3: skipped \"File:\" in a wave block: not one of its keys",
+                             "set.cfg: line 3: skipped \"b.wav\" in a wave block: not one of its keys",
+                             "set.cfg: line 7: skipped \"Pulse:\" in a mapping block: not one of its keys",
+                             "set.cfg: line 7: skipped \"3\" in a mapping block: not one of its keys"}));
+}
+
+TEST_F(InstrumentConfigTest, FractionsAreClampedAndBadMapValuesRefused) {
+  Load("wave 0 {\n file: a.wav\n sample_start: -0.5\n loop_start: 2\n loop_end: 1e999\n}\n"
+       "mapping {\n Square0: 8\n Square1: -1\n Square2: 4294967297\n Square3: 3x\n"
+       " Triangle: 07\n}\n");
+  EXPECT_EQ(Points(0), (std::vector<uint32_t>{1000, 0, 1000, 1000}));
+  EXPECT_EQ(Map(), (std::vector<int32_t>{1, 0, 2, 3, 7, 4, 4}));
+  EXPECT_EQ(diagnostics,
+            (std::vector<std::string>{
+                "set.cfg: line 3: sample_start: -0.5 is outside 0..1; 0 is used",
+                "set.cfg: line 4: loop_start: 2 is outside 0..1; 1 is used",
+                "set.cfg: line 5: loop_end: 1e999 is outside 0..1; 1 is used",
+                "set.cfg: line 8: Square0: 8 is not a slot 0-7; the entry keeps 1",
+                "set.cfg: line 9: Square1: -1 is not a slot 0-7; the entry keeps 0",
+                "set.cfg: line 10: Square2: 4294967297 is not a slot 0-7; the entry keeps 2"}));
+}
+
+TEST_F(InstrumentConfigTest, ANonPositiveFreqModifierIsStoredAndReported) {
+  Load("wave 0 { file: c.wav freq_modifier: 0 }\n");
+  EXPECT_EQ(WaveBank[0].freq_modifier, 0.0f);
+  EXPECT_FALSE(IsSlotPlayable(0));
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0],
+            "set.cfg: line 1: freq_modifier: 0 is not a positive number; a slot given it stays silent");
+}
+
+TEST_F(InstrumentConfigTest, ReadsAnyWhiteSpaceAndNonAsciiNames) {
+  files["\xc3\xb6rgel.wav"] = Tone(4);
+  files["x\x01y.wav"] = Tone(10);
+  Load("wave\t0\r\n{\r\n\vfile:\f\xc3\xb6rgel.wav\r\n}\r\n\x02wave 1 { file: x\x01y.wav }");
+  EXPECT_EQ(WaveBank[0].frames, 4u);
+  EXPECT_EQ(WaveBank[1].frames, 10u) << "a control byte inside a token belongs to it";
+  EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST(ConfigNumbersTest, ReadsIntegersFromTheStartOfAToken) {
+  const struct {
+    const char* token;
+    uint32_t low_bits;
+    bool fits;
+    int32_t value;
+  } cases[] = {
+      {"3{", 3, true, 3},         {"x", 0, true, 0},          {"-1", 0xFFFFFFFF, true, -1},
+      {"+7", 7, true, 7},         {"-", 0, true, 0},          {"2147483647", 0x7FFFFFFF, true, 2147483647},
+      {"-2147483648", 0x80000000, true, INT32_MIN},           {"2147483648", 0x80000000, false, 0},
+      // Past 32 bits the low bits still follow the written number.
+      {"99999999999999999999", 1661992959u, false, 0},  // (10^20 - 1) mod 2^32
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    const ConfigInteger n = ReadConfigInteger(c.token);
+    EXPECT_EQ(n.low_bits, c.low_bits);
+    EXPECT_EQ(n.fits, c.fits);
+    if (c.fits) {
+      EXPECT_EQ(n.value, c.value);
+    }
+  }
+}
+
+TEST(ConfigNumbersTest, ReadsDecimalRealsRoundedToSinglePrecision) {
+  const struct {
+    const char* token;
+    float value;
+  } cases[] = {
+      {"0.7", 0.7f},  {".5", 0.5f},   {"5.", 5.0f},     {"-0.25", -0.25f}, {"+1", 1.0f},
+      {"1e-1", 0.1f}, {"2.5e+1x", 25.0f}, {"1e", 1.0f}, {"3e+", 3.0f},     {"inf", 0.0f},
+      {"nan", 0.0f},  {"0x10", 0.0f}, {".", 0.0f},      {"x", 0.0f},       {"1e-60", 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    EXPECT_EQ(ReadConfigReal(c.token), c.value);
+  }
+  EXPECT_EQ(ReadConfigReal("1e999"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(ReadConfigReal("-1e39"), -std::numeric_limits<float>::infinity());
+  // 0.7 in single precision lies just below it, which is why 10 frames give 6.
+  EXPECT_EQ(static_cast<uint32_t>(10.0 * ReadConfigReal("0.7")), 6u);
+}
+
+}  // namespace

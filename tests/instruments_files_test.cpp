@@ -1,0 +1,107 @@
+// The instrument loader on real files: the configuration read from disk, WAV
+// names found beside the configuration, the diagnostics a user sees, and the
+// report of what the bank then holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "instruments/instrument_config.h"
+#include "instruments/instrument_report.h"
+#include "instruments/wave_bank.h"
+#include "wav_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class InstrumentFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWaveBank();
+    // ctest runs each case in its own process, possibly at once: one folder each.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::path(CHIPTAPE_TEST_BINARY_DIR) / "instruments_files" / info->name();
+    fs::remove_all(root);
+    fs::create_directories(root / "set" / "sub");
+  }
+  static void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static void WriteTone(const fs::path& path, size_t frames) {
+    wav::Bytes data;
+    for (size_t i = 0; i < frames; ++i) wav::Put16(data, static_cast<uint32_t>(i));
+    const wav::Bytes file = wav::Simple(1, 16, data);
+    Write(path, std::string(file.begin(), file.end()));
+  }
+  fs::path root;
+  std::vector<std::string> diagnostics;
+};
+
+TEST_F(InstrumentFilesTest, FindsRelativeNamesBesideTheConfiguration) {
+  WriteTone(root / "set" / "organ.wav", 1000);
+  WriteTone(root / "set" / "sub" / "lead.wav", 10);
+  WriteTone(root / "top.wav", 4);
+  const std::string config = (root / "set" / "instruments.cfg").string();
+  Write(config, "wave 0 {\n file: organ.wav\n loop_start: 0.25\n}\n"
+                "wave 1 { file: sub/lead.wav freq_modifier: 2 }\n"
+                "wave 2 { file: " + (root / "top.wav").string() + " }\n"
+                "wave 3 { file: missing.wav }\n"
+                "mapping { Noise: 2 }\n");
+  LoadInstrumentConfig(config.c_str(), &diagnostics);
+
+  EXPECT_EQ(WaveBank[0].frames, 1000u);
+  EXPECT_EQ(WaveBank[1].frames, 10u);
+  EXPECT_EQ(WaveBank[2].frames, 4u);
+  EXPECT_EQ(WaveSlotFileName[0], (root / "set" / "organ.wav").string());
+  EXPECT_EQ(WaveSlotFileName[2], (root / "top.wav").string());
+  EXPECT_EQ(ChannelMap[Noise], 2);
+  EXPECT_EQ(diagnostics, (std::vector<std::string>{
+                             config + ": cannot open missing.wav: No such file or directory (nor as " +
+                             (root / "set" / "missing.wav").string() + ")"}));
+
+  const std::string report = FormatInstrumentReport();
+  const std::vector<std::string> lines = {
+      "slot 0: " + (root / "set" / "organ.wav").string() + "\n",
+      "  frames 1000, sample_start 0, loop_start 250, loop_end 1000, freq_modifier 1, playable\n",
+      "  frames 10, sample_start 0, loop_start 2, loop_end 10, freq_modifier 2, playable\n",
+      "slot 3: (no file)\n"
+      "  frames 0, sample_start 0, loop_start 0, loop_end 0, freq_modifier 2, silent\n",
+      "channel map:\n",
+      "  Square0      slot 1\n",
+      "  Square3      slot 0\n",
+      "  Triangle     slot 3 (silent)\n",
+      "  Noise        slot 2\n",
+      "  NoiseRandom  slot 4 (played by no voice)\n",
+  };
+  for (const std::string& line : lines) EXPECT_NE(report.find(line), std::string::npos) << line << report;
+}
+
+TEST_F(InstrumentFilesTest, SaysWhenTheConfigurationCannotBeRead) {
+  const std::string missing = (root / "nothing.cfg").string();
+  LoadInstrumentConfig(missing.c_str(), &diagnostics);
+  LoadInstrumentConfig(root.string().c_str(), &diagnostics);
+  LoadInstrumentConfig(nullptr, &diagnostics);
+  LoadInstrumentConfig("", nullptr);  // no list to fill is fine too
+  EXPECT_EQ(diagnostics, (std::vector<std::string>{
+                             "cannot open " + missing + ": No such file or directory",
+                             "cannot open " + root.string() + ": Is a directory",
+                             "no instrument configuration file given"}));
+  EXPECT_EQ(std::vector<int32_t>(ChannelMap, ChannelMap + 7),
+            (std::vector<int32_t>{1, 0, 2, 0, 3, 4, 4}));
+}
+
+TEST_F(InstrumentFilesTest, IgnoresWhatLiesPastTheSizeLimit) {
+  const std::string config = (root / "big.cfg").string();
+  std::string text = "mapping { Noise: 1 }\n";
+  text.resize(kMaxInstrumentConfigBytes, ' ');
+  Write(config, text + "mapping { Noise: 2 }\n");
+  LoadInstrumentConfig(config.c_str(), &diagnostics);
+  EXPECT_EQ(ChannelMap[Noise], 1);
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0], config + ": longer than 1048576 bytes; the rest is ignored");
+}
+
+}  // namespace

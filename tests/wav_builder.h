@@ -1,0 +1,94 @@
+// Builds WAV files in memory for the instrument bank's tests: RIFF chunks,
+// format records and sample data, each piece on its own so a test can lay
+// them out wrongly on purpose.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace wav {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+inline void PutId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+inline Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A chunk with its size field (declared_size when given) and the pad byte
+// that follows an odd-sized body.
+inline Bytes Chunk(const char* id, const Bytes& body, int64_t declared_size = -1) {
+  Bytes b;
+  PutId(b, id);
+  Put32(b, declared_size >= 0 ? static_cast<uint32_t>(declared_size)
+                              : static_cast<uint32_t>(body.size()));
+  b = b + body;
+  if (body.size() % 2 == 1) b.push_back(0);
+  return b;
+}
+
+// The 16-byte format record, plus any extra bytes a longer record carries.
+inline Bytes Format(uint16_t channels, uint16_t bits, uint16_t tag = 1, uint32_t rate = 44100,
+                    const Bytes& extra = {}) {
+  Bytes b;
+  Put16(b, tag);
+  Put16(b, channels);
+  Put32(b, rate);
+  Put32(b, rate * channels * (bits / 8));
+  Put16(b, static_cast<uint16_t>(channels * (bits / 8)));
+  Put16(b, bits);
+  return b + extra;
+}
+
+// The tail of an extensible record (tag 0xFFFE): cbSize 22, valid bits,
+// channel mask, then the sub-format GUID whose first two bytes are its tag.
+inline Bytes ExtensibleTail(uint16_t valid_bits, uint16_t sub_format) {
+  Bytes b;
+  Put16(b, 22);
+  Put16(b, valid_bits);
+  Put32(b, 0);
+  Put16(b, sub_format);
+  const Bytes guid_rest = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  return b + guid_rest;
+}
+
+inline Bytes Riff(const Bytes& chunks) {
+  Bytes b;
+  PutId(b, "RIFF");
+  Put32(b, static_cast<uint32_t>(chunks.size() + 4));
+  PutId(b, "WAVE");
+  return b + chunks;
+}
+
+inline Bytes Samples16(std::initializer_list<int> values) {
+  Bytes b;
+  for (int v : values) Put16(b, static_cast<uint32_t>(v));
+  return b;
+}
+// Little-endian samples of width bytes each (24- or 32-bit values).
+inline Bytes SamplesWide(int width, std::initializer_list<int64_t> values) {
+  Bytes b;
+  for (int64_t v : values) {
+    for (int i = 0; i < width; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
+  }
+  return b;
+}
+
+// The plain layout: "fmt " then "data".
+inline Bytes Simple(uint16_t channels, uint16_t bits, const Bytes& data) {
+  return Riff(Chunk("fmt ", Format(channels, bits)) + Chunk("data", data));
+}
+
+}  // namespace wav
