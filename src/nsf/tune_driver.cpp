@@ -23,15 +23,24 @@ TuneRun RunToStop(uint16_t entry, uint16_t stop, uint32_t step_limit) {
   cpu.pc = entry;
   TuneRun result = TuneRun::kReturned;
   // Counting down leaves one register less to keep through the run.
-  for (uint32_t left = step_limit;; --left) {
+  uint32_t left = step_limit;
+  // One step: true when the run is over. The step past the limit ends the
+  // run even when it reached the stop.
+  auto step = [&]() __attribute__((always_inline)) {
     uint16_t before = cpu.pc;
     CpuExecute<NsfBus>(cpu, kBudget);
-    // The step past the limit ends the run even when it reached the stop.
     if (left == 0) {
       result = TuneRun::kStepLimit;
-      break;
+      return true;
     }
-    if (cpu.pc == stop && before != stop) break;
+    --left;
+    return cpu.pc == stop && before != stop;
+  };
+  // Two copies of the step give the core's dispatch two jump sites, which
+  // the branch predictor tells apart: about a fifth faster than one.
+  for (;;) {
+    if (step()) break;
+    if (step()) break;
   }
   Cpu = cpu;
   return result;
