@@ -176,6 +176,17 @@ TEST_F(BusMap, DataReadsStayInStepWithBankSwitches) {
   }
 }
 
+// The CPU fetches code through NsfBus::Fetch, which tests the map in
+// another order: it must answer as BusRead does everywhere.
+TEST_F(BusMap, CodeFetchesReadTheSameMap) {
+  ASSERT_EQ(LoadNsfBytes(NsfFile(2 * kBankSize, {0, 1, 1, 0, 0, 0, 0, 1})), NsfLoadStatus::kOk);
+  for (uint32_t a = 0; a < 0x8000; a += 3) BusWrite(static_cast<uint16_t>(a), static_cast<uint8_t>(a));
+  WriteSoundEnable(0x09);
+  for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+    ASSERT_EQ(NsfBus::Fetch(static_cast<uint16_t>(a)), BusRead(static_cast<uint16_t>(a))) << a;
+  }
+}
+
 struct HookCall {
   uint16_t address;
   uint8_t value;

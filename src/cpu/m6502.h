@@ -3,8 +3,10 @@
 // The core is a template on its bus: Bus is any type with
 //   static uint8_t Read(uint16_t address);
 //   static void Write(uint16_t address, uint8_t value);
-// so the production bus (NsfBus in nsf/memory_bus.h) inlines into the
-// dispatch switch, and tests run the very same code over a flat 64 KB array.
+// and optionally static uint8_t Fetch(uint16_t address), used for opcode and
+// operand bytes, which must answer as Read does. So the production bus
+// (NsfBus in nsf/memory_bus.h) inlines into the dispatch switch, and tests
+// run the very same code over a flat 64 KB array.
 #pragma once
 
 #include <cstdint>
