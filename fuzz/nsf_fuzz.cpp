@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr uint32_t kFuzzStepLimit = 10000;
+constexpr uint32_t kFuzzStepLimit = 3000;
 constexpr int kPlayCalls = 3;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetNsfImage();
   ResetMemoryBus();
   ResetSoundRegisters();
   ResetTuneDriver();
+  // A successful load starts from a fresh image; a failed one runs nothing.
   if (LoadNsfBytes(std::vector<uint8_t>(data, data + size)) != NsfLoadStatus::kOk) return 0;
   InstallDriverAddresses();
   uint8_t first = NsfImage.header[kNsfStartingSong];

@@ -78,5 +78,5 @@ bool LoadNsfImage(const char* path, std::string& error) {
 void ResetNsfImage() {
   NsfImage = NsfImageData{};
   std::memset(BankMap, 0, sizeof BankMap);
-  RefreshBankBytes(0, 0x8000);
+  std::memset(BankBytes, 0xAA, sizeof BankBytes);  // no file: open bus
 }
