@@ -37,7 +37,7 @@ TuneRun RunToStop(uint16_t entry, uint16_t stop, uint32_t step_limit) {
     return cpu.pc == stop && before != stop;
   };
   // Two copies of the step give the core's dispatch two jump sites, which
-  // the branch predictor tells apart: about a fifth faster than one.
+  // the branch predictor tells apart: a few percent faster than one.
   for (;;) {
     if (step()) break;
     if (step()) break;
