@@ -2,6 +2,10 @@
 // CpuExecute call, PC compared after each. The routine is a play routine in
 // the style of a tune's: per-voice counters, pointer and table lookups, a
 // subroutine, stack and shift work, and sound register stores.
+//   BM_CallPlay               the driver itself (CallPlay), instructions/s
+//   BM_StepLoopProductionBus  the same steps in a plain loop over NsfBus
+//   BM_StepLoopFlatRam        the same steps over a flat 64 KB array: the
+//                             core alone, without the address map
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -66,22 +70,21 @@ void LoadTune() {
   StartSong(0);
 }
 
-// The driver's step loop, counting steps.
-// The driver's step loop, counting steps. Like the driver, it steps a local
-// copy of the registers.
+// The driver's step loop in its plainest form (one copy of the step), with
+// the step limit and the PC check after every instruction; counts steps.
 template <class Bus>
 uint64_t StepToStop(M6502& registers) {
   M6502 cpu = registers;
   cpu.pc = kPlayEntry;
-  uint64_t steps = 0;
-  for (;;) {
+  uint32_t left = kStepLimit;
+  for (;; --left) {
     uint16_t before = cpu.pc;
     CpuExecute<Bus>(cpu, 2);
-    ++steps;
-    if (cpu.pc != before && cpu.pc == kPlayStop) break;
+    if (left == 0) break;
+    if (cpu.pc == kPlayStop && before != kPlayStop) break;
   }
   registers = cpu;
-  return steps;
+  return kStepLimit - left + 1;
 }
 
 // Everything readable and writable, with the stub and the routine in place.
