@@ -218,4 +218,19 @@ TEST_F(BusMap, WriteHookSeesRegisterWritesBeforeTheyAct) {
   EXPECT_EQ(hook_calls.size(), std::size(hooked));
 }
 
+// Read-modify-write on a sound register through the real bus: the register
+// reads open bus and receives exactly one write, of the shifted value.
+TEST_F(BusMap, ShiftOfASoundRegisterWritesItOnce) {
+  hook_calls.clear();
+  SetBusWriteHook(RecordWrite);
+  const uint8_t code[] = {0x0E, 0x00, 0x40};  // ASL $4000
+  for (size_t i = 0; i < sizeof code; ++i) WorkRam[0x300 + i] = code[i];
+  M6502 cpu{0, 0x20, 0, 0, 0xFD, 0x0300};
+  EXPECT_EQ(CpuExecute<NsfBus>(cpu, 1), -5);
+  ASSERT_EQ(hook_calls.size(), 1u);
+  EXPECT_EQ(hook_calls[0].address, 0x4000);
+  EXPECT_EQ(hook_calls[0].value, 0x54);  // $AA shifted left
+  EXPECT_EQ(cpu.p, 0x21);                // the bit shifted out
+}
+
 }  // namespace
