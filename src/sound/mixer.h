@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "sound/output_ring.h"
+
 constexpr uint32_t kEchoLength = 4096;
 
 struct EchoLineData {
@@ -23,6 +25,10 @@ void SetMutedVoices(uint8_t mask);
 
 void SaturatingAdd(int16_t& accumulator, int16_t source, float gain);
 void MixFrame(int16_t& left, int16_t& right);
+// count frames, as count calls of MixFrame would make them, from the voices'
+// values for those frames (as their ...Frames functions give them).
+void MixValues(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, const int16_t* noise,
+               const int16_t* triangle, StereoFrame* out);
 
 // Back to the program-start state: silent echo, indices 0 and 4095, nothing muted.
 void ResetMixer();

@@ -9,11 +9,6 @@
 SoundRegisterFile SoundRegisters;
 uint32_t NoisePeriodTable[16];
 
-const uint32_t LengthTable[32] = {
-    10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,
-    12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30,
-};
-
 float SampleStartOf(int32_t slot) {
   if (slot < 0 || slot >= kWaveSlots) return 0.0f;
   return static_cast<float>(WaveBank[slot].sample_start);

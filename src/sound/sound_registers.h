@@ -43,7 +43,10 @@ extern SoundRegisterFile SoundRegisters;
 // Built by SoundStart: entry i = (16 - i) * 160.
 extern uint32_t NoisePeriodTable[16];
 // The APU's length-counter table, indexed by bits 3-7 of a $400B write.
-extern const uint32_t LengthTable[32];
+inline constexpr uint32_t LengthTable[32] = {
+    10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,
+    12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30,
+};
 
 void WritePulse1Control(uint8_t v);
 void WritePulse1PeriodLow(uint8_t v);

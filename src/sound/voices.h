@@ -4,7 +4,20 @@
 
 #include <cstdint>
 
+// The voice's value for this output frame; the voice moves on by one frame.
 int16_t Pulse1Next();
 int16_t Pulse2Next();
 int16_t TriangleNext();
 int16_t NoiseNext();
+
+// count frames of one voice into out: the same as count calls of its ...Next,
+// as long as nothing writes a register, a slot or the reading choice between
+// them.
+void Pulse1Frames(int16_t* out, uint32_t count);
+void Pulse2Frames(int16_t* out, uint32_t count);
+void TriangleFrames(int16_t* out, uint32_t count);
+void NoiseFrames(int16_t* out, uint32_t count);
+
+// Forgets the steps the voices keep between frames (they hold no other state;
+// the voice records are SoundRegisters).
+void ResetVoices();

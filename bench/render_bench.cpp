@@ -1,0 +1,93 @@
+// RenderFrames with all four voices sounding, at steps from half a stored
+// frame to 200 stored frames per output frame, with nearest-sample and
+// averaged reading: a block at a time (RenderFrames(512)) and a frame at a
+// time (512 calls of RenderFrames(1)), the way the player's loop calls it.
+// The "realtime" counter is frames per second as a multiple of 44100.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "instruments/wave_bank.h"
+#include "sound/output_ring.h"
+#include "sound/resampling.h"
+#include "sound/sound_registers.h"
+#include "sound/sound_start.h"
+
+namespace {
+
+constexpr uint32_t kPeriod = 100;
+constexpr uint8_t kNoisePeriodIndex = 8;  // table entry 1280
+
+void FillSlot(int32_t number, float freq_modifier) {
+  WaveSlot& slot = WaveBank[number];
+  slot.frames = kMaxWaveFrames;
+  slot.sample_start = 0;
+  slot.loop_start = 8192;
+  slot.loop_end = kMaxWaveFrames;
+  slot.freq_modifier = freq_modifier;
+  uint32_t x = 0x9E3779B9u * static_cast<uint32_t>(number + 1);
+  for (uint32_t i = 0; i < kMaxWaveFrames; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    slot.samples[i] = static_cast<uint16_t>(x);
+  }
+}
+
+// Every voice on its own slot, each slot's modifier chosen so that the voice
+// moves `step` stored frames per output frame.
+void StartFourVoices(double step, uint8_t smooth) {
+  ResetSound();
+  const double frames = kMaxWaveFrames;
+  FillSlot(0, static_cast<float>(frames / (kPeriod * 40.0 * step)));  // both pulse voices
+  FillSlot(3, static_cast<float>(frames / (kPeriod * 40.0 * step)));  // triangle
+  FillSlot(4, static_cast<float>(frames / (1280.0 * step)));         // noise
+  SoundStart("/nonexistent/chiptape-bench.cfg", nullptr);
+  WritePulse1Control(0x3F);
+  WritePulse1PeriodLow(kPeriod);
+  WritePulse1PeriodHigh(0);
+  WritePulse2Control(0x3F);
+  WritePulse2PeriodLow(kPeriod);
+  WritePulse2PeriodHigh(0);
+  WriteTriangleLinear(0xFF);
+  WriteTrianglePeriodLow(kPeriod);
+  WriteTrianglePeriodHigh(0);
+  WriteNoiseVolume(0x0F);
+  WriteNoisePeriod(kNoisePeriodIndex);
+  WriteSoundEnable(0x0F);
+  SetSmoothResampling(smooth);
+}
+
+void Report(benchmark::State& state) {
+  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
+  state.SetItemsProcessed(static_cast<int64_t>(frames));
+  state.counters["realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+  state.counters["step"] = SoundRegisters.pulse1.step;
+}
+
+void BM_RenderBlock(benchmark::State& state) {
+  StartFourVoices(state.range(0) / 1000.0, static_cast<uint8_t>(state.range(1)));
+  for (auto _ : state) {
+    RenderFrames(kBlockFrames);
+    benchmark::DoNotOptimize(OutputRing.frames[0]);
+  }
+  Report(state);
+}
+
+void BM_RenderFrameByFrame(benchmark::State& state) {
+  StartFourVoices(state.range(0) / 1000.0, static_cast<uint8_t>(state.range(1)));
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < kBlockFrames; ++i) RenderFrames(1);
+    benchmark::DoNotOptimize(OutputRing.frames[0]);
+  }
+  Report(state);
+}
+
+BENCHMARK(BM_RenderBlock)
+    ->ArgNames({"step_x1000", "smooth"})
+    ->ArgsProduct({{500, 4000, 25000, 200000}, {0, 1}});
+BENCHMARK(BM_RenderFrameByFrame)
+    ->ArgNames({"step_x1000", "smooth"})
+    ->ArgsProduct({{500, 4000, 25000, 200000}, {0, 1}});
+
+}  // namespace

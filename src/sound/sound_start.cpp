@@ -1,0 +1,41 @@
+// The one-time start-up of the renderer, and the reset that puts the whole
+// sound side back to how the program starts.
+#include "sound/sound_start.h"
+
+#include "instruments/instrument_config.h"
+#include "instruments/wave_bank.h"
+#include "sound/mixer.h"
+#include "sound/output_ring.h"
+#include "sound/resampling.h"
+#include "sound/sound_registers.h"
+#include "sound/voices.h"
+
+void SoundStart(const char* path, std::vector<std::string>* diagnostics) {
+  ClearBlockConsumed();
+  OutputRing.read_index = 0;
+  OutputRing.write_index = 0;
+  SetSmoothResampling(0);
+
+  for (uint32_t i = 0; i < 16; ++i) NoisePeriodTable[i] = (i ^ 15) * 160 + 160;
+
+  LoadInstrumentConfig(path, diagnostics);
+
+  // Slot 0 itself: the Square entries take over only when a tune changes the duty.
+  SoundRegisterFile& r = SoundRegisters;
+  r.pulse1.slot = 0;
+  r.pulse2.slot = 0;
+  RestartPulse(r.pulse1);
+  RestartPulse(r.pulse2);
+  RestartTriangle();
+  RestartNoise();
+  r.pulse1.step = r.pulse2.step = r.triangle.step = r.noise.step = 0.0f;
+}
+
+void ResetSound() {
+  ResetOutputRing();
+  ResetSoundRegisters();
+  ResetVoices();
+  ResetMixer();
+  ResetWaveBank();
+  SetSmoothResampling(0);
+}

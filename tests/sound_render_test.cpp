@@ -1,0 +1,244 @@
+// The renderer as a whole against the plain reference renderer: random slots,
+// random register writes between frames and switches of the reading, with
+// every frame rendered both in runs (RenderFrames) and one MixFrame at a time.
+// Every output frame and every voice position must be the same bit for bit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "sound/voices.h"
+#include "sound_reference.h"
+#include "sound_test_support.h"
+
+namespace {
+
+using namespace sound_test;
+
+// address 0 stands for switching the reading (value 0 or 1).
+struct Event {
+  uint32_t frame;
+  uint16_t address;
+  uint8_t value;
+};
+
+void Apply(const Event& e) {
+  switch (e.address) {
+    case 0: SetSmoothResampling(e.value); break;
+    case 0x4000: WritePulse1Control(e.value); break;
+    case 0x4002: WritePulse1PeriodLow(e.value); break;
+    case 0x4003: WritePulse1PeriodHigh(e.value); break;
+    case 0x4004: WritePulse2Control(e.value); break;
+    case 0x4006: WritePulse2PeriodLow(e.value); break;
+    case 0x4007: WritePulse2PeriodHigh(e.value); break;
+    case 0x4008: WriteTriangleLinear(e.value); break;
+    case 0x400A: WriteTrianglePeriodLow(e.value); break;
+    case 0x400B: WriteTrianglePeriodHigh(e.value); break;
+    case 0x400C: WriteNoiseVolume(e.value); break;
+    case 0x400E: WriteNoisePeriod(e.value); break;
+    case 0x4015: WriteSoundEnable(e.value); break;
+  }
+}
+
+// The register writes act on SoundRegisters; lending it the reference's voices
+// for the moment of the write applies the same write there.
+void ApplyToReference(reference::Renderer& model, const Event& e) {
+  if (e.address == 0) {
+    model.smooth = e.value;
+    return;
+  }
+  std::swap(SoundRegisters, model.voices);
+  Apply(e);
+  std::swap(SoundRegisters, model.voices);
+}
+
+struct Scenario {
+  uint32_t frames;
+  std::vector<Event> events;
+};
+
+// Slots whose steps stay at most about 300 frames for any period, so the
+// reference's frame-by-frame walk stays quick.
+void FillRandomBank(std::mt19937& rng) {
+  std::uniform_int_distribution<uint32_t> sample(0, 65535);
+  const uint32_t sizes[] = {1, 2, 7, 300, 4000, 32768};
+  for (int32_t number = 0; number < kWaveSlots; ++number) {
+    const uint32_t frames = std::uniform_int_distribution<uint32_t>(1, sizes[rng() % 6])(rng);
+    const uint32_t loop_end = std::uniform_int_distribution<uint32_t>(1, frames)(rng);
+    const uint32_t loop_start = std::uniform_int_distribution<uint32_t>(0, loop_end - 1)(rng);
+    // Now and then a start at or past the end, which sends every frame back to it.
+    const uint32_t sample_start =
+        std::uniform_int_distribution<uint32_t>(0, rng() % 8 == 0 ? frames + 5 : frames - 1)(rng);
+    const double least = frames / (40.0 * 300.0);
+    const float modifier = static_cast<float>(
+        least * std::pow(2.0, std::uniform_real_distribution<double>(0.0, 12.0)(rng)));
+    FillSlot(number, frames, sample_start, loop_start, loop_end, modifier);
+    for (uint32_t i = 0; i < frames; ++i) WaveBank[number].samples[i] = static_cast<uint16_t>(sample(rng));
+  }
+  for (int entry = Square0; entry <= Noise; ++entry) ChannelMap[entry] = static_cast<int32_t>(rng() % 8);
+}
+
+Scenario RandomScenario(std::mt19937& rng) {
+  Scenario s;
+  s.frames = std::uniform_int_distribution<uint32_t>(500, 9000)(rng);
+  auto byte = [&] { return static_cast<uint8_t>(rng()); };
+  const uint16_t registers[] = {0x4000, 0x4002, 0x4003, 0x4004, 0x4006, 0x4007, 0x4008,
+                                0x400A, 0x400B, 0x400C, 0x400E, 0x4015, 0};
+  // Start with every voice sounding.
+  for (uint16_t address : registers) {
+    uint8_t value = byte();
+    if (address == 0x4015) value = 0x0F;
+    if (address == 0) value = rng() % 2;
+    if (address == 0x4008 && rng() % 2) value |= 0x80;  // often sounding without counting
+    s.events.push_back({0, address, value});
+  }
+  const uint32_t writes = std::uniform_int_distribution<uint32_t>(0, 40)(rng);
+  for (uint32_t i = 0; i < writes; ++i) {
+    const uint16_t address = registers[rng() % std::size(registers)];
+    uint8_t value = byte();
+    if (address == 0) value = rng() % 2;
+    // Period 0 now and then, and mostly all voices enabled.
+    if ((address == 0x4002 || address == 0x400A) && rng() % 4 == 0) value = 0;
+    if (address == 0x4015 && rng() % 3 != 0) value |= 0x0F;
+    s.events.push_back({std::uniform_int_distribution<uint32_t>(1, s.frames - 1)(rng), address, value});
+  }
+  std::stable_sort(s.events.begin(), s.events.end(),
+                   [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  return s;
+}
+
+std::vector<StereoFrame> RunReference(const Scenario& s, SoundRegisterFile voices, EchoLineData echo) {
+  reference::Renderer model{voices, echo, 0};
+  std::vector<StereoFrame> out(s.frames);
+  size_t next = 0;
+  for (uint32_t f = 0; f < s.frames; ++f) {
+    while (next < s.events.size() && s.events[next].frame == f) ApplyToReference(model, s.events[next++]);
+    model.Frame(out[f].left, out[f].right);
+  }
+  return out;
+}
+
+// Renders in runs of random length that end at every event.
+std::vector<StereoFrame> RunInRuns(const Scenario& s, std::mt19937& rng) {
+  std::vector<StereoFrame> out;
+  size_t next = 0;
+  uint32_t f = 0;
+  while (f < s.frames) {
+    while (next < s.events.size() && s.events[next].frame == f) Apply(s.events[next++]);
+    const uint32_t until = next < s.events.size() ? s.events[next].frame : s.frames;
+    const uint32_t run = std::min(until - f, std::uniform_int_distribution<uint32_t>(1, 700)(rng));
+    const uint32_t at = OutputRing.write_index;
+    RenderFrames(run);
+    for (uint32_t i = 0; i < run; ++i) out.push_back(OutputRing.frames[(at + i) % kRingFrames]);
+    f += run;
+  }
+  return out;
+}
+
+std::vector<StereoFrame> RunFrameByFrame(const Scenario& s) {
+  std::vector<StereoFrame> out(s.frames);
+  size_t next = 0;
+  for (uint32_t f = 0; f < s.frames; ++f) {
+    while (next < s.events.size() && s.events[next].frame == f) Apply(s.events[next++]);
+    MixFrame(out[f].left, out[f].right);
+  }
+  return out;
+}
+
+void ExpectSameVoices(const SoundRegisterFile& a, const SoundRegisterFile& b) {
+  EXPECT_EQ(a.pulse1.position, b.pulse1.position);
+  EXPECT_EQ(a.pulse1.step, b.pulse1.step);
+  EXPECT_EQ(a.pulse2.position, b.pulse2.position);
+  EXPECT_EQ(a.pulse2.step, b.pulse2.step);
+  EXPECT_EQ(a.triangle.position, b.triangle.position);
+  EXPECT_EQ(a.triangle.remaining, b.triangle.remaining);
+  EXPECT_EQ(a.noise.position, b.noise.position);
+  EXPECT_EQ(a.noise.step, b.noise.step);
+}
+
+size_t FirstDifference(const std::vector<StereoFrame>& a, const std::vector<StereoFrame>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i].left != b[i].left || a[i].right != b[i].right) return i;
+  return a.size() == b.size() ? a.size() : std::min(a.size(), b.size());
+}
+
+TEST(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    ResetSound();
+    FillRandomBank(rng);
+    SoundStart(kNoConfig, nullptr);
+    const Scenario s = RandomScenario(rng);
+    const SoundRegisterFile voices = SoundRegisters;
+    const EchoLineData echo = EchoLine;
+
+    reference::Renderer model{voices, echo, 0};
+    const std::vector<StereoFrame> expected = RunReference(s, voices, echo);
+    {
+      // The reference's final voices, for the position check.
+      size_t next = 0;
+      for (uint32_t f = 0; f < s.frames; ++f) {
+        while (next < s.events.size() && s.events[next].frame == f) ApplyToReference(model, s.events[next++]);
+        int16_t l, r;
+        model.Frame(l, r);
+      }
+    }
+
+    const std::vector<StereoFrame> runs = RunInRuns(s, rng);
+    const size_t run_diff = FirstDifference(runs, expected);
+    ASSERT_EQ(run_diff, expected.size()) << "in runs, first difference at frame " << run_diff;
+    ExpectSameVoices(SoundRegisters, model.voices);
+
+    SoundRegisters = voices;
+    EchoLine = echo;
+    SetSmoothResampling(0);
+    const std::vector<StereoFrame> single = RunFrameByFrame(s);
+    const size_t single_diff = FirstDifference(single, expected);
+    ASSERT_EQ(single_diff, expected.size()) << "frame by frame, first difference at " << single_diff;
+    ExpectSameVoices(SoundRegisters, model.voices);
+  }
+}
+
+// Slots and registers as a broken configuration could leave them: points
+// that meet, cross or pass the end, starts far beyond the sound, modifiers
+// that are zero, negative, tiny, huge or not numbers, map entries outside the
+// bank. Rendering must end (no endless wrap), and AddressSanitizer sees any
+// read outside the loaded frames: slot 7 ends the bank.
+TEST(SoundRenderTest, HostileSlotsNeverHangOrReadOutside) {
+  std::mt19937 rng(777);
+  const float modifiers[] = {0.0f, -1.0f, 1e-30f, 1e-6f, 0.01f, 1.0f, 3e38f, INFINITY, NAN};
+  const uint32_t points[] = {0, 1, 2, 999, 1000, 1001, 32767, 32768, 40000, 1u << 24, 0xFFFFFFFFu};
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    ResetSound();
+    for (int32_t number = 0; number < kWaveSlots; ++number) {
+      WaveSlot& slot = WaveBank[number];
+      slot.frames = rng() % 2 ? 1000 : std::min<uint32_t>(points[rng() % std::size(points)], kMaxWaveFrames);
+      slot.sample_start = points[rng() % std::size(points)];
+      slot.loop_start = points[rng() % std::size(points)];
+      slot.loop_end = points[rng() % std::size(points)];
+      slot.freq_modifier = modifiers[rng() % std::size(modifiers)];
+      for (uint32_t i = 0; i < kMaxWaveFrames; i += 97) slot.samples[i] = static_cast<uint16_t>(rng());
+    }
+    for (int entry = Square0; entry <= NoiseRandom; ++entry)
+      ChannelMap[entry] = static_cast<int32_t>(rng() % 12) - 2;
+    SoundStart(kNoConfig, nullptr);
+    for (uint16_t address = 0x4000; address <= 0x400E; ++address)
+      Apply({0, address, static_cast<uint8_t>(rng())});
+    Apply({0, 0x4015, 0x0F});
+    for (uint8_t smooth : {0, 1}) {
+      SetSmoothResampling(smooth);
+      RenderFrames(200);
+      for (int i = 0; i < 50; ++i) {
+        int16_t l, r;
+        MixFrame(l, r);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The sample voices: reading, scaling, stepping and wrapping, the triangle's
+// note length, and what a voice does with a slot it cannot play.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "sound/voices.h"
+#include "sound_test_support.h"
+
+namespace {
+
+using namespace sound_test;
+
+class SoundVoicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSound();
+    // Slot 0: 1000 frames, loop 100..900, a step of exactly 1 at period 100.
+    FillSlot(0, 1000, 10, 100, 900, ModifierFor(1000, 100, 1.0));
+    SoundStart(kNoConfig, nullptr);
+    WritePulse1Control(0x0F);
+    SetPulse1Period(100);
+    WriteSoundEnable(0x01);
+  }
+  PulseVoice& pulse1 = SoundRegisters.pulse1;
+};
+
+TEST_F(SoundVoicesTest, NearestSampleValuesAndVolumeScaling) {
+  const struct {
+    uint16_t stored;
+    uint8_t volume;
+    int16_t out;
+  } cases[] = {
+      {32767, 15, 0},       {0, 15, -32767},      {65535, 15, -32768},  // 32768 in 16 bits
+      {32767 + 16383, 15, 16383}, {32767 + 123, 15, 122}, {32767 - 123, 15, -122},
+      {32767 + 16383, 7, 7645},   {32767 + 30000, 1, 2000}, {32767 + 30000, 0, 0},
+  };
+  for (const auto& c : cases) {
+    WaveBank[0].samples[10] = c.stored;
+    pulse1.position = 10.0f;
+    WritePulse1Control(c.volume);
+    pulse1.position = 10.0f;
+    EXPECT_EQ(Pulse1Next(), c.out) << c.stored << " at volume " << int(c.volume);
+  }
+  // The triangle has no volume: the value itself, in 16 bits.
+  FillSlot(3, 10, 0, 0, 10, ModifierFor(10, 100, 1.0), 65535);
+  WriteTriangleLinear(0x81);
+  SetTrianglePeriod(100);
+  WriteSoundEnable(0x04);
+  EXPECT_EQ(TriangleNext(), -32768);
+}
+
+// Every value a voice can read, at every volume, against (value / 15) x
+// volume done in double precision.
+TEST_F(SoundVoicesTest, ScalingMatchesDoublePrecisionForEveryValueAndVolume) {
+  // 16 and up only by setting the record by hand.
+  for (uint8_t volume : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 255}) {
+    for (uint32_t half = 0; half < 2; ++half) {
+      FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
+      for (uint32_t i = 0; i < 32768; ++i) WaveBank[0].samples[i] = static_cast<uint16_t>(half * 32768 + i);
+      pulse1.position = 0.0f;
+      pulse1.volume = volume;
+      std::vector<int16_t> out(32768);
+      Pulse1Frames(out.data(), 32768);
+      for (uint32_t i = 0; i < 32768; ++i) {
+        const int32_t value = static_cast<int32_t>(half * 32768 + i) - 32767;
+        const auto expected = static_cast<int16_t>(static_cast<int32_t>(value / 15.0 * volume));
+        ASSERT_EQ(out[i], expected) << value << " at volume " << int(volume);
+      }
+    }
+  }
+}
+
+TEST_F(SoundVoicesTest, StepFromPeriodAndModifier) {
+  // frames / (period x 40 x freq_modifier), each stage in single precision.
+  FillSlot(1, 32768, 0, 0, 32768, 0.7f);
+  pulse1.slot = 1;
+  pulse1.position = 0.0f;
+  SetPulse1Period(0x123);
+  Pulse1Next();
+  const float divisor = static_cast<float>(0x123 * 40.0 * 0.7f);
+  EXPECT_EQ(pulse1.step, static_cast<float>(32768.0 / divisor));
+  EXPECT_EQ(pulse1.position, pulse1.step);
+
+  // Noise: the table entry, no factor 40; index 0 is 16 times slower than 15.
+  FillSlot(4, 32768, 0, 0, 32768, 1.0f);
+  WriteNoiseVolume(0x0F);
+  WriteSoundEnable(0x08);
+  WriteNoisePeriod(0);
+  NoiseNext();
+  const float slow = SoundRegisters.noise.step;
+  WriteNoisePeriod(15);
+  NoiseNext();
+  EXPECT_EQ(slow, 32768.0f / 2560.0f);
+  EXPECT_EQ(SoundRegisters.noise.step, 16 * slow);
+}
+
+TEST_F(SoundVoicesTest, ZeroPeriodReadsTheSampleStartEveryFrame) {
+  StoreValues(0, 10, {5000, 7000});
+  SetPulse1Period(0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Pulse1Next(), 5000);
+    EXPECT_EQ(pulse1.step, 0.001f);
+    EXPECT_EQ(pulse1.position, 10.001f);
+  }
+}
+
+TEST_F(SoundVoicesTest, DisabledVoiceKeepsPositionAndStep) {
+  pulse1.position = 123.25f;
+  pulse1.step = 2.5f;
+  WriteSoundEnable(0x02);  // pulse 1 off: back to the sample start
+  pulse1.position = 123.25f;
+  EXPECT_EQ(Pulse1Next(), 0);
+  EXPECT_EQ(pulse1.position, 123.25f);
+  EXPECT_EQ(pulse1.step, 2.5f);
+}
+
+TEST_F(SoundVoicesTest, LoopWrapAndEndReset) {
+  // Step 1: 899 -> 900 wraps to 100 (the loop), not to the sample start.
+  pulse1.position = 899.0f;
+  Pulse1Next();
+  EXPECT_EQ(pulse1.position, 100.0f);
+  pulse1.position = 899.5f;
+  Pulse1Next();
+  EXPECT_EQ(pulse1.position, 100.5f);
+
+  // A loop that ends at the slot's end: a position at frames goes back into
+  // the loop first, so the reset to sample_start never comes into play.
+  FillSlot(0, 1000, 10, 100, 1000, ModifierFor(1000, 100, 1.0));
+  pulse1.position = 999.0f;
+  Pulse1Next();
+  EXPECT_EQ(pulse1.position, 100.0f);
+}
+
+TEST_F(SoundVoicesTest, PulseSubtractsTheLoopOnceTriangleAndNoiseRepeatedly) {
+  // Loop 100..110 in 1000 frames, step 25 from position 105: 130 is beyond
+  // the loop by more than one loop length.
+  const float modifier = ModifierFor(1000, 100, 25.0);
+  FillSlot(0, 1000, 10, 100, 110, modifier);
+  pulse1.position = 105.0f;
+  Pulse1Next();
+  EXPECT_EQ(pulse1.position, 120.0f) << "once: 130 - 10";
+
+  FillSlot(3, 1000, 10, 100, 110, modifier);
+  WriteTriangleLinear(0x81);
+  SetTrianglePeriod(100);
+  WriteSoundEnable(0x05);
+  SoundRegisters.triangle.position = 105.0f;
+  TriangleNext();
+  EXPECT_EQ(SoundRegisters.triangle.position, 100.0f) << "repeatedly: 130 - 3 x 10";
+
+  // Noise at index 8 (table 1280) and a modifier for step 25.5.
+  FillSlot(4, 1000, 10, 100, 110, static_cast<float>(1000 / (1280 * 25.5)));
+  WriteNoiseVolume(0x0F);
+  WriteNoisePeriod(8);
+  WriteSoundEnable(0x0D);
+  SoundRegisters.noise.position = 105.0f;
+  NoiseNext();
+  const float step = SoundRegisters.noise.step;
+  const float expected = static_cast<float>(105.0f + step) - 30.0f;
+  EXPECT_EQ(SoundRegisters.noise.position, expected);
+  EXPECT_LT(SoundRegisters.noise.position, 110.0f);
+
+  // A pulse voice that lands past frames after its one subtraction starts over.
+  FillSlot(0, 120, 10, 100, 110, ModifierFor(120, 100, 25.0));
+  pulse1.position = 105.0f;
+  Pulse1Next();
+  EXPECT_EQ(pulse1.position, 10.0f) << "130 - 10 = 120 is at frames";
+}
+
+TEST_F(SoundVoicesTest, TriangleNoteLength) {
+  FillSlot(3, 100, 10, 0, 100, ModifierFor(100, 100, 1.0), 32767 + 1000);
+  SetTrianglePeriod(100);
+  WriteSoundEnable(0x04);
+  TriangleVoice& t = SoundRegisters.triangle;
+
+  // control 0, remaining 3: three sounding frames, then silence at the start.
+  WriteTriangleLinear(0x00);
+  t.remaining = 3;
+  const int16_t expected[] = {1000, 1000, 1000, 0, 0};
+  for (int16_t value : expected) EXPECT_EQ(TriangleNext(), value);
+  EXPECT_EQ(t.position, 10.0f);
+  EXPECT_EQ(t.remaining, 0u);
+
+  // control 1 with a linear reload: sounds without counting.
+  WriteTriangleLinear(0x85);
+  t.remaining = 2;
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(TriangleNext(), 1000);
+  EXPECT_EQ(t.remaining, 2u);
+  // ...and with none, it is silent at its start.
+  WriteTriangleLinear(0x80);
+  EXPECT_EQ(TriangleNext(), 0);
+  EXPECT_EQ(t.position, 10.0f);
+
+  // A disabled triangle does not count.
+  WriteTriangleLinear(0x00);
+  t.remaining = 3;
+  WriteSoundEnable(0x00);
+  TriangleNext();
+  EXPECT_EQ(t.remaining, 3u);
+}
+
+// Slots a voice cannot play, under both readings: silence, the position kept,
+// no endless wrap and no read outside the loaded frames (AddressSanitizer
+// would see the latter for a slot at the end of the bank).
+TEST_F(SoundVoicesTest, UnplayableSlotsAreSilentAndKeepThePosition) {
+  struct Case {
+    const char* what;
+    uint32_t frames, loop_start, loop_end;
+    float modifier;
+  };
+  const Case cases[] = {
+      {"never loaded", 0, 0, 0, 0.0f},
+      {"crossed loop points", 1000, 600, 400, 1.0f},
+      {"meeting loop points", 1000, 500, 500, 1.0f},
+      {"loop end past frames", 1000, 0, 1001, 1.0f},
+      {"zero modifier", 1000, 0, 1000, 0.0f},
+      {"negative modifier", 1000, 0, 1000, -1.0f},
+      {"infinite modifier", 1000, 0, 1000, INFINITY},
+      {"NaN modifier", 1000, 0, 1000, NAN},
+      // Playable slot, but a modifier so small that the step is not finite.
+      {"step beyond any bound", 1000, 0, 1000, 1e-40f},
+  };
+  for (uint8_t smooth : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      FillSlot(7, c.frames, 0, c.loop_start, c.loop_end, c.modifier, 40000);
+      WaveBank[7].frames = c.frames;
+      pulse1.slot = 7;
+      pulse1.position = 5000.0f;
+      SetSmoothResampling(smooth);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(Pulse1Next(), 0);
+      EXPECT_EQ(pulse1.position, 5000.0f);
+
+      ChannelMap[Triangle] = 7;
+      ChannelMap[Noise] = 7;
+      WriteTriangleLinear(0x81);
+      SetTrianglePeriod(100);
+      WriteNoiseVolume(0x0F);
+      WriteSoundEnable(0x0D);
+      SoundRegisters.triangle.position = SoundRegisters.noise.position = 5000.0f;
+      EXPECT_EQ(TriangleNext(), 0);
+      EXPECT_EQ(NoiseNext(), 0);
+      EXPECT_EQ(SoundRegisters.triangle.position, 5000.0f);
+      EXPECT_EQ(SoundRegisters.noise.position, 5000.0f);
+    }
+  }
+  // Slot numbers outside the bank.
+  for (int32_t slot : {-1, 8, 1 << 30}) {
+    pulse1.slot = slot;
+    ChannelMap[Triangle] = ChannelMap[Noise] = slot;
+    EXPECT_EQ(Pulse1Next(), 0);
+    EXPECT_EQ(TriangleNext(), 0);
+    EXPECT_EQ(NoiseNext(), 0);
+  }
+}
+
+TEST_F(SoundVoicesTest, AVoicePlaysAgainOnceItsSlotCanBePlayed) {
+  FillSlot(6, 1000, 0, 600, 400, 1.0f, 32767 + 3000);  // crossed
+  pulse1.slot = 6;
+  pulse1.position = 50.0f;
+  EXPECT_EQ(Pulse1Next(), 0);
+  WaveBank[6].loop_start = 100;
+  WaveBank[6].freq_modifier = ModifierFor(1000, 100, 1.0);
+  EXPECT_EQ(Pulse1Next(), 3000);
+  EXPECT_EQ(pulse1.position, 51.0f);
+}
+
+// A start point far beyond the slot (a configuration can ask for that) is
+// read through the loop, and each frame goes back to it.
+TEST_F(SoundVoicesTest, SampleStartBeyondTheSlot) {
+  FillSlot(0, 1000, 5000, 100, 900, ModifierFor(1000, 100, 1.0));
+  StoreValues(0, 100 + (5000 - 100) % 800, {4321});
+  WriteSoundEnable(0x00);
+  WriteSoundEnable(0x01);
+  EXPECT_EQ(pulse1.position, 5000.0f);
+  for (uint8_t smooth : {0, 1}) {
+    SetSmoothResampling(smooth);
+    EXPECT_EQ(Pulse1Next(), 4321);
+    EXPECT_EQ(pulse1.position, 5000.0f) << "5001 is past frames";
+  }
+  // A start where single precision can no longer move by whole frames is
+  // not followed: silence, and the position stays.
+  WaveBank[0].sample_start = 1u << 25;
+  WriteSoundEnable(0x00);
+  WriteSoundEnable(0x01);
+  EXPECT_EQ(Pulse1Next(), 0);
+  EXPECT_EQ(pulse1.position, static_cast<float>(1u << 25));
+}
+
+}  // namespace
