@@ -28,12 +28,13 @@ class PlayerLoopTest : public ::testing::Test {
     ResetTuneDriver();
     ResetSound();
     ResetPlayer();
-    // init and play are single RTS at $8000.
-    std::vector<uint8_t> nsf(kNsfHeaderSize + 1, 0);
+    // init is a single RTS at $8000; play at $8001 counts its calls in $00.
+    std::vector<uint8_t> nsf = {0x60, 0xE6, 0x00, 0x60};
+    nsf.insert(nsf.begin(), kNsfHeaderSize, 0);
     nsf[kNsfLoadAddress + 1] = 0x80;
     nsf[kNsfInitAddress + 1] = 0x80;
+    nsf[kNsfPlayAddress] = 0x01;
     nsf[kNsfPlayAddress + 1] = 0x80;
-    nsf[kNsfHeaderSize] = 0x60;
     ASSERT_EQ(LoadNsfBytes(nsf), NsfLoadStatus::kOk);
     SoundStart("", nullptr);
     SetPlayerSmoothing(1);
@@ -118,20 +119,47 @@ TEST_F(PlayerLoopTest, OneBlockIsRenderedPerRaisedFlag) {
   EXPECT_EQ(Player.frames_rendered, 1024u);
 }
 
-TEST_F(PlayerLoopTest, PlayTimerWrapsAfterEvery720thFrameAcrossSongChanges) {
+uint8_t PlayCalls() { return WorkRam[0]; }
+
+TEST_F(PlayerLoopTest, PlayRoutineFollowsEvery720thFrameAcrossSongChanges) {
   DeviceTakesBlock();
   PlayerPass(PlayerKey::kNone);
+  EXPECT_EQ(PlayCalls(), 0);
   EXPECT_EQ(Player.play_timer, 512u);
   DeviceTakesBlock();
   PlayerPass(PlayerKey::kNone);
+  EXPECT_EQ(PlayCalls(), 1) << "the 720th frame falls in the second block";
   EXPECT_EQ(Player.play_timer, 1024u - 720u);
 
   Player.play_timer = 700;
   PlayerPass(PlayerKey::kNextSong);
+  EXPECT_EQ(PlayCalls(), 0) << "the new song's init cleared RAM";
   EXPECT_EQ(Player.play_timer, 700u) << "a song change keeps the timer";
   DeviceTakesBlock();
   PlayerPass(PlayerKey::kNone);
+  EXPECT_EQ(PlayCalls(), 1);
   EXPECT_EQ(Player.play_timer, 512u - 20u);
+  for (int block = 0; block < 45; ++block) {
+    DeviceTakesBlock();
+    PlayerPass(PlayerKey::kNone);
+  }
+  // The timer stood at 492 after the first call; one more call per 720 frames.
+  EXPECT_EQ(PlayCalls(), 1 + (492 + 45 * 512) / 720);
+}
+
+TEST_F(PlayerLoopTest, AStuckPlayRoutineEndsTheLoop) {
+  // play at $8001 becomes JMP $8001.
+  NsfImage.file[kNsfHeaderSize + 1] = 0x4C;
+  NsfImage.file[kNsfHeaderSize + 2] = 0x01;
+  NsfImage.file[kNsfHeaderSize + 3] = 0x80;
+  LoadNsfBytes(NsfImage.file);
+  DeviceTakesBlock();
+  EXPECT_FALSE(PlayerPass(PlayerKey::kNone).quit);
+  DeviceTakesBlock();
+  PassResult pass = PlayerPass(PlayerKey::kNone);
+  EXPECT_TRUE(pass.quit);
+  EXPECT_EQ(pass.stuck, StuckRoutine::kPlay);
+  EXPECT_EQ(Player.frames_rendered, 720u);
 }
 
 }  // namespace

@@ -8,10 +8,17 @@
 
 NsfImageData NsfImage;
 uint32_t BankMap[0x8000];
+uint8_t BankBytes[0x8000];
 
 namespace {
 
 uint32_t Pad() { return NsfImage.load_address & 0x0FFF; }
+
+uint8_t ByteAt(uint32_t offset) { return offset < NsfImage.size ? NsfImage.file[offset] : 0xAA; }
+
+void RefreshBankBytes(uint32_t first, uint32_t count) {
+  for (uint32_t i = first; i < first + count; ++i) BankBytes[i] = ByteAt(BankMap[i]);
+}
 
 void BuildLinearMap() {
   uint32_t load = NsfImage.load_address;
@@ -34,6 +41,7 @@ void SwitchBank(uint32_t window, uint8_t bank) {
     uint32_t offset = kNsfHeaderSize + bank * kBankSize - pad + k;
     entries[k] = offset < NsfImage.size ? offset : 0;
   }
+  RefreshBankBytes(window * kBankSize + first, kBankSize - first);
 }
 
 NsfLoadStatus LoadNsfBytes(std::vector<uint8_t> bytes) {
@@ -53,6 +61,7 @@ NsfLoadStatus LoadNsfBytes(std::vector<uint8_t> bytes) {
   } else {
     BuildLinearMap();
   }
+  RefreshBankBytes(0, 0x8000);
   return NsfLoadStatus::kOk;
 }
 
@@ -69,4 +78,5 @@ bool LoadNsfImage(const char* path, std::string& error) {
 void ResetNsfImage() {
   NsfImage = NsfImageData{};
   std::memset(BankMap, 0, sizeof BankMap);
+  std::memset(BankBytes, 0xAA, sizeof BankBytes);  // no file: open bus
 }

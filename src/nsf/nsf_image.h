@@ -31,6 +31,10 @@ struct NsfImageData {
 extern NsfImageData NsfImage;
 // One file offset per CPU address $8000-$FFFF (index = address - $8000).
 extern uint32_t BankMap[0x8000];
+// The byte each of those addresses shows (the file byte at its BankMap
+// offset, $AA when there is none), kept in step with BankMap so that the
+// CPU's reads of the NSF data are a single lookup.
+extern uint8_t BankBytes[0x8000];
 
 enum class NsfLoadStatus { kOk, kCannotRead, kTooShort };
 

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   wanted.samples = kBlockFrames;
   wanted.callback = AudioEntry;
   wanted.userdata = nullptr;
-  // No obtained spec: SDL converts to what the device needs, so the callback
+  // No record for the obtained format: SDL converts to what the device needs, so the callback
   // always gets exactly the requested format.
   if (SDL_OpenAudio(&wanted, nullptr) != 0) return FailSdl("open the audio device");
   SDL_PauseAudio(0);

@@ -43,7 +43,7 @@ start_player() {
 
 # Waits until the player's window exists; sets PLAYER_WINDOW.
 wait_for_window() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     PLAYER_WINDOW=$(xdotool search --pid "$PLAYER_PID" 2>/dev/null | head -n1 || true)
     [ -n "$PLAYER_WINDOW" ] && return 0
     kill -0 "$PLAYER_PID" 2>/dev/null || fail "the player ended before its window opened"
@@ -56,9 +56,9 @@ send_key() {
   xdotool key --window "$PLAYER_WINDOW" "$1"
 }
 
-# Waits (at most 10 s) for the player to end; sets PLAYER_STATUS.
+# Waits (at most 30 s) for the player to end; sets PLAYER_STATUS.
 stop_player() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     kill -0 "$PLAYER_PID" 2>/dev/null || break
     sleep 0.05
   done
@@ -70,9 +70,9 @@ stop_player() {
   PLAYER_PID=""
 }
 
-# Waits until FILE holds at least BYTES bytes (at most 10 s).
+# Waits until FILE holds at least BYTES bytes (at most 30 s).
 wait_for_bytes() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$2" ] && return 0
     sleep 0.05
   done

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real player end to end: exit statuses, messages, signals and what the
 # sound device receives.
-# Usage: player_test.sh PLAYER
+# Usage: player_test.sh PLAYER TUNES-DIR
 source "$(dirname "$0")/lib.sh"
 player=$1
+tunes=$2
 
 # A tune whose init and play routines are a single RTS at $8000, and an empty
 # instrument configuration.
@@ -67,5 +68,13 @@ for signal in TERM:143 INT:130; do
   kill -"${signal%%:*}" "$PLAYER_PID"
   stop_player; status=$PLAYER_STATUS
   [ "$status" = "${signal##*:}" ] || fail "SIG${signal%%:*} gave status $status"
+done
+# A tune routine that never returns: status 3 and which routine it was.
+for routine in init play; do
+  start_player "$player" "$tunes/stuck_$routine.nsf" "$config" "$E2E_TMP/stuck_$routine.raw"
+  stop_player; status=$PLAYER_STATUS
+  [ "$status" = 3 ] || fail "a stuck $routine routine gave status $status"
+  grep -qx "chiptape: the tune's $routine routine did not return within 1048575 steps" \
+    "$E2E_TMP/player.err" || fail "unexpected message: $(cat "$E2E_TMP/player.err")"
 done
 echo "player end-to-end: ok"

@@ -1,0 +1,14 @@
+// The progress bar on stderr, for renders long enough to wait for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// enabled: stderr is a terminal and --quiet was not given. The bar shows up
+// only once the work has taken about a second.
+void StartProgress(bool enabled, uint64_t total_frames);
+// label names the file being rendered.
+void UpdateProgress(uint64_t frames_done, const std::string& label);
+// Clears the bar, if one was drawn, so that messages start on a clean line.
+void EndProgress();
+void ResetProgress();

@@ -1,0 +1,336 @@
+// Parses the renderer's GNU-style command line: long options with "=VALUE" or
+// a following word, clustered short flags, "-oFILE", and "--" ending options.
+#include "render/render_options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "sound/mixer.h"
+
+namespace {
+
+enum class Opt {
+  kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
+  kKeys, kTrace, kInfo, kCheck, kQuiet, kHelp, kVersion,
+};
+
+struct OptionSpec {
+  const char* long_name;
+  char short_name;  // 0: none
+  bool takes_value;
+  Opt id;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"output", 'o', true, Opt::kOutput},   {"track", 't', true, Opt::kTrack},
+    {"length", 'l', true, Opt::kLength},   {"frames", 0, true, Opt::kFrames},
+    {"fade", 0, true, Opt::kFade},         {"all", 0, false, Opt::kAll},
+    {"stems", 0, false, Opt::kStems},      {"mute", 0, true, Opt::kMute},
+    {"no-smooth", 0, false, Opt::kNoSmooth}, {"keys", 0, true, Opt::kKeys},
+    {"trace", 0, true, Opt::kTrace},       {"info", 0, false, Opt::kInfo},
+    {"check", 0, false, Opt::kCheck},      {"quiet", 'q', false, Opt::kQuiet},
+    {"help", 'h', false, Opt::kHelp},      {"version", 0, false, Opt::kVersion},
+};
+
+struct VoiceName {
+  const char* name;
+  uint8_t bit;
+};
+
+constexpr VoiceName kVoiceNames[] = {
+    {"pulse1", kVoicePulse1}, {"p1", kVoicePulse1}, {"1", kVoicePulse1},
+    {"pulse2", kVoicePulse2}, {"p2", kVoicePulse2}, {"2", kVoicePulse2},
+    {"triangle", kVoiceTriangle}, {"tri", kVoiceTriangle}, {"t", kVoiceTriangle}, {"3", kVoiceTriangle},
+    {"noise", kVoiceNoise}, {"n", kVoiceNoise}, {"4", kVoiceNoise},
+};
+
+std::optional<uint64_t> ParseCount(std::string_view text, uint64_t max) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value) || value < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::vector<std::string_view> SplitList(std::string_view text) {
+  std::vector<std::string_view> items;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) return items;
+    start = comma + 1;
+  }
+}
+
+class Parser {
+ public:
+  explicit Parser(ParseResult& result) : result_(result), options_(result.options) {}
+
+  // False (with result_.error set) when the value is refused.
+  bool Apply(Opt id, const std::string& value) {
+    switch (id) {
+      case Opt::kOutput:
+        if (value.empty()) return Fail("--output needs a file name");
+        options_.output = value;
+        return true;
+      case Opt::kTrack: {
+        auto n = ParseCount(value, 256);
+        if (!n || *n == 0) return Fail("--track takes a song number from 1 to 256, not '" + value + "'");
+        options_.track = static_cast<uint32_t>(*n);
+        return true;
+      }
+      case Opt::kLength: {
+        auto s = ParseSeconds(value);
+        if (!s) return Fail("--length takes a number of seconds, not '" + value + "'");
+        if (*s * kOutputRate > static_cast<double>(kMaxRenderFrames)) return TooLong();
+        options_.frames = SecondsToFrames(*s);
+        length_given_ = true;
+        return true;
+      }
+      case Opt::kFrames: {
+        auto n = ParseCount(value, UINT64_MAX / 10);
+        if (!n) return Fail("--frames takes a whole number of frames, not '" + value + "'");
+        if (*n > kMaxRenderFrames) return TooLong();
+        options_.frames = *n;
+        frames_given_ = true;
+        return true;
+      }
+      case Opt::kFade: {
+        auto s = ParseSeconds(value);
+        if (!s) return Fail("--fade takes a number of seconds, not '" + value + "'");
+        options_.fade_frames = *s * kOutputRate > static_cast<double>(kMaxRenderFrames)
+                                   ? kMaxRenderFrames
+                                   : SecondsToFrames(*s);
+        return true;
+      }
+      case Opt::kMute:
+        return ParseMute(value);
+      case Opt::kKeys:
+        return ParseKeys(value);
+      case Opt::kTrace:
+        if (value.empty()) return Fail("--trace needs a file name");
+        options_.trace_path = value;
+        return true;
+      case Opt::kAll: options_.all = true; return true;
+      case Opt::kStems: options_.stems = true; return true;
+      case Opt::kNoSmooth: options_.smoothing = false; return true;
+      case Opt::kInfo: options_.info = true; return true;
+      case Opt::kCheck: options_.check = true; return true;
+      case Opt::kQuiet: options_.quiet = true; return true;
+      case Opt::kHelp: help_ = true; return true;
+      case Opt::kVersion: version_ = true; return true;
+    }
+    return Fail("unhandled option");
+  }
+
+  bool Fail(const std::string& message) {
+    result_.error = message;
+    return false;
+  }
+
+  // The checks that need the whole command line.
+  bool Finish(const std::vector<std::string>& positionals) {
+    if (positionals.size() != 2) {
+      return Fail(positionals.size() < 2 ? "an NSF file and an instrument configuration are needed"
+                                         : "unexpected argument '" + positionals[2] + "'");
+    }
+    options_.nsf_path = positionals[0];
+    options_.config_path = positionals[1];
+    if (length_given_ && frames_given_) return Fail("give --length or --frames, not both");
+    if (options_.all && options_.track != 0) return Fail("--all renders every song; leave out --track");
+    if (options_.output == "-" && (options_.all || options_.stems)) {
+      return Fail(std::string(options_.all ? "--all" : "--stems") +
+                  " writes several files; standard output can take only one");
+    }
+    std::stable_sort(options_.keys.begin(), options_.keys.end(),
+                     [](const KeyPress& a, const KeyPress& b) { return a.block < b.block; });
+    return true;
+  }
+
+  bool help_ = false;
+  bool version_ = false;
+
+ private:
+  bool TooLong() { return Fail("a WAV file cannot hold more than " + std::to_string(kMaxRenderFrames) +
+                               " frames (about 6 hours)"); }
+
+  bool ParseMute(const std::string& value) {
+    for (std::string_view item : SplitList(value)) {
+      auto found = std::find_if(std::begin(kVoiceNames), std::end(kVoiceNames),
+                                [&](const VoiceName& v) { return item == v.name; });
+      if (found == std::end(kVoiceNames)) {
+        return Fail("--mute takes voices pulse1, pulse2, triangle, noise, not '" + std::string(item) + "'");
+      }
+      options_.mute_mask |= found->bit;
+    }
+    return true;
+  }
+
+  bool ParseKeys(const std::string& value) {
+    for (std::string_view item : SplitList(value)) {
+      size_t colon = item.find(':');
+      auto block = colon == std::string_view::npos ? std::nullopt : ParseCount(item.substr(0, colon), UINT32_MAX);
+      std::string_view key = colon == std::string_view::npos ? "" : item.substr(colon + 1);
+      PlayerKey player_key = key == "a"   ? PlayerKey::kPreviousSong
+                             : key == "d" ? PlayerKey::kNextSong
+                             : key == "f" ? PlayerKey::kToggleSmoothing
+                                          : PlayerKey::kNone;
+      if (!block || player_key == PlayerKey::kNone) {
+        return Fail("--keys takes BLOCK:KEY items with keys a, d, f (as in 8:d,20:f), not '" +
+                    std::string(item) + "'");
+      }
+      options_.keys.push_back(KeyPress{static_cast<uint32_t>(*block), player_key});
+    }
+    return true;
+  }
+
+  ParseResult& result_;
+  RenderOptions& options_;
+  bool length_given_ = false;
+  bool frames_given_ = false;
+};
+
+const OptionSpec* FindLong(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (name == spec.long_name) return &spec;
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindShort(char name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.short_name != 0 && spec.short_name == name) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint64_t SecondsToFrames(double seconds) {
+  return static_cast<uint64_t>(std::llround(seconds * kOutputRate));
+}
+
+ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
+  ParseResult result;
+  Parser parser(result);
+  std::vector<std::string> positionals;
+  bool options_over = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_over || arg.size() < 2 || arg[0] != '-') {
+      positionals.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_over = true;
+      continue;
+    }
+    if (arg[1] == '-') {
+      size_t equals = arg.find('=');
+      std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      const OptionSpec* spec = FindLong(name);
+      if (spec == nullptr) {
+        parser.Fail("unknown option '--" + name + "'");
+        return result;
+      }
+      std::string value;
+      if (spec->takes_value) {
+        if (equals != std::string::npos) {
+          value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+          value = args[++i];
+        } else {
+          parser.Fail("option '--" + name + "' needs a value");
+          return result;
+        }
+      } else if (equals != std::string::npos) {
+        parser.Fail("option '--" + name + "' takes no value");
+        return result;
+      }
+      if (!parser.Apply(spec->id, value)) return result;
+      continue;
+    }
+    for (size_t k = 1; k < arg.size(); ++k) {
+      const OptionSpec* spec = FindShort(arg[k]);
+      if (spec == nullptr) {
+        parser.Fail(std::string("unknown option '-") + arg[k] + "'");
+        return result;
+      }
+      std::string value;
+      if (spec->takes_value) {
+        if (k + 1 < arg.size()) {
+          value = arg.substr(k + 1);
+        } else if (i + 1 < args.size()) {
+          value = args[++i];
+        } else {
+          parser.Fail(std::string("option '-") + arg[k] + "' needs a value");
+          return result;
+        }
+        k = arg.size();
+      }
+      if (!parser.Apply(spec->id, value)) return result;
+    }
+  }
+  // --help and --version answer whatever else the command line holds.
+  if (parser.help_) {
+    result.outcome = ParseOutcome::kHelp;
+    return result;
+  }
+  if (parser.version_) {
+    result.outcome = ParseOutcome::kVersion;
+    return result;
+  }
+  if (parser.Finish(positionals)) result.outcome = ParseOutcome::kRun;
+  return result;
+}
+
+std::string RenderUsage(const char* program) {
+  std::string p = program;
+  return "Usage: " + p + " [OPTION]... NSF CONFIG\n"
+         "Render a song of the NSF file, played through the instruments that CONFIG\n"
+         "names, to a WAV file (44100 Hz, 16-bit stereo).\n"
+         "\n"
+         "  -o, --output FILE   the WAV file; '-' for standard output\n"
+         "                      (default: NAME-NN.wav in the working directory)\n"
+         "  -t, --track N       the song, counted from 1 (default: the file's starting song)\n"
+         "  -l, --length SECS   how long to render (default 150)\n"
+         "      --frames N      how long to render, in frames\n"
+         "      --fade SECS     fade out linearly over the last SECS seconds\n"
+         "      --all           every song of the file, one file each (NAME-01.wav, ...)\n"
+         "      --stems         also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n"
+         "                      -triangle, -noise), each with the other voices silent\n"
+         "      --mute LIST     silence voices in the mix: pulse1,pulse2,triangle,noise\n"
+         "      --no-smooth     start with the averaging resampler off (as after f)\n"
+         "      --keys LIST     press player keys between blocks of 512 frames:\n"
+         "                      BLOCK:KEY items, keys a, d, f (e.g. 8:d,20:f)\n"
+         "      --trace FILE    write every sound and bank register write to FILE\n"
+         "                      as 'FRAME $ADDR $VALUE'\n"
+         "      --info          print the NSF header and render nothing\n"
+         "      --check         print what the configuration loaded and render nothing\n"
+         "  -q, --quiet         no progress bar\n"
+         "  -h, --help          print this help and exit\n"
+         "      --version       print the version and exit\n"
+         "\n"
+         "Exit status: 0 done, 1 the NSF file cannot be read, 2 a wrong command line,\n"
+         "3 a tune routine did not return (the frames rendered until then are kept),\n"
+         "5 an output file cannot be written.\n";
+}

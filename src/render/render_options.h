@@ -1,0 +1,55 @@
+// The renderer's command line: what to render, where to, and how.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/player_loop.h"
+
+constexpr uint32_t kOutputRate = 44100;
+constexpr uint64_t kDefaultLengthFrames = 150ull * kOutputRate;
+// A WAV file's sizes are 32-bit: 36 header bytes plus 4 bytes a frame must
+// stay below 4 GiB.
+constexpr uint64_t kMaxRenderFrames = (0xFFFFFFFFull - 36) / 4;
+
+// A key taken between blocks: once `block` blocks of 512 frames are rendered.
+struct KeyPress {
+  uint32_t block;
+  PlayerKey key;
+};
+
+struct RenderOptions {
+  std::string nsf_path;
+  std::string config_path;
+  std::string output;       // empty: named after the NSF file; "-": standard output
+  uint32_t track = 0;       // 1-256 as players count; 0: the header's starting song
+  uint64_t frames = kDefaultLengthFrames;
+  uint64_t fade_frames = 0;
+  bool all = false;
+  bool stems = false;
+  uint8_t mute_mask = 0;    // kVoice... bits silenced in the mix
+  bool smoothing = true;
+  std::vector<KeyPress> keys;  // by block, several at one block in the order given
+  std::string trace_path;
+  bool info = false;
+  bool check = false;
+  bool quiet = false;
+};
+
+enum class ParseOutcome { kRun, kHelp, kVersion, kError };
+
+struct ParseResult {
+  ParseOutcome outcome = ParseOutcome::kError;
+  RenderOptions options;
+  std::string error;  // for kError: the reason, without the program's name
+};
+
+// args are the command-line words after the program name.
+ParseResult ParseRenderOptions(const std::vector<std::string>& args);
+
+// The --help text.
+std::string RenderUsage(const char* program);
+
+// Seconds as given on the command line, to whole frames (nearest).
+uint64_t SecondsToFrames(double seconds);

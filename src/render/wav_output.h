@@ -1,0 +1,34 @@
+// A WAV file written as it renders: 44100 Hz, 16-bit signed little-endian
+// stereo. The header is fixed up at the end when the file allows seeking.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "sound/output_ring.h"
+
+struct WavOutput {
+  std::FILE* file = nullptr;
+  std::string path;      // as named on the command line; "-" is standard output
+  bool seekable = false;
+  uint64_t declared_frames = 0;
+  uint64_t frames = 0;   // written so far
+};
+
+// The 44-byte header for a file of `frames` frames.
+void FormatWavHeader(uint64_t frames, uint8_t header[44]);
+
+// Opens (creates or truncates) path, or takes standard output for "-", and
+// writes a header declaring declared_frames. On failure error holds the
+// system's reason.
+bool OpenWavOutput(WavOutput& out, const std::string& path, uint64_t declared_frames,
+                   std::string& error);
+bool WriteWavFrames(WavOutput& out, const StereoFrame* frames, uint32_t count, std::string& error);
+// Sets the header to the frames actually written (when the file can seek)
+// and closes the file. Always closes, even after a failure.
+bool CloseWavOutput(WavOutput& out, std::string& error);
+
+// Whether the header of a file open on stream could be rewritten at the end:
+// a regular file at its start.
+bool StreamIsSeekable(std::FILE* stream);

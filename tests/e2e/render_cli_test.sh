@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# chiptape-render through the real binary: every option, every failure and
+# its exit status, and that equal inputs give equal bytes.
+# Usage: render_cli_test.sh RENDER
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/render_lib.sh"
+render=$1
+cd "$E2E_TMP"
+make_tone_tune tone.nsf
+make_instruments "$E2E_TMP"
+make_stuck_init_tune stuck_init.nsf
+make_stuck_play_tune stuck_play.nsf
+
+# run STATUS ARGS...: the renderer with stdout to out.txt and stderr to err.txt.
+run() {
+  local want=$1 status
+  shift
+  set +e
+  "$render" "$@" >out.txt 2>err.txt
+  status=$?
+  set -e
+  [ "$status" = "$want" ] || fail "'$*' gave status $status, not $want: $(cat err.txt)"
+}
+no_stderr() { [ ! -s err.txt ] || fail "unexpected messages: $(cat err.txt)"; }
+err_is() { grep -qxF "chiptape-render: $1" err.txt || fail "expected '$1', got: $(cat err.txt)"; }
+
+# --help and --version.
+run 0 --help
+grep -q '^Usage: chiptape-render \[OPTION\]... NSF CONFIG$' out.txt || fail "no usage line"
+run 0 --version
+grep -qx 'chiptape-render [0-9.]*' out.txt || fail "version: $(cat out.txt)"
+
+# A wrong command line: status 2, one line with the reason and the hint, and
+# nothing rendered.
+for args in "tone.nsf" "--bogus tone.nsf tone.cfg" "-t 0 tone.nsf tone.cfg" "--keys 3:z tone.nsf tone.cfg" \
+            "--all -o - tone.nsf tone.cfg"; do
+  # shellcheck disable=SC2086
+  run 2 $args
+  [ "$(wc -l <err.txt)" = 1 ] || fail "'$args': $(cat err.txt)"
+  grep -q "^chiptape-render: .*; try 'chiptape-render --help'$" err.txt || fail "'$args': $(cat err.txt)"
+done
+[ -z "$(ls ./*.wav | grep -vx ./saw.wav)" ] || fail "a wrong command line rendered something"
+
+# The NSF file cannot be read: status 1.
+run 1 missing.nsf tone.cfg
+err_is "cannot load missing.nsf: No such file or directory"
+head -c 100 tone.nsf >short.nsf
+run 1 short.nsf tone.cfg
+err_is "cannot load short.nsf: not an NSF file (shorter than 128 bytes)"
+
+# Defaults: the header's starting song (2), 150 s, named after the NSF file
+# in the working directory; a normal run prints nothing.
+mkdir sub
+(cd sub && "$render" ../tone.nsf ../tone.cfg 2>../err.txt) || fail "default render failed"
+no_stderr
+check_wav sub/tone-02.wav $((150 * 44100))
+all_zero_from sub/tone-02.wav 44 && fail "the tone tune rendered silence"
+
+# Track, length and output name.
+run 0 -t 3 -l 0.5 tone.nsf tone.cfg
+check_wav tone-03.wav 22050
+run 0 --frames 1000 -o frames.wav tone.nsf tone.cfg
+check_wav frames.wav 1000
+
+# Determinism, and the default song is the starting song: the first 0.5 s of
+# the 150 s render is the 0.5 s render of song 2.
+run 0 -l 0.5 -o a.wav tone.nsf tone.cfg
+run 0 -l 0.5 -o b.wav tone.nsf tone.cfg
+cmp -s a.wav b.wav || fail "two renders differ"
+run 0 -t 2 -l 0.5 -o t2.wav tone.nsf tone.cfg
+cmp -s a.wav t2.wav || fail "-t 2 differs from the starting song"
+cmp -s -n $((44100 * 2)) <(tail -c +45 a.wav) <(tail -c +45 sub/tone-02.wav) \
+  || fail "a short render is not the start of a long one"
+
+# Standard output: into a pipe (the header must be right at once) and into a file.
+"$render" -l 0.5 -o - tone.nsf tone.cfg | cat >piped.wav
+cmp -s a.wav piped.wav || fail "the WAV written into a pipe differs"
+"$render" -l 0.5 -o - tone.nsf tone.cfg >redirected.wav
+cmp -s a.wav redirected.wav || fail "the WAV written to redirected stdout differs"
+
+# --all: one file per song, each as its single render.
+run 0 --all -l 0.3 tone.nsf tone.cfg
+run 0 --all -l 0.3 -o album.wav tone.nsf tone.cfg
+for song in 1 2 3; do
+  run 0 -t $song -l 0.3 -o single.wav tone.nsf tone.cfg
+  cmp -s single.wav tone-0$song.wav || fail "--all differs from -t $song"
+  cmp -s single.wav album-0$song.wav || fail "--all -o differs from -t $song"
+done
+[ ! -e tone-04.wav ] || fail "--all went past the song count"
+# A song past the file's count is rendered all the same, as the player's d
+# goes past it; a file that names no songs has nothing for --all.
+run 0 -t 5 -l 0.1 -o past.wav tone.nsf tone.cfg
+err_is "warning: song 5 is past the 3 songs the file names; rendering it all the same"
+check_wav past.wav 4410
+make_nsf none.nsf 0 1 0x8000 0x8000 0x8000 0 "" 60
+run 0 --all -l 0.1 none.nsf tone.cfg
+err_is "warning: none.nsf names no songs (its song count is 0); nothing rendered"
+[ ! -e none-01.wav ] || fail "--all rendered a file that names no songs"
+
+# --stems and --mute: each stem is the mix with the other three voices muted,
+# the mix with all four muted is silence, and the stems differ.
+run 0 --stems -l 0.5 -o mix.wav tone.nsf tone.cfg
+cmp -s mix.wav a.wav || fail "the mix beside the stems differs"
+for voice in pulse1 pulse2 triangle noise; do
+  check_wav mix-$voice.wav 22050
+  others=$(echo pulse1,pulse2,triangle,noise | tr ',' '\n' | grep -vx $voice | paste -sd,)
+  run 0 --mute "$others" -l 0.5 -o muted.wav tone.nsf tone.cfg
+  cmp -s muted.wav mix-$voice.wav || fail "the $voice stem is not the mix with $others muted"
+  all_zero_from mix-$voice.wav 44 && fail "the $voice stem is silent"
+done
+cmp -s mix-pulse1.wav mix-noise.wav && fail "two stems are equal"
+run 0 --mute pulse1,pulse2,triangle,noise -l 0.5 -o silent.wav tone.nsf tone.cfg
+all_zero_from silent.wav 44 || fail "muting every voice left sound"
+run 0 --stems --all -l 0.1 -o set.wav tone.nsf tone.cfg
+for song in 01 02 03; do
+  for voice in "" -pulse1 -pulse2 -triangle -noise; do check_wav "set-$song$voice.wav" 4410; done
+done
+
+# --fade: the frames before the fade are untouched and the last is silence.
+run 0 --fade 0.25 -l 0.5 -o faded.wav tone.nsf tone.cfg
+check_wav faded.wav 22050
+cmp -s -n $((44 + 11025 * 4)) faded.wav a.wav || fail "the fade changed frames before it"
+cmp -s faded.wav a.wav && fail "the fade changed nothing"
+[ "$(tail -c 4 faded.wav | od -An -tx1 | tr -d ' ')" = 00000000 ] || fail "the last faded frame is not silent"
+
+# --no-smooth is one press of f before the first block; f at block 0 twice
+# is the default again.
+run 0 --no-smooth -l 0.5 -o rough.wav tone.nsf tone.cfg
+cmp -s rough.wav a.wav && fail "--no-smooth changed nothing"
+run 0 --keys 0:f -l 0.5 -o key-f.wav tone.nsf tone.cfg
+cmp -s rough.wav key-f.wav || fail "--keys 0:f differs from --no-smooth"
+run 0 --keys 0:f,0:f -l 0.5 -o key-ff.wav tone.nsf tone.cfg
+cmp -s a.wav key-ff.wav || fail "two presses of f differ from none"
+
+# --keys: a song change after block 8 leaves the first 8 blocks as they were
+# and changes what follows; keys past the end change nothing.
+run 0 --keys 8:d -l 0.5 -o key-d.wav tone.nsf tone.cfg
+cmp -s -n $((44 + 8 * 512 * 4)) key-d.wav a.wav || fail "the key changed blocks before it"
+cmp -s key-d.wav a.wav && fail "the key at block 8 changed nothing"
+run 0 --keys 44:d,1000:a -l 0.5 -o key-late.wav tone.nsf tone.cfg
+cmp -s key-late.wav a.wav || fail "keys after the last block changed the file"
+
+# --trace: init's writes at frame 0, the play call's after every 720th
+# frame, and nothing once the last frame asked for is rendered.
+run 0 --frames 1440 --trace trace.txt -o traced.wav tone.nsf tone.cfg
+grep -qvE '^[0-9]+ \$[0-9a-f]{4} \$[0-9a-f]{2}$' trace.txt && fail "malformed trace line: $(grep -vE '^[0-9]+ ' trace.txt | head -n1)"
+for line in '0 $4000 $bf' '0 $4002 $fd' '0 $400e $05' '720 $4002 $01'; do
+  grep -qxF "$line" trace.txt || fail "the trace lacks '$line'"
+done
+grep -q '^1440 ' trace.txt && fail "the trace holds a write after the last frame"
+[ "$(grep -n '\$4000 \$bf' trace.txt | cut -d: -f1)" -lt "$(grep -n '\$4002 \$fd' trace.txt | cut -d: -f1)" ] \
+  || fail "the trace is not in execution order"
+run 0 --all --frames 1440 --trace song.txt -o songs.wav tone.nsf tone.cfg
+for song in 01 02 03; do cmp -s trace.txt song-$song.txt || fail "the trace of song $song differs"; done
+
+# --info: the header, and nothing rendered; expansion sound gets a warning.
+run 0 --info -o info.wav tone.nsf tone.cfg
+no_stderr
+[ ! -e info.wav ] || fail "--info rendered"
+for field in 'title: *Test Tune' 'songs: *3' 'starting song: *2' 'load address: *\$8000' 'init address: *\$8000' \
+             'play address: *\$803D' 'banked: *no' 'bank-init bytes: *00 00 00 00 00 00 00 00' 'video: *NTSC' \
+             'expansion sound: *none'; do
+  grep -qx "$field" out.txt || fail "--info lacks '$field': $(cat out.txt)"
+done
+make_nsf vrc6.nsf 1 1 0x8000 0x8000 0x8000 5 "" 60
+run 0 --info vrc6.nsf tone.cfg
+grep -qx 'expansion sound: *VRC6, FDS' out.txt || fail "--info: $(cat out.txt)"
+err_is "warning: vrc6.nsf names expansion sound (VRC6, FDS); only the 2A03 voices are heard"
+
+# --check: what the configuration loaded, with its diagnostics; nothing rendered.
+printf 'wave 1 {\n file: nowhere.wav\n}\n' >bad.cfg
+run 0 --check -o check.wav tone.nsf tone.cfg
+[ ! -e check.wav ] || fail "--check rendered"
+grep -q 'slot 0' out.txt || fail "--check: $(cat out.txt)"
+grep -q 'playable' out.txt || fail "--check shows no playable slot: $(cat out.txt)"
+run 0 --check tone.nsf bad.cfg
+grep -q 'nowhere.wav' out.txt || fail "--check does not name the missing file: $(cat out.txt)"
+# A render goes on with configuration problems, as the player does, and warns.
+run 0 -l 0.1 -o bad.wav tone.nsf bad.cfg
+grep -q '^chiptape-render: warning: .*nowhere.wav' err.txt || fail "no warning: $(cat err.txt)"
+check_wav bad.wav 4410
+
+# An output that cannot be written: status 5, naming it.
+run 5 -l 0.1 -o no-such-dir/x.wav tone.nsf tone.cfg
+err_is "cannot write no-such-dir/x.wav: No such file or directory"
+run 5 -l 1 -o /dev/full tone.nsf tone.cfg
+err_is "cannot write /dev/full: No space left on device"
+run 5 -l 0.1 --trace no-such-dir/t.txt -o t.wav tone.nsf tone.cfg
+err_is "cannot write no-such-dir/t.txt: No such file or directory"
+
+# A tune routine that does not return: status 3, which routine and where,
+# and the frames until then in a valid file.
+run 3 -l 1 -o stuck.wav stuck_init.nsf tone.cfg
+err_is "the tune's init routine did not return within 1048575 steps at frame 0 of song 1; stuck.wav keeps the 0 frames rendered before it"
+check_wav stuck.wav 0
+run 3 -l 1 -o stuck.wav stuck_play.nsf tone.cfg
+err_is "the tune's play routine did not return within 1048575 steps at frame 720 of song 1; stuck.wav keeps the 720 frames rendered before it"
+check_wav stuck.wav 720
+set +e
+"$render" -l 1 -o - stuck_play.nsf tone.cfg 2>/dev/null | cat >stuck-piped.wav
+set -e
+cmp -s stuck.wav stuck-piped.wav || fail "the stuck render into a pipe differs"
+# The stems stop where the mix did, and one message says it.
+run 3 --stems -l 1 -o stuck-set.wav stuck_play.nsf tone.cfg
+[ "$(wc -l <err.txt)" = 1 ] || fail "stuck stems: $(cat err.txt)"
+for voice in "" -pulse1 -pulse2 -triangle -noise; do check_wav "stuck-set$voice.wav" 720; done
+# Stuck only after the last frame asked for: the file is whole.
+run 0 --frames 700 -o whole.wav stuck_play.nsf tone.cfg
+check_wav whole.wav 700
+# SIGINT and SIGTERM stop a long render between blocks: 128 + the signal,
+# and a valid file of what was rendered.
+for signal in INT:130 TERM:143; do
+  "$render" -l 20000 -o long.wav tone.nsf tone.cfg 2>err.txt &
+  pid=$!
+  sleep 0.3
+  kill -"${signal%%:*}" $pid
+  set +e
+  wait $pid
+  status=$?
+  set -e
+  [ "$status" = "${signal##*:}" ] || fail "SIG${signal%%:*} gave status $status"
+  kept=$((($(stat -c %s long.wav) - 44) / 4))
+  [ "$kept" -gt 0 ] || fail "SIG${signal%%:*}: nothing was kept"
+  check_wav long.wav "$kept"
+  err_is "interrupted; long.wav keeps the $kept frames rendered"
+  rm long.wav
+done
+echo "render command line: ok"

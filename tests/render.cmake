@@ -1,0 +1,30 @@
+# The renderer's tests: unit tests of its parts, and the real binary through
+# shell scripts. The renderer needs no SDL, so it is built here too when the
+# programs are not (the sanitizer builds).
+if(NOT TARGET chiptape_render)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/src/render ${CMAKE_BINARY_DIR}/src/render)
+endif()
+
+file(GLOB CHIPTAPE_RENDER_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/render_*_test.cpp)
+foreach(source ${CHIPTAPE_RENDER_TESTS})
+  get_filename_component(name ${source} NAME_WE)
+  target_link_libraries(${name} PRIVATE chiptape_render)
+endforeach()
+
+add_test(NAME render_command_line
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_cli_test.sh $<TARGET_FILE:chiptape-render>)
+set_tests_properties(render_command_line PROPERTIES TIMEOUT 300)
+
+# The player against the renderer, on the assembled linear and banked test
+# tunes (tunes.cmake, included after this file, builds them with everything)
+# and a tone tune of the test's own.
+if(TARGET chiptape)
+  set(render_player_tunes "")
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tunes.cmake)
+    set(render_player_tunes ${CMAKE_BINARY_DIR}/tests/tunes/linear.nsf ${CMAKE_BINARY_DIR}/tests/tunes/banked.nsf)
+  endif()
+  add_test(NAME render_matches_player
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_player_test.sh
+                   $<TARGET_FILE:chiptape> $<TARGET_FILE:chiptape-render> ${render_player_tunes})
+  set_tests_properties(render_matches_player PROPERTIES TIMEOUT 120)
+endif()

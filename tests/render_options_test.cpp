@@ -1,0 +1,121 @@
+// The renderer's command line: what each option sets, and what is refused.
+#include <gtest/gtest.h>
+
+#include "render/render_options.h"
+#include "sound/mixer.h"
+
+namespace {
+
+ParseResult Parse(std::vector<std::string> args) { return ParseRenderOptions(args); }
+
+TEST(RenderOptionsTest, DefaultsNeedOnlyTheTwoFiles) {
+  ParseResult r = Parse({"tune.nsf", "set.cfg"});
+  ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
+  const RenderOptions& o = r.options;
+  EXPECT_EQ(o.nsf_path, "tune.nsf");
+  EXPECT_EQ(o.config_path, "set.cfg");
+  EXPECT_EQ(o.output, "");
+  EXPECT_EQ(o.track, 0u);
+  EXPECT_EQ(o.frames, 150u * 44100u);
+  EXPECT_EQ(o.fade_frames, 0u);
+  EXPECT_TRUE(o.smoothing);
+  EXPECT_FALSE(o.all || o.stems || o.info || o.check || o.quiet);
+  EXPECT_EQ(o.mute_mask, 0);
+  EXPECT_TRUE(o.keys.empty());
+}
+
+TEST(RenderOptionsTest, EachSpellingOfAValueReachesTheSameField) {
+  const std::vector<std::vector<std::string>> spellings = {
+      {"-o", "out.wav", "-t", "3", "-l", "2.5"},
+      {"-oout.wav", "-t3", "-l2.5"},
+      {"--output", "out.wav", "--track", "3", "--length", "2.5"},
+      {"--output=out.wav", "--track=3", "--length=2.5"},
+  };
+  for (auto args : spellings) {
+    args.insert(args.begin(), "a.nsf");
+    args.push_back("b.cfg");
+    ParseResult r = Parse(args);
+    ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error << " for " << args[1];
+    EXPECT_EQ(r.options.output, "out.wav");
+    EXPECT_EQ(r.options.track, 3u);
+    EXPECT_EQ(r.options.frames, 110250u);
+    EXPECT_EQ(r.options.nsf_path, "a.nsf");
+    EXPECT_EQ(r.options.config_path, "b.cfg");
+  }
+}
+
+TEST(RenderOptionsTest, FlagsListsAndLengths) {
+  ParseResult r = Parse({"-q", "--all", "--stems", "--no-smooth", "--info", "--check", "--frames", "1000",
+                         "--fade", "0.1", "--mute", "pulse1,noise,3", "--trace", "t.txt", "--",
+                         "-odd.nsf", "c"});
+  ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
+  const RenderOptions& o = r.options;
+  EXPECT_TRUE(o.quiet && o.all && o.stems && o.info && o.check);
+  EXPECT_FALSE(o.smoothing);
+  EXPECT_EQ(o.frames, 1000u);
+  EXPECT_EQ(o.fade_frames, 4410u);
+  EXPECT_EQ(o.mute_mask, kVoicePulse1 | kVoiceNoise | kVoiceTriangle);
+  EXPECT_EQ(o.trace_path, "t.txt");
+  EXPECT_EQ(o.nsf_path, "-odd.nsf");  // after "--" a word is a file name
+  EXPECT_EQ(Parse({"-o", "-", "a", "b"}).options.output, "-");
+}
+
+TEST(RenderOptionsTest, KeysAreOrderedByBlockAndKeepTheirOrderWithinOne) {
+  ParseResult r = Parse({"--keys", "20:f,8:d,0:a,8:f,8:a", "a", "b"});
+  ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
+  const std::vector<std::pair<uint32_t, PlayerKey>> expected = {
+      {0, PlayerKey::kPreviousSong}, {8, PlayerKey::kNextSong}, {8, PlayerKey::kToggleSmoothing},
+      {8, PlayerKey::kPreviousSong}, {20, PlayerKey::kToggleSmoothing}};
+  ASSERT_EQ(r.options.keys.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(r.options.keys[i].block, expected[i].first) << i;
+    EXPECT_EQ(r.options.keys[i].key, expected[i].second) << i;
+  }
+}
+
+TEST(RenderOptionsTest, HelpAndVersionWinOverEverythingElse) {
+  EXPECT_EQ(Parse({"--help"}).outcome, ParseOutcome::kHelp);
+  EXPECT_EQ(Parse({"-t", "0", "-h"}).outcome, ParseOutcome::kError);  // refused before -h is seen
+  EXPECT_EQ(Parse({"a", "-h"}).outcome, ParseOutcome::kHelp);
+  EXPECT_EQ(Parse({"--version"}).outcome, ParseOutcome::kVersion);
+  EXPECT_NE(RenderUsage("chiptape-render").find("--keys"), std::string::npos);
+}
+
+TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"a"}, "an NSF file and an instrument configuration are needed"},
+      {{"a", "b", "c"}, "unexpected argument 'c'"},
+      {{"--bogus", "a", "b"}, "unknown option '--bogus'"},
+      {{"-x", "a", "b"}, "unknown option '-x'"},
+      {{"a", "b", "--output"}, "option '--output' needs a value"},
+      {{"a", "b", "-o"}, "option '-o' needs a value"},
+      {{"--all=yes", "a", "b"}, "option '--all' takes no value"},
+      {{"-t", "257", "a", "b"}, "--track takes a song number from 1 to 256"},
+      {{"-t", "x", "a", "b"}, "--track takes a song number"},
+      {{"-l", "-1", "a", "b"}, "--length takes a number of seconds"},
+      {{"-l", "nan", "a", "b"}, "--length takes a number of seconds"},
+      {{"-l", "1e9", "a", "b"}, "a WAV file cannot hold more than"},
+      {{"--frames", "1.5", "a", "b"}, "--frames takes a whole number"},
+      {{"--frames", "2000000000", "a", "b"}, "a WAV file cannot hold more than"},
+      {{"--fade", "x", "a", "b"}, "--fade takes a number of seconds"},
+      {{"--mute", "pulse1,bass", "a", "b"}, "not 'bass'"},
+      {{"--mute", "", "a", "b"}, "--mute takes voices"},
+      {{"--keys", "8:x", "a", "b"}, "not '8:x'"},
+      {{"--keys", "8d", "a", "b"}, "not '8d'"},
+      {{"--keys", "-1:d", "a", "b"}, "not '-1:d'"},
+      {{"-l", "1", "--frames", "5", "a", "b"}, "give --length or --frames, not both"},
+      {{"--all", "-t", "2", "a", "b"}, "leave out --track"},
+      {{"--all", "-o", "-", "a", "b"}, "standard output can take only one"},
+      {{"--stems", "-o", "-", "a", "b"}, "standard output can take only one"},
+  };
+  for (const auto& c : cases) {
+    ParseResult r = Parse(c.args);
+    EXPECT_EQ(r.outcome, ParseOutcome::kError) << c.reason;
+    EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace

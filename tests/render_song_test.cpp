@@ -1,0 +1,101 @@
+// One song rendered through the player's pass logic: how many frames, when
+// the --keys presses are taken, and that a render starts from scratch.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "nsf/nsf_image.h"
+#include "render/render_song.h"
+#include "sound/resampling.h"
+
+namespace {
+
+// init and play are a single RTS at $8000; three songs, starting at 2.
+std::vector<uint8_t> RtsTune() {
+  std::vector<uint8_t> nsf(kNsfHeaderSize + 1, 0);
+  nsf[kNsfSongCount] = 3;
+  nsf[kNsfStartingSong] = 2;
+  nsf[kNsfLoadAddress + 1] = 0x80;
+  nsf[kNsfInitAddress + 1] = 0x80;
+  nsf[kNsfPlayAddress + 1] = 0x80;
+  nsf[kNsfHeaderSize] = 0x60;
+  return nsf;
+}
+
+struct Seen {
+  uint64_t frames_after;  // frames handed over, this piece included
+  uint8_t song;
+  uint8_t smoothing;
+};
+
+class RenderSongTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetRenderState(); }
+  void TearDown() override { ResetRenderState(); }
+
+  std::vector<Seen> Render(uint64_t frames, const std::vector<KeyPress>& keys, uint8_t song = 1) {
+    job_.nsf = &nsf_;
+    job_.song = song;
+    job_.frames = frames;
+    job_.keys = &keys;
+    std::vector<Seen> seen;
+    uint64_t total = 0;
+    result_ = RenderSong(job_, [&](const StereoFrame*, uint32_t count) {
+      total += count;
+      seen.push_back(Seen{total, Player.current_song, SmoothResampling});
+      return true;
+    });
+    return seen;
+  }
+
+  std::vector<uint8_t> nsf_ = RtsTune();
+  SongRender job_;
+  SongRenderResult result_;
+};
+
+TEST_F(RenderSongTest, HandsOverWholeBlocksAndCutsTheLastToTheLength) {
+  const struct { uint64_t frames; size_t pieces; uint64_t last; } cases[] = {
+      {0, 0, 0}, {1, 1, 1}, {512, 1, 512}, {513, 2, 513}, {44100, 87, 44100}};
+  for (const auto& c : cases) {
+    std::vector<Seen> seen = Render(c.frames, {});
+    EXPECT_EQ(result_.frames, c.frames);
+    EXPECT_EQ(result_.stuck, StuckRoutine::kNone);
+    ASSERT_EQ(seen.size(), c.pieces) << c.frames;
+    if (!seen.empty()) {
+      EXPECT_EQ(seen.back().frames_after, c.last);
+    }
+  }
+}
+
+TEST_F(RenderSongTest, KeysAreTakenOnceTheirBlockCountIsRendered) {
+  // Song 1 (zero-based) to start; d twice before the first block, a after
+  // two blocks, f after three; keys past the end are never taken.
+  std::vector<Seen> seen = Render(5 * 512, {{0, PlayerKey::kNextSong},
+                                            {0, PlayerKey::kNextSong},
+                                            {2, PlayerKey::kPreviousSong},
+                                            {3, PlayerKey::kToggleSmoothing},
+                                            {5, PlayerKey::kNextSong}});
+  ASSERT_EQ(seen.size(), 5u);
+  const uint8_t songs[5] = {3, 3, 2, 2, 2};
+  const uint8_t smoothing[5] = {1, 1, 1, 0, 0};
+  for (int b = 0; b < 5; ++b) {
+    EXPECT_EQ(seen[b].song, songs[b]) << "block " << b;
+    EXPECT_EQ(seen[b].smoothing, smoothing[b]) << "block " << b;
+  }
+  EXPECT_EQ(Player.current_song, 2);
+}
+
+TEST_F(RenderSongTest, EveryRenderStartsFromTheProgramStartState) {
+  job_.smoothing = false;
+  Render(3000, {{1, PlayerKey::kNextSong}});
+  uint64_t first_frames = Player.frames_rendered;
+  EXPECT_EQ(first_frames, 3072u);  // whole blocks, the last one cut
+  job_.smoothing = true;
+  std::vector<Seen> seen = Render(600, {});
+  EXPECT_EQ(Player.frames_rendered, 1024u);
+  EXPECT_EQ(seen.front().song, 1);
+  EXPECT_EQ(seen.front().smoothing, 1);
+  EXPECT_EQ(OutputRing.write_index, 1024u);
+}
+
+}  // namespace
