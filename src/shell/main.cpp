@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,6 +67,18 @@ PlayerKey KeyOf(const SDL_Event& event) {
   }
 }
 
+// When no display can be reached SDL falls back to a driver without a
+// screen; the player would then run with no window to take its keys. Only a
+// user who asked for such a driver gets one.
+bool WindowCanTakeKeys() {
+  char name[32] = {};
+  if (SDL_VideoDriverName(name, sizeof name) == nullptr) return true;
+  std::string driver = name;
+  if (driver != "offscreen" && driver != "dummy") return true;
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  return wanted != nullptr && driver == wanted;
+}
+
 void AudioEntry(void* userdata, Uint8* stream, int len) { AudioCallback(userdata, stream, len); }
 
 }  // namespace
@@ -104,6 +117,10 @@ int main(int argc, char** argv) {
   SDL_PauseAudio(0);
   SDL_Surface* window = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
   if (window == nullptr) return FailSdl("open the window");
+  if (!WindowCanTakeKeys()) {
+    SDL_Quit();
+    return Fail(kExitSdl, "cannot open the window: no display could be reached");
+  }
 
   StuckRoutine stuck = BeginPlayback(StartingSong());
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);

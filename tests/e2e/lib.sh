@@ -8,6 +8,7 @@ XVFB_PID=""
 PLAYER_PID=""
 PLAYER_WINDOW=""
 PLAYER_STATUS=""
+PLAYER_ARGS=()
 
 e2e_cleanup() {
   [ -n "$PLAYER_PID" ] && kill -9 "$PLAYER_PID" 2>/dev/null || true
@@ -37,23 +38,49 @@ start_xvfb() {
 # start_player PLAYER NSF CFG DISKFILE: the player in the background, its
 # sound going to DISKFILE at device pace; stderr to $E2E_TMP/player.err.
 start_player() {
+  PLAYER_ARGS=("$@")
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" "$1" "$2" "$3" 2>"$E2E_TMP/player.err" &
   PLAYER_PID=$!
 }
 
-# Waits until the player's window exists; sets PLAYER_WINDOW.
-wait_for_window() {
-  for _ in $(seq 600); do
-    PLAYER_WINDOW=$(xdotool search --pid "$PLAYER_PID" 2>/dev/null | head -n1 || true)
-    [ -n "$PLAYER_WINDOW" ] && return 0
-    kill -0 "$PLAYER_PID" 2>/dev/null || fail "the player ended before its window opened"
-    sleep 0.05
-  done
-  fail "the player's window did not appear"
+# The player's mapped window, if it has one yet; a search that meets a
+# window going away is simply tried again.
+find_window() {
+  xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | tail -n1 || true
 }
 
+# Waits until the player's window is mapped; sets PLAYER_WINDOW. On a loaded
+# machine the X server now and then refuses a connection; the player then
+# ends with status 4 before its window opens, and is started once more.
+wait_for_window() {
+  local attempt
+  for attempt in 1 2 3; do
+    for _ in $(seq 600); do
+      PLAYER_WINDOW=$(find_window)
+      [ -n "$PLAYER_WINDOW" ] && return 0
+      kill -0 "$PLAYER_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$PLAYER_PID" 2>/dev/null && fail "the player's window did not appear"
+    stop_player
+    [ "$PLAYER_STATUS" = 4 ] && grep -q '^chiptape: cannot open the window' "$E2E_TMP/player.err" \
+      || fail "the player ended with status $PLAYER_STATUS before its window opened: $(cat "$E2E_TMP/player.err")"
+    echo "note: the player could not reach the X server; starting it again" >&2
+    rm -f "${PLAYER_ARGS[3]}"
+    start_player "${PLAYER_ARGS[@]}"
+  done
+  fail "the player never reached the X server"
+}
+
+# Sends a key to the player's window, finding the window again if the one
+# known has gone.
 send_key() {
-  xdotool key --window "$PLAYER_WINDOW" "$1"
+  for _ in $(seq 20); do
+    xdotool key --window "$PLAYER_WINDOW" "$1" 2>/dev/null && return 0
+    sleep 0.1
+    PLAYER_WINDOW=$(find_window)
+  done
+  fail "cannot send $1 to the player's window"
 }
 
 # Waits (at most 30 s) for the player to end; sets PLAYER_STATUS.

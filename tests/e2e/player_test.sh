@@ -35,13 +35,18 @@ grep -qx "chiptape: cannot load $E2E_TMP/missing.nsf: No such file or directory"
   || fail "unexpected message: $(cat "$E2E_TMP/missing.err")"
 [ ! -e "$E2E_TMP/never.raw" ] || fail "SDL was started for a missing NSF file"
 
-# No display to open: status 4 with SDL's reason.
-set +e
-env -u DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/nodisplay.raw" \
-  "$player" "$nsf" "$config" 2>"$E2E_TMP/nodisplay.err"; status=$?
-set -e
-[ "$status" = 4 ] || fail "no display gave status $status"
-grep -q '^chiptape: cannot ' "$E2E_TMP/nodisplay.err" || fail "no SDL failure message"
+# No display to open: status 4 with the reason, whether SDL refuses the
+# display itself or falls back to a driver without a screen.
+for driver in x11 ""; do
+  set +e
+  env -u DISPLAY SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/nodisplay.raw" \
+    "$player" "$nsf" "$config" 2>"$E2E_TMP/nodisplay.err"; status=$?
+  set -e
+  [ "$status" = 4 ] || fail "no display (video driver '$driver') gave status $status"
+  grep -v '^CRITICAL:' "$E2E_TMP/nodisplay.err" | grep -v XDG_RUNTIME_DIR >"$E2E_TMP/nodisplay.msg" || true
+  grep -qx -e 'chiptape: cannot start SDL: .*' -e 'chiptape: cannot open the window: no display could be reached' \
+    "$E2E_TMP/nodisplay.msg" || fail "no display failure message: $(cat "$E2E_TMP/nodisplay.err")"
+done
 
 start_xvfb
 
