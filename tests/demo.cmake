@@ -4,21 +4,14 @@
 if(NOT TARGET chiptape_demo)
   add_subdirectory(${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/demo)
 endif()
-# While a part of the core is still a silent stand-in, the demo cannot be heard.
-file(GLOB demo_stand_ins ${CMAKE_SOURCE_DIR}/src/*/stand_ins.cpp)
-if(demo_stand_ins)
-  message(STATUS "demo tests skipped: the core still has stand-ins")
-  return()
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/src/render/CMakeLists.txt)
-  add_test(NAME demo_songs
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_songs_test.sh $<TARGET_FILE:chiptape-render>
-                   ${CMAKE_BINARY_DIR}/demo ${CMAKE_SOURCE_DIR}/demo/songs.tsv)
-  set_tests_properties(demo_songs PROPERTIES TIMEOUT 300)
-  add_test(NAME demo_instruments
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_instruments_test.sh $<TARGET_FILE:chiptape-render>
-                   ${CMAKE_BINARY_DIR}/demo)
-endif()
+# The renderer is built in every test build (render.cmake).
+add_test(NAME demo_songs
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_songs_test.sh $<TARGET_FILE:chiptape-render>
+                 ${CMAKE_BINARY_DIR}/demo ${CMAKE_SOURCE_DIR}/demo/songs.tsv)
+set_tests_properties(demo_songs PROPERTIES TIMEOUT 300)
+add_test(NAME demo_instruments
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_instruments_test.sh $<TARGET_FILE:chiptape-render>
+                 ${CMAKE_BINARY_DIR}/demo)
 if(TARGET chiptape)
   add_test(NAME demo_player
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_player_test.sh $<TARGET_FILE:chiptape>
