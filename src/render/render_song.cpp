@@ -11,7 +11,6 @@
 
 void ResetRenderState() {
   ResetSound();
-  ResetMixer();
   ResetNsfImage();
   ResetMemoryBus();
   ResetTuneDriver();
