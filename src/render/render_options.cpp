@@ -210,15 +210,15 @@ class Parser {
 };
 
 const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.long_name) return &spec;
+  for (const OptionSpec& entry : kOptions) {
+    if (name == entry.long_name) return &entry;
   }
   return nullptr;
 }
 
 const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.short_name != 0 && spec.short_name == name) return &spec;
+  for (const OptionSpec& entry : kOptions) {
+    if (entry.short_name != 0 && entry.short_name == name) return &entry;
   }
   return nullptr;
 }
@@ -247,13 +247,13 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
     if (arg[1] == '-') {
       size_t equals = arg.find('=');
       std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-      const OptionSpec* spec = FindLong(name);
-      if (spec == nullptr) {
+      const OptionSpec* entry = FindLong(name);
+      if (entry == nullptr) {
         parser.Fail("unknown option '--" + name + "'");
         return result;
       }
       std::string value;
-      if (spec->takes_value) {
+      if (entry->takes_value) {
         if (equals != std::string::npos) {
           value = arg.substr(equals + 1);
         } else if (i + 1 < args.size()) {
@@ -266,17 +266,17 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
         parser.Fail("option '--" + name + "' takes no value");
         return result;
       }
-      if (!parser.Apply(spec->id, value)) return result;
+      if (!parser.Apply(entry->id, value)) return result;
       continue;
     }
     for (size_t k = 1; k < arg.size(); ++k) {
-      const OptionSpec* spec = FindShort(arg[k]);
-      if (spec == nullptr) {
+      const OptionSpec* entry = FindShort(arg[k]);
+      if (entry == nullptr) {
         parser.Fail(std::string("unknown option '-") + arg[k] + "'");
         return result;
       }
       std::string value;
-      if (spec->takes_value) {
+      if (entry->takes_value) {
         if (k + 1 < arg.size()) {
           value = arg.substr(k + 1);
         } else if (i + 1 < args.size()) {
@@ -287,7 +287,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
         }
         k = arg.size();
       }
-      if (!parser.Apply(spec->id, value)) return result;
+      if (!parser.Apply(entry->id, value)) return result;
     }
   }
   // --help and --version answer whatever else the command line holds.
