@@ -1,13 +1,13 @@
 // chiptape-render: renders songs of an NSF file to WAV files through the
 // player's own start-up and pass logic, without a sound device.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "common/stop_signals.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
 #include "render/instrument_check.h"
@@ -32,19 +32,6 @@ enum ExitStatus {
   kExitOutput = 5,
 };
 
-volatile std::sig_atomic_t stop_signal = 0;
-
-void OnStopSignal(int signal_number) { stop_signal = signal_number; }
-
-// Ctrl-C or SIGTERM end the render between two blocks, so the file is closed
-// with its true length.
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 void Message(const std::string& text) {
   EndProgress();
@@ -134,9 +121,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     // render is deterministic, and a second run gives the same frames.
     declared = RenderSong(job, [&](const StereoFrame*, uint32_t count) {
                  UpdateProgress(session.frames_done += count, "(measuring)");
-                 return stop_signal == 0;
+                 return StopSignal() == 0;
                }).frames;
-    if (stop_signal != 0) return 128 + stop_signal;
+    if (StopSignal() != 0) return 128 + StopSignal();
   }
   const std::string shown = path == "-" ? "standard output" : path;
   WavOutput out;
@@ -160,9 +147,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   SongRenderResult result = RenderSong(job, [&](const StereoFrame* frames, uint32_t count) {
     if (!WriteWavFrames(out, frames, count, write_error)) return false;
     UpdateProgress(session.frames_done += count, shown);
-    return stop_signal == 0;
+    return StopSignal() == 0;
   });
-  if (stop_signal != 0 && result.sink_failed && write_error.empty()) {
+  if (StopSignal() != 0 && result.sink_failed && write_error.empty()) {
     // Stopped by a signal after the last piece was written, not by a failure.
     result.sink_failed = false;
     result.frames = out.frames;
@@ -179,9 +166,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     Message("cannot write " + trace_path + ": " + error);
     return kExitOutput;
   }
-  if (stop_signal != 0) {
+  if (StopSignal() != 0) {
     Message("interrupted; " + shown + " keeps the " + std::to_string(result.frames) + " frames rendered");
-    return 128 + stop_signal;
+    return 128 + StopSignal();
   }
   if (result.stuck != StuckRoutine::kNone) {
     // The stems stop where the mix did; one message says it for all.
@@ -265,7 +252,7 @@ int Run(const RenderOptions& o) {
   int status = kExitOk;
   for (const RenderRequest& request : requests) {
     int outcome = RenderToFile(session, request);
-    if (outcome == kExitOutput || stop_signal != 0) return outcome;
+    if (outcome == kExitOutput || StopSignal() != 0) return outcome;
     if (outcome != kExitOk) status = outcome;
   }
   EndProgress();
@@ -290,6 +277,8 @@ int main(int argc, char** argv) {
     case ParseOutcome::kRun:
       break;
   }
+  // Ctrl-C or SIGTERM end the render between two blocks, so the file is
+  // closed with its true length.
   InstallStopSignals();
   int status = Run(parsed.options);
   ResetTrace();

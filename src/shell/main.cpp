@@ -2,12 +2,12 @@
 // main loop until Escape (or SIGINT/SIGTERM) ends it.
 #include <SDL.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/stop_signals.h"
 #include "nsf/nsf_image.h"
 #include "shell/player_loop.h"
 #include "sound/output_ring.h"
@@ -25,17 +25,6 @@ enum ExitStatus {
   kExitSdl = 4,
 };
 
-volatile std::sig_atomic_t stop_signal = 0;
-
-void OnStopSignal(int signal_number) { stop_signal = signal_number; }
-
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
@@ -131,8 +120,8 @@ int main(int argc, char** argv) {
     PassResult pass = PlayerPass(key);
     if (pass.stuck != StuckRoutine::kNone) return FailStuck(pass.stuck);
     if (pass.quit) break;
-    if (stop_signal != 0) {
-      int status = 128 + stop_signal;
+    if (StopSignal() != 0) {
+      int status = 128 + StopSignal();
       SDL_Quit();
       return status;
     }
