@@ -83,20 +83,27 @@ TEST_F(SoundResamplingTest, RefusedStepsPositionsAndSlotsGiveZero) {
   for (int32_t slot : {1, 2, 3, -1, 8}) EXPECT_EQ(AverageSpan(slot, 10.0f, 1.0f), 0) << slot;
 }
 
+// Slot 0 with a random length up to max_frames and random loop points,
+// holding mostly extreme values, where truncation and clamping matter most.
+WaveSlot& RandomSlot(std::mt19937& rng, uint32_t max_frames) {
+  const uint32_t frames = std::uniform_int_distribution<uint32_t>(1, max_frames)(rng);
+  const uint32_t loop_end = std::uniform_int_distribution<uint32_t>(1, frames)(rng);
+  const uint32_t loop_start = std::uniform_int_distribution<uint32_t>(0, loop_end - 1)(rng);
+  WaveSlot& slot = FillSlot(0, frames, 0, loop_start, loop_end, 1.0f);
+  std::uniform_int_distribution<uint32_t> sample(0, 65535);
+  for (uint32_t i = 0; i < frames; ++i)
+    slot.samples[i] = rng() % 3 ? static_cast<uint16_t>(sample(rng)) : (rng() % 2 ? 65535 : 0);
+  return slot;
+}
+
 // The shortcut (first frame, a run of whole frames summed at once, last
 // frame, quotient by reciprocal) against the plain walk, over random slots,
 // positions and steps, including positions near and past the loop end.
 TEST_F(SoundResamplingTest, AgreesWithTheFrameByFrameWalk) {
   std::mt19937 rng(4242);
-  std::uniform_int_distribution<uint32_t> sample(0, 65535);
   for (int round = 0; round < 40; ++round) {
-    const uint32_t frames = std::uniform_int_distribution<uint32_t>(1, round % 2 ? 64 : 32768)(rng);
-    const uint32_t loop_end = std::uniform_int_distribution<uint32_t>(1, frames)(rng);
-    const uint32_t loop_start = std::uniform_int_distribution<uint32_t>(0, loop_end - 1)(rng);
-    WaveSlot& slot = FillSlot(0, frames, 0, loop_start, loop_end, 1.0f);
-    // Mostly extreme values, where truncation and clamping matter most.
-    for (uint32_t i = 0; i < frames; ++i)
-      slot.samples[i] = rng() % 3 ? static_cast<uint16_t>(sample(rng)) : (rng() % 2 ? 65535 : 0);
+    WaveSlot& slot = RandomSlot(rng, round % 2 ? 64 : 32768);
+    const uint32_t frames = slot.frames, loop_start = slot.loop_start, loop_end = slot.loop_end;
     for (int i = 0; i < 5000; ++i) {
       const float position =
           rng() % 4 ? std::uniform_real_distribution<float>(0.0f, frames + 3.0f)(rng)
@@ -116,14 +123,9 @@ TEST_F(SoundResamplingTest, AgreesWithTheFrameByFrameWalk) {
 // way) against the plain walk, for runs of every length up to 200.
 TEST_F(SoundResamplingTest, RunsOfSpansAgreeWithTheFrameByFrameWalk) {
   std::mt19937 rng(99);
-  std::uniform_int_distribution<uint32_t> sample(0, 65535);
   for (int round = 0; round < 400; ++round) {
-    const uint32_t frames = std::uniform_int_distribution<uint32_t>(1, round % 2 ? 64 : 32768)(rng);
-    const uint32_t loop_end = std::uniform_int_distribution<uint32_t>(1, frames)(rng);
-    const uint32_t loop_start = std::uniform_int_distribution<uint32_t>(0, loop_end - 1)(rng);
-    WaveSlot& slot = FillSlot(0, frames, 0, loop_start, loop_end, 1.0f);
-    for (uint32_t i = 0; i < frames; ++i)
-      slot.samples[i] = rng() % 3 ? static_cast<uint16_t>(sample(rng)) : (rng() % 2 ? 65535 : 0);
+    WaveSlot& slot = RandomSlot(rng, round % 2 ? 64 : 32768);
+    const uint32_t frames = slot.frames, loop_start = slot.loop_start, loop_end = slot.loop_end;
     const float step = static_cast<float>(
         rng() % 5 ? std::exp2(std::uniform_real_distribution<double>(-12.0, 9.0)(rng))
                   : static_cast<double>(std::uniform_int_distribution<int>(1, 20)(rng)) / 2);
