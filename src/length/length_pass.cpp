@@ -1,0 +1,50 @@
+// The voiceless run: init, then play calls with the triangle's note counted
+// down between them as rendering would, and a view after each.
+#include "length/length_pass.h"
+
+#include "length/machine_view.h"
+#include "nsf/memory_bus.h"
+
+namespace {
+
+// The writes of the routine under way, for the bus hook, which is a plain
+// function: this file's one static instance.
+Hasher128 CallWrites;
+
+}  // namespace
+
+void HashWrite(uint16_t address, uint8_t value) {
+  const uint8_t write[3] = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), value};
+  CallWrites.Add(write, sizeof write);
+}
+
+Hash128 TakeWriteHash() {
+  Hash128 hash = CallWrites.Finish();
+  CallWrites = Hasher128{};
+  return hash;
+}
+
+PlayCallView ViewMachine(uint64_t frame) {
+  return PlayCallView{frame, MachineStateHash(), TakeWriteHash(), AudibleStateHash(), AllVoicesSilent()};
+}
+
+LengthPassResult RunLengthPass(const LengthRules& rules, uint32_t frames_per_call,
+                               const std::function<StuckRoutine()>& begin) {
+  LengthPassResult result;
+  TakeWriteHash();
+  SetBusWriteHook(HashWrite);
+  result.stuck = begin();
+  LengthSearch search(rules);
+  uint64_t frame = 0;
+  while (result.stuck == StuckRoutine::kNone && !search.Observe(ViewMachine(frame))) {
+    CountDownTriangle(frames_per_call);
+    frame += frames_per_call;
+    if (CallPlay() != TuneRun::kReturned) {
+      result.stuck = StuckRoutine::kPlay;
+      result.stuck_frame = frame;
+    }
+  }
+  SetBusWriteHook(nullptr);
+  result.found = search.found();
+  return result;
+}

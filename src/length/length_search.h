@@ -1,0 +1,112 @@
+// Finds how long a song lasts from what the machine does after each of its
+// play calls: a loop in the machine's state, a loop in the register writes,
+// a silence that lasts, or the cap. The search keeps only hashes, a few
+// hundred kilobytes for ten minutes of play calls.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "length/hash_index.h"
+#include "length/state_hash.h"
+
+constexpr uint32_t kSearchFramesPerSecond = 44100;
+
+// The rules' fixed spans, in output frames.
+// A loop in the writes must go on repeating for at least this long, so a
+// verse played twice inside a song is not taken for its loop.
+constexpr uint64_t kWriteLoopLeastRepeat = 20 * kSearchFramesPerSecond;
+// A loop shorter than this is a tune that has stopped changing.
+constexpr uint64_t kStoppedLoopFrames = kSearchFramesPerSecond;
+// A silence must go on for this much longer, run ahead, before it ends a song.
+constexpr uint64_t kSilenceConfirmFrames = 8 * kSearchFramesPerSecond;
+// Silence in a song's first second does not count towards its end.
+constexpr uint64_t kSilenceIgnoredStart = kSearchFramesPerSecond;
+// How long the mix's echo can still sound once every voice is silent: each
+// pass through the 4096-frame echo line returns 45 % of what went in, so a
+// full-scale frame dies out within 13 passes (EchoTail test in
+// length_search_test proves the mix is silent after it).
+constexpr uint64_t kEchoTailFrames = 13 * 4096;
+
+struct LengthRules {
+  uint32_t loops = 2;                                   // times a found loop is played
+  uint64_t silence_frames = 2 * kSearchFramesPerSecond;  // silence that ends a song
+  uint64_t max_frames = 600 * kSearchFramesPerSecond;    // the cap, fade included
+};
+
+// Which rule decided, in the order they take precedence.
+enum class LengthRule : uint8_t { kStateLoop, kWriteLoop, kStopped, kSilence, kCap };
+
+struct FoundLength {
+  LengthRule rule = LengthRule::kCap;
+  // The song's own length in frames: intro and the loops for a loop, up to
+  // where it stopped changing, up to where the echo of its last sound has
+  // died out, or the cap. A fade is added after it, except after silence;
+  // for the cap it is the whole length, the fade included.
+  uint64_t music_frames = 0;
+  // For the two loop rules: play calls before the loop starts and in one
+  // pass of it, and the same in frames.
+  uint64_t intro_calls = 0, loop_calls = 0;
+  uint64_t intro_frames = 0, loop_frames = 0;
+};
+
+// What the search is told after init (the first) and after each play call.
+struct PlayCallView {
+  uint64_t frame;  // frames rendered when the routine ran
+  Hash128 state;   // MachineStateHash()
+  Hash128 writes;  // the hash of the register writes the routine made
+  uint64_t audible;  // AudibleStateHash()
+  bool silent;     // AllVoicesSilent()
+};
+
+// Takes the play calls of one song in order and decides its length. The
+// first rule satisfied decides, except that a loop in the writes gives way
+// to an exact loop found before the end it implies.
+class LengthSearch {
+ public:
+  explicit LengthSearch(const LengthRules& rules);
+
+  // Takes the next call; true once the length is decided.
+  bool Observe(const PlayCallView& view);
+  bool done() const { return decided_.has_value(); }
+  const std::optional<FoundLength>& found() const { return decided_; }
+  // True while a silence has lasted long enough to end the song and only
+  // waits for its confirmation: a caller that renders as it plays may run
+  // the machine ahead without the voices to confirm it.
+  bool confirming_silence() const;
+
+ private:
+  struct Candidate {
+    uint32_t period;     // play calls
+    uint32_t run_start;  // first call i with writes[i] == writes[i - period] through now
+  };
+
+  void TrackSilence(const PlayCallView& view);
+  void CheckStateLoop(const PlayCallView& view, uint32_t index);
+  void CheckWriteLoops(uint32_t index);
+  // The first call from which, up to a, seq equals itself period calls later.
+  template <typename T>
+  static uint32_t EarliestRepeat(const std::vector<T>& seq, uint32_t a, uint32_t period);
+  void TakeWriteLoop(uint32_t a, uint32_t period);
+  uint64_t SilenceLasted() const;
+  FoundLength LoopLength(LengthRule rule, uint32_t a, uint32_t period) const;
+  FoundLength SilenceLength() const;
+  void Decide(const FoundLength& found);
+
+  LengthRules rules_;
+  std::vector<uint64_t> frames_;        // per call
+  std::vector<uint64_t> state_highs_;   // the high half of each call's state hash
+  std::vector<Hash128> writes_;
+  std::vector<uint64_t> audibles_;
+  HashIndex state_index_;          // low half of a state hash -> its first call
+  HashIndex window_index_;         // hash of the last window_ calls' writes -> the latest end
+  std::vector<Candidate> candidates_;
+  uint32_t window_ = 0;            // calls in kWriteLoopLeastRepeat, once known
+  uint64_t window_hash_ = 0;
+  uint64_t window_power_ = 1;      // kWindowBase^window_
+  std::optional<FoundLength> write_loop_;  // waits for an exact loop until its end
+  std::optional<uint64_t> silent_since_;
+  bool last_silent_ = false;
+  std::optional<FoundLength> decided_;
+};
