@@ -68,13 +68,14 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     return StopSignal() == 0;
   });
   if (StopSignal() != 0 && result.sink_failed && write_error.empty()) {
-    // Stopped by a signal after the last piece was written, not by a failure.
+    // Stopped by a signal, between two pieces or inside a write that
+    // blocked on a full pipe, not by a failure.
     result.sink_failed = false;
-    result.frames = out.frames;
   }
   SetBusWriteHook(nullptr);
   session.frames_done += o.frames - result.frames;  // a render stopped early
   bool closed = CloseWavOutput(out, error);
+  if (StopSignal() != 0) result.frames = out.frames;
   if (result.sink_failed || !closed) {
     CloseTrace(ignored);
     Message("cannot write " + shown + ": " + (result.sink_failed ? write_error : error));

@@ -4,16 +4,21 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "render/output_stream.h"
 #include "sound/output_ring.h"
 
+constexpr uint32_t kWavHeaderBytes = 44;
+constexpr uint32_t kWavFrameBytes = 4;
+
 struct WavOutput {
-  std::FILE* file = nullptr;
+  std::unique_ptr<OutputStream> stream;
   std::string path;      // as named on the command line; "-" is standard output
   bool seekable = false;
   uint64_t declared_frames = 0;
-  uint64_t frames = 0;   // written so far
+  uint64_t frames = 0;   // handed to the stream so far
 };
 
 // The 44-byte header for a file of `frames` frames.
@@ -24,9 +29,13 @@ void FormatWavHeader(uint64_t frames, uint8_t header[44]);
 // system's reason.
 bool OpenWavOutput(WavOutput& out, const std::string& path, uint64_t declared_frames,
                    std::string& error);
+// False with the reason in error on a failure, and with error empty when a
+// stop signal ended the writing (the stream then ends on a whole frame).
 bool WriteWavFrames(WavOutput& out, const StereoFrame* frames, uint32_t count, std::string& error);
 // Sets the header to the frames actually written (when the file can seek)
-// and closes the file. Always closes, even after a failure.
+// and closes the file. Always closes, even after a failure. A stop signal
+// that cut the last writes short is no failure: frames is then set to the
+// whole frames the pipe took.
 bool CloseWavOutput(WavOutput& out, std::string& error);
 
 // Whether the header of a file open on stream could be rewritten at the end:

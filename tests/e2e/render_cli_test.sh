@@ -225,4 +225,24 @@ for signal in INT:130 TERM:143; do
   err_is "interrupted; long.wav keeps the $kept frames rendered"
   rm long.wav
 done
+# The same while a write into a full pipe blocks: the stop status, not a
+# write failure, and the stream ends on a whole frame.
+mkfifo slow.fifo
+for signal in INT:130 TERM:143; do
+  { sleep 1.5; cat; } <slow.fifo >slow.wav &
+  reader=$!
+  "$render" -l 60 -o - tone.nsf tone.cfg >slow.fifo 2>err.txt &
+  pid=$!
+  sleep 0.7
+  kill -"${signal%%:*}" $pid
+  set +e
+  wait $pid
+  status=$?
+  set -e
+  wait $reader
+  [ "$status" = "${signal##*:}" ] || fail "SIG${signal%%:*} into a full pipe gave status $status: $(cat err.txt)"
+  bytes=$(stat -c %s slow.wav)
+  [ $(((bytes - 44) % 4)) = 0 ] || fail "SIG${signal%%:*}: the stream ends inside a frame ($bytes bytes)"
+  err_is "interrupted; standard output keeps the $(((bytes - 44) / 4)) frames rendered"
+done
 echo "render command line: ok"
