@@ -12,11 +12,11 @@
 
 namespace {
 
-// Redraws at most this often (about 30 a second).
-constexpr uint64_t kDrawIntervalUs = 33'000;
+// Redraws at most this often (25 times a second).
+constexpr uint64_t kDrawIntervalUs = 40'000;
 // With no block due and no event waiting, the loop sleeps this long. A
 // block lasts 11.6 ms and the ring holds eight, so the lead never runs low.
-constexpr Uint32 kIdleWaitMs = 4;
+constexpr Uint32 kIdleWaitMs = 8;
 
 uint64_t NowUs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
