@@ -71,12 +71,17 @@ TEST_F(SoundRingTest, CallsOfAnyLengthTakeFramesInOrderAndCountWholeBlocks) {
       for (uint32_t f = 0; f < whole; ++f) {
         uint8_t bytes[4];
         const StereoFrame t = Tag(next + f);
-        const uint16_t l = static_cast<uint16_t>(t.left) ^ 0x8000, r = static_cast<uint16_t>(t.right) ^ 0x8000;
+        const uint16_t l = static_cast<uint16_t>(t.left) ^ 0x8000;
+        const uint16_t r = static_cast<uint16_t>(t.right) ^ 0x8000;
         bytes[0] = l & 0xFF, bytes[1] = l >> 8, bytes[2] = r & 0xFF, bytes[3] = r >> 8;
         ASSERT_EQ(std::memcmp(stream.data() + f * 4, bytes, 4), 0) << "len " << len << " frame " << f;
       }
-      for (int b = static_cast<int>(whole) * 4; b < len; ++b) EXPECT_EQ(stream[b], b % 2 ? 0x80 : 0x00) << len;
-      for (size_t b = len > 0 ? len : 0; b < stream.size(); ++b) ASSERT_EQ(stream[b], 0xEE) << "past len " << len;
+      for (int b = static_cast<int>(whole) * 4; b < len; ++b) {
+        EXPECT_EQ(stream[b], b % 2 ? 0x80 : 0x00) << len;
+      }
+      for (size_t b = len > 0 ? len : 0; b < stream.size(); ++b) {
+        ASSERT_EQ(stream[b], 0xEE) << "past len " << len;
+      }
       next += whole;
       EXPECT_EQ(OutputRing.read_index, next % kRingFrames);
       EXPECT_EQ(BlocksPlayed(), next / kBlockFrames) << "len " << len;

@@ -71,7 +71,9 @@ FontPair::~FontPair() {
 
 void FontPair::Open(const std::string& text_file, const std::string& fallback_file, int size) {
   if (!text_file.empty()) text_ = TTF_OpenFont(text_file.c_str(), size);
-  if (!fallback_file.empty() && fallback_file != text_file) fallback_ = TTF_OpenFont(fallback_file.c_str(), size);
+  if (!fallback_file.empty() && fallback_file != text_file) {
+    fallback_ = TTF_OpenFont(fallback_file.c_str(), size);
+  }
 }
 
 int FontPair::height() const {
@@ -96,23 +98,17 @@ void TextLine::Set(const FontPair& fonts, const std::string& text, SDL_Color col
   TTF_Font* base = fonts.text() != nullptr ? fonts.text() : fonts.fallback();
   if (base == nullptr) return;
   const int baseline = TTF_FontAscent(base);
+  // The text face unless only the fallback has the character.
+  auto face_for = [&](uint32_t c) {
+    return Provides(fonts.text(), c) || !Provides(fonts.fallback(), c) ? base : fonts.fallback();
+  };
   // Stretches of characters that one face draws, each rendered on its own.
   size_t i = 0;
   while (i < text.size()) {
-    size_t start = i;
-    uint32_t c = NextCharacter(text, i);
-    TTF_Font* face = Provides(fonts.text(), c) || !Provides(fonts.fallback(), c) ? base : fonts.fallback();
-    size_t end = i;
-    while (end < text.size()) {
-      size_t next = end;
-      uint32_t d = NextCharacter(text, next);
-      TTF_Font* next_face =
-          Provides(fonts.text(), d) || !Provides(fonts.fallback(), d) ? base : fonts.fallback();
-      if (next_face != face) break;
-      end = next;
-    }
-    i = end;
-    const std::string stretch = text.substr(start, end - start);
+    const size_t start = i;
+    TTF_Font* face = face_for(NextCharacter(text, i));
+    for (size_t next = i; next < text.size() && face_for(NextCharacter(text, next)) == face;) i = next;
+    const std::string stretch = text.substr(start, i - start);
     SDL_Surface* surface = TTF_RenderUTF8_Blended(face, stretch.c_str(), color);
     if (surface == nullptr) continue;
     pieces_.push_back(Piece{surface, width_, baseline - TTF_FontAscent(face)});

@@ -127,7 +127,9 @@ int main(int argc, char** argv) {
   const std::string caption = now.title.empty() ? std::string(kProgram) : now.title + " - " + kProgram;
   SDL_WM_SetCaption(caption.c_str(), kProgram);
   WindowView view;
-  if (!view.Open(screen)) Fail(kExitOk, "no font could be opened; the window shows no text");
+  if (!view.Open(screen)) {
+    std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
+  }
 
   StuckRoutine stuck = BeginPlayback(StartingSong());
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);

@@ -65,7 +65,8 @@ void WindowView::Draw(const WindowContent& c) {
   SDL_Surface* s = screen_;
   SDL_FillRect(s, nullptr, Color(s, kBackground));
 
-  title_.Set(title_font_, c.now.song_name.empty() ? c.now.title : c.now.song_name + "  -  " + c.now.title, kBright);
+  const std::string& title = c.now.title;
+  title_.Set(title_font_, c.now.song_name.empty() ? title : c.now.song_name + "  -  " + title, kBright);
   title_.Draw(s, kMargin, kTitleY, kTextWidth);
   artist_.Set(text_font_, c.now.artist, kText);
   artist_.Draw(s, kMargin, kArtistY, kTextWidth);
