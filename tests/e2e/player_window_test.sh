@@ -37,6 +37,20 @@ same() {
   region "$2" "$3" two.png
   [ "$(compare -metric AE one.png two.png null: 2>&1)" = 0 ]
 }
+# until_shot FILE TEST...: takes screenshots into FILE until TEST holds (at
+# most 20 s, for a loaded machine); false if it never does.
+until_shot() {
+  local file=$1
+  shift
+  for _ in $(seq 40); do
+    shot "$file"
+    "$@" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+differs() { ! same "$@"; }
+empty_meter() { [ "$(colours "$1" "$(meter "$2")")" = 1 ]; }
 
 start_xvfb
 start_player "$player" window.nsf tone.cfg "$E2E_TMP/window.raw"
@@ -54,14 +68,10 @@ same playing.png later.png "$(meter 1)" || fail "the silent voice's meter moved"
 [ "$(colours later.png "$(meter 2)")" -gt 1 ] || fail "the triangle sounds and its meter shows nothing"
 
 send_key d
-sleep 0.5
-shot next.png
-same playing.png next.png "$song" && fail "the song area did not change after d"
+until_shot next.png differs playing.png next.png "$song" || fail "the song area did not change after d"
 
 send_key space
-sleep 1.5
-shot paused.png
-[ "$(colours paused.png "$(meter 0)")" = 1 ] || fail "paused, and pulse 1's meter did not fall back"
+until_shot paused.png empty_meter paused.png 0 || fail "paused, and pulse 1's meter did not fall back"
 same next.png paused.png "$state" && fail "the state area did not change with the pause"
 send_key space
 send_key Escape
