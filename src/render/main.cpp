@@ -13,6 +13,7 @@
 #include "playback/player_loop.h"
 #include "render/instrument_check.h"
 #include "render/messages.h"
+#include "render/output_names.h"
 #include "render/nsf_info.h"
 #include "render/progress.h"
 #include "render/render_file.h"
@@ -98,7 +99,7 @@ int Run(const RenderOptions& o) {
     }
   }
   // Into a pipe each render runs twice (once to learn its length).
-  uint64_t passes = o.output == "-" && !StreamIsSeekable(stdout) ? 2 : 1;
+  uint64_t passes = o.output == "-" && !StreamIsSeekable(stdout) && OutputFormat(o, "-") == AudioFormat::kWav ? 2 : 1;
   StartProgress(!o.quiet && isatty(STDERR_FILENO) == 1, o.frames * requests.size() * passes);
   Session session{o, nsf};
   int status = kExitOk;

@@ -21,11 +21,16 @@ std::pair<std::string, std::string> SplitExtension(const std::string& path) {
   return {path.substr(0, dot), path.substr(dot)};
 }
 
+AudioFormat OutputFormat(const RenderOptions& o, const std::string& path) {
+  if (o.format) return *o.format;
+  return AudioFormatOfPath(path).value_or(AudioFormat::kWav);
+}
+
 std::string OutputPath(const RenderOptions& o, uint32_t song, const char* stem) {
   if (o.output.empty()) {
     size_t slash = o.nsf_path.rfind('/');
     std::string name = slash == std::string::npos ? o.nsf_path : o.nsf_path.substr(slash + 1);
-    return SplitExtension(name).first + SongTag(song) + stem + ".wav";
+    return SplitExtension(name).first + SongTag(song) + stem + ExtensionOf(o.format.value_or(AudioFormat::kWav));
   }
   if (!o.all && *stem == '\0') return o.output;
   auto [base, extension] = SplitExtension(o.output);

@@ -15,5 +15,9 @@ std::pair<std::string, std::string> SplitExtension(const std::string& path);
 // the working directory; a given name gets the song number only under --all.
 std::string OutputPath(const RenderOptions& o, uint32_t song, const char* stem);
 
+// The format a render to path is written in: --format, else the one its
+// extension names, else WAV.
+AudioFormat OutputFormat(const RenderOptions& o, const std::string& path);
+
 // The trace file of song: the given name, with the song number under --all.
 std::string TracePath(const RenderOptions& o, uint32_t song);

@@ -11,6 +11,8 @@
 #include "render/progress.h"
 #include "render/render_song.h"
 #include "render/render_trace.h"
+#include "render/song_names.h"
+#include "render/song_output.h"
 #include "render/wav_output.h"
 
 namespace {
@@ -34,7 +36,8 @@ int RenderToFile(Session& session, const RenderRequest& request) {
 
   std::string error;
   uint64_t declared = o.frames;
-  if (path == "-" && !StreamIsSeekable(stdout)) {
+  const AudioFormat format = OutputFormat(o, path);
+  if (path == "-" && !StreamIsSeekable(stdout) && format == AudioFormat::kWav) {
     // A pipe cannot take a corrected header, so learn the length first: the
     // render is deterministic, and a second run gives the same frames.
     declared = RenderSong(job, [&](const StereoFrame*, uint32_t count) {
@@ -44,10 +47,10 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     if (StopSignal() != 0) return 128 + StopSignal();
   }
   const std::string shown = path == "-" ? "standard output" : path;
-  WavOutput out;
+  SongOutput out;
   std::string ignored;
-  if (!OpenWavOutput(out, path, declared, error)) {
-    CloseWavOutput(out, ignored);
+  if (!out.Open(path, format, declared, TagsFor(FactsFromHeader(session.nsf, request.song, o.nsf_path)), error)) {
+    out.Close(ignored);
     Message("cannot write " + shown + ": " + error);
     return kExitOutput;
   }
@@ -55,7 +58,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   if (request.traced) {
     trace_path = TracePath(o, request.song);
     if (!OpenTrace(trace_path, o.frames, error)) {
-      CloseWavOutput(out, ignored);
+      out.Close(ignored);
       Message("cannot write " + trace_path + ": " + error);
       return kExitOutput;
     }
@@ -63,7 +66,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   }
   std::string write_error;
   SongRenderResult result = RenderSong(job, [&](const StereoFrame* frames, uint32_t count) {
-    if (!WriteWavFrames(out, frames, count, write_error)) return false;
+    if (!out.Write(frames, count, write_error)) return false;
     UpdateProgress(session.frames_done += count, shown);
     return StopSignal() == 0;
   });
@@ -74,8 +77,8 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   }
   SetBusWriteHook(nullptr);
   session.frames_done += o.frames - result.frames;  // a render stopped early
-  bool closed = CloseWavOutput(out, error);
-  if (StopSignal() != 0) result.frames = out.frames;
+  bool closed = out.Close(error);
+  if (StopSignal() != 0) result.frames = out.frames();
   if (result.sink_failed || !closed) {
     CloseTrace(ignored);
     Message("cannot write " + shown + ": " + (result.sink_failed ? write_error : error));

@@ -15,7 +15,7 @@ namespace {
 
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
-  kKeys, kTrace, kInfo, kCheck, kQuiet, kHelp, kVersion,
+  kKeys, kTrace, kInfo, kCheck, kQuiet, kHelp, kVersion, kFormat,
 };
 
 struct OptionSpec {
@@ -34,6 +34,7 @@ constexpr OptionSpec kOptions[] = {
     {"trace", 0, true, Opt::kTrace},       {"info", 0, false, Opt::kInfo},
     {"check", 0, false, Opt::kCheck},      {"quiet", 'q', false, Opt::kQuiet},
     {"help", 'h', false, Opt::kHelp},      {"version", 0, false, Opt::kVersion},
+    {"format", 0, true, Opt::kFormat},
 };
 
 struct VoiceName {
@@ -122,6 +123,10 @@ class Parser {
                                    : SecondsToFrames(*s);
         return true;
       }
+      case Opt::kFormat:
+        options_.format = AudioFormatNamed(value);
+        if (!options_.format) return Fail("--format takes " + AudioFormatNames() + ", not '" + value + "'");
+        return true;
       case Opt::kMute:
         return ParseMute(value);
       case Opt::kKeys:
@@ -309,8 +314,10 @@ std::string RenderUsage(const char* program) {
          "Render a song of the NSF file, played through the instruments that CONFIG\n"
          "names, to a WAV file (44100 Hz, 16-bit stereo).\n"
          "\n"
-         "  -o, --output FILE   the WAV file; '-' for standard output\n"
+         "  -o, --output FILE   the file; '-' for standard output\n"
          "                      (default: NAME-NN.wav in the working directory)\n"
+         "      --format NAME   wav, flac, ogg (Vorbis), opus or mp3 (default: by the\n"
+         "                      output's extension, else wav)\n"
          "  -t, --track N       the song, counted from 1 (default: the file's starting song)\n"
          "  -l, --length SECS   how long to render (default 150)\n"
          "      --frames N      how long to render, in frames\n"

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "render/audio_formats.h"
 
 #include "playback/player_key.h"
 
@@ -23,6 +26,7 @@ struct RenderOptions {
   std::string nsf_path;
   std::string config_path;
   std::string output;       // empty: named after the NSF file; "-": standard output
+  std::optional<AudioFormat> format;  // --format; else by the output's extension, else WAV
   uint32_t track = 0;       // 1-256 as players count; 0: the header's starting song
   uint64_t frames = kDefaultLengthFrames;
   uint64_t fade_frames = 0;

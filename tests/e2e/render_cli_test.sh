@@ -78,6 +78,16 @@ cmp -s a.wav piped.wav || fail "the WAV written into a pipe differs"
 "$render" -l 0.5 -o - tone.nsf tone.cfg >redirected.wav
 cmp -s a.wav redirected.wav || fail "the WAV written to redirected stdout differs"
 
+# FLAC is lossless: from a file and from a pipe it decodes to the WAV's
+# samples (render_formats_test reads every format back).
+run 0 -l 0.5 -o a.flac tone.nsf tone.cfg
+"$render" -l 0.5 --format flac -o - tone.nsf tone.cfg | cat >piped.flac
+for file in a.flac piped.flac; do
+  cmp -s <(sox a.wav -t raw -) <(sox "$file" -t raw - 2>/dev/null) || fail "$file does not decode to the WAV's samples"
+done
+run 2 --format aiff tone.nsf tone.cfg
+err_is "--format takes wav, flac, ogg, opus, mp3, not 'aiff'; try 'chiptape-render --help'"
+
 # --all: one file per song, each as its single render.
 run 0 --all -l 0.3 tone.nsf tone.cfg
 run 0 --all -l 0.3 -o album.wav tone.nsf tone.cfg
