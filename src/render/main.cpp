@@ -19,6 +19,7 @@
 #include "render/render_file.h"
 #include "render/render_options.h"
 #include "render/render_trace.h"
+#include "render/render_workers.h"
 #include "render/wav_output.h"
 #include "sound/mixer.h"
 #include "sound/sound_start.h"
@@ -98,13 +99,24 @@ int Run(const RenderOptions& o) {
       requests.push_back(RenderRequest{song, v.suffix, static_cast<uint8_t>(kAllVoices & ~v.bit), false});
     }
   }
-  // Into a pipe each render runs twice (once to learn its length).
-  uint64_t passes = o.output == "-" && !StreamIsSeekable(stdout) && OutputFormat(o, "-") == AudioFormat::kWav ? 2 : 1;
-  StartProgress(!o.quiet && isatty(STDERR_FILENO) == 1, o.frames * requests.size() * passes);
+  StartProgress(!o.quiet && isatty(STDERR_FILENO) == 1, kProgressPerFile * requests.size());
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const uint32_t workers = o.jobs != 0 ? o.jobs : static_cast<uint32_t>(cores > 0 ? cores : 1);
+  if (requests.size() > 1 && workers > 1) {
+    // Each file in a process of its own: the same render as below.
+    int worst = RunInWorkers(static_cast<uint32_t>(requests.size()), workers, kProgressPerFile, kExitOutput,
+                             [&](uint32_t i) {
+                               Session session{o, nsf};
+                               return RenderToFile(session, requests[i]);
+                             });
+    EndProgress();
+    return worst;
+  }
   Session session{o, nsf};
   int status = kExitOk;
-  for (const RenderRequest& request : requests) {
-    int outcome = RenderToFile(session, request);
+  for (size_t i = 0; i < requests.size(); ++i) {
+    session.progress_base = i * kProgressPerFile;
+    int outcome = RenderToFile(session, requests[i]);
     if (outcome == kExitOutput || StopSignal() != 0) return outcome;
     if (outcome != kExitOk) status = outcome;
   }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +16,8 @@ struct ProgressState {
   uint64_t total = 0;
   Clock::time_point started;
   Clock::time_point last_draw;
+  int forward_fd = -1;
+  uint64_t forwarded = 0;
 };
 
 ProgressState Progress;
@@ -32,9 +35,23 @@ void StartProgress(bool enabled, uint64_t total_frames) {
   Progress.started = Clock::now();
 }
 
+void ForwardProgress(int fd) {
+  Progress = ProgressState{};
+  Progress.forward_fd = fd;
+  Progress.last_draw = Clock::now();
+}
+
 void UpdateProgress(uint64_t frames_done, const std::string& label) {
-  if (!Progress.enabled) return;
   Clock::time_point now = Clock::now();
+  if (Progress.forward_fd >= 0) {
+    if (frames_done == Progress.forwarded || now - Progress.last_draw < kRedrawPeriod / 2) return;
+    Progress.last_draw = now;
+    Progress.forwarded = frames_done;
+    // A pipe takes 8 bytes whole; a parent that is gone only loses the bar.
+    if (write(Progress.forward_fd, &frames_done, sizeof frames_done) < 0) Progress.forward_fd = -1;
+    return;
+  }
+  if (!Progress.enabled) return;
   if (now - Progress.started < kQuietPeriod) return;
   if (Progress.drawn && now - Progress.last_draw < kRedrawPeriod) return;
   Progress.last_draw = now;

@@ -9,6 +9,9 @@
 void StartProgress(bool enabled, uint64_t total_frames);
 // label names the file being rendered.
 void UpdateProgress(uint64_t frames_done, const std::string& label);
+// In a worker process: UpdateProgress sends what is done, as a uint64_t, to
+// the descriptor fd for the parent to draw, instead of drawing it.
+void ForwardProgress(int fd);
 // Clears the bar, if one was drawn, so that messages start on a clean line.
 void EndProgress();
 void ResetProgress();

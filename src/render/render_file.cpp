@@ -2,6 +2,7 @@
 // a corrected header, the render is run once first to learn its length.
 #include "render/render_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/stop_signals.h"
@@ -36,14 +37,18 @@ int RenderToFile(Session& session, const RenderRequest& request) {
 
   std::string error;
   uint64_t declared = o.frames;
+  uint64_t passes_done = 0;  // of two into a pipe, for the progress bar
   const AudioFormat format = OutputFormat(o, path);
   if (path == "-" && !StreamIsSeekable(stdout) && format == AudioFormat::kWav) {
     // A pipe cannot take a corrected header, so learn the length first: the
     // render is deterministic, and a second run gives the same frames.
+    uint64_t measured = 0;
     declared = RenderSong(job, [&](const StereoFrame*, uint32_t count) {
-                 UpdateProgress(session.frames_done += count, "(measuring)");
+                 measured += count;
+                 UpdateProgress(session.progress_base + measured * kProgressPerFile / 2 / std::max<uint64_t>(job.frames, 1), "(measuring)");
                  return StopSignal() == 0;
                }).frames;
+    passes_done = 1;
     if (StopSignal() != 0) return 128 + StopSignal();
   }
   const std::string shown = path == "-" ? "standard output" : path;
@@ -65,9 +70,12 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     job.hook = TraceWrite;
   }
   std::string write_error;
+  uint64_t written = 0;
   SongRenderResult result = RenderSong(job, [&](const StereoFrame* frames, uint32_t count) {
     if (!out.Write(frames, count, write_error)) return false;
-    UpdateProgress(session.frames_done += count, shown);
+    written += count;
+    const uint64_t share = passes_done == 1 ? kProgressPerFile / 2 : kProgressPerFile;
+    UpdateProgress(session.progress_base + (kProgressPerFile - share) + written * share / std::max<uint64_t>(job.frames, 1), shown);
     return StopSignal() == 0;
   });
   if (StopSignal() != 0 && result.sink_failed && write_error.empty()) {
@@ -76,7 +84,6 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     result.sink_failed = false;
   }
   SetBusWriteHook(nullptr);
-  session.frames_done += o.frames - result.frames;  // a render stopped early
   bool closed = out.Close(error);
   if (StopSignal() != 0) result.frames = out.frames();
   if (result.sink_failed || !closed) {

@@ -11,8 +11,12 @@
 struct Session {
   const RenderOptions& options;
   const std::vector<uint8_t>& nsf;
-  uint64_t frames_done = 0;  // for the progress bar, over every render
+  // The progress bar counts kProgressPerFile units a file; this file's
+  // start among them.
+  uint64_t progress_base = 0;
 };
+
+constexpr uint64_t kProgressPerFile = 1000;
 
 struct RenderRequest {
   uint32_t song;        // counted from 1

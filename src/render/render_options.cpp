@@ -15,7 +15,7 @@ namespace {
 
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
-  kKeys, kTrace, kInfo, kCheck, kQuiet, kHelp, kVersion, kFormat,
+  kKeys, kTrace, kInfo, kCheck, kQuiet, kHelp, kVersion, kFormat, kJobs,
 };
 
 struct OptionSpec {
@@ -34,7 +34,7 @@ constexpr OptionSpec kOptions[] = {
     {"trace", 0, true, Opt::kTrace},       {"info", 0, false, Opt::kInfo},
     {"check", 0, false, Opt::kCheck},      {"quiet", 'q', false, Opt::kQuiet},
     {"help", 'h', false, Opt::kHelp},      {"version", 0, false, Opt::kVersion},
-    {"format", 0, true, Opt::kFormat},
+    {"format", 0, true, Opt::kFormat},     {"jobs", 'j', true, Opt::kJobs},
 };
 
 struct VoiceName {
@@ -127,6 +127,12 @@ class Parser {
         options_.format = AudioFormatNamed(value);
         if (!options_.format) return Fail("--format takes " + AudioFormatNames() + ", not '" + value + "'");
         return true;
+      case Opt::kJobs: {
+        auto n = ParseCount(value, 4096);
+        if (!n || *n == 0) return Fail("--jobs takes a number of files to render at once, not '" + value + "'");
+        options_.jobs = static_cast<uint32_t>(*n);
+        return true;
+      }
       case Opt::kMute:
         return ParseMute(value);
       case Opt::kKeys:
@@ -325,6 +331,8 @@ std::string RenderUsage(const char* program) {
          "      --all           every song of the file, one file each (NAME-01.wav, ...)\n"
          "      --stems         also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n"
          "                      -triangle, -noise), each with the other voices silent\n"
+         "  -j, --jobs N        with --all or --stems, render N files at once, each in a\n"
+         "                      process of its own (default: one per core)\n"
          "      --mute LIST     silence voices in the mix: pulse1,pulse2,triangle,noise\n"
          "      --no-smooth     start with the averaging resampler off (as after f)\n"
          "      --keys LIST     press player keys between blocks of 512 frames:\n"

@@ -39,6 +39,7 @@ struct RenderOptions {
   bool info = false;
   bool check = false;
   bool quiet = false;
+  uint32_t jobs = 0;        // files rendered at once by --all and --stems; 0: one per core
 };
 
 enum class ParseOutcome { kRun, kHelp, kVersion, kError };

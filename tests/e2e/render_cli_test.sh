@@ -126,6 +126,14 @@ for song in 01 02 03; do
   for voice in "" -pulse1 -pulse2 -triangle -noise; do check_wav "set-$song$voice.wav" 4410; done
 done
 
+# -j: the files of --all and --stems rendered side by side are the files
+# rendered one after another.
+mkdir one many
+run 0 --all --stems -l 0.3 -j 1 -o one/set.wav tone.nsf tone.cfg
+run 0 --all --stems -l 0.3 -j 4 -o many/set.wav tone.nsf tone.cfg
+[ "$(ls one | wc -l)" = 15 ] || fail "-j 1 wrote $(ls one | wc -l) files"
+for file in one/*; do cmp -s "$file" "many/${file#one/}" || fail "-j 4 differs from -j 1 in ${file#one/}"; done
+
 # --fade: the frames before the fade are untouched and the last is silence.
 run 0 --fade 0.25 -l 0.5 -o faded.wav tone.nsf tone.cfg
 check_wav faded.wav 22050
@@ -235,6 +243,25 @@ for signal in INT:130 TERM:143; do
   err_is "interrupted; long.wav keeps the $kept frames rendered"
   rm long.wav
 done
+# With -j every worker stops and says so, in song order, and every file is valid.
+"$render" --all -l 20000 -j 3 -o stopped.wav tone.nsf tone.cfg 2>err.txt &
+pid=$!
+sleep 0.5
+kill -TERM $pid
+set +e
+wait $pid
+status=$?
+set -e
+[ "$status" = 143 ] || fail "-j 3 and SIGTERM gave status $status: $(cat err.txt)"
+[ "$(wc -l <err.txt)" = 3 ] || fail "-j 3 and SIGTERM: $(cat err.txt)"
+for song in 1 2 3; do
+  file=stopped-0$song.wav
+  kept=$((($(stat -c %s $file) - 44) / 4))
+  check_wav $file "$kept"
+  [ "$(sed -n ${song}p err.txt)" = "chiptape-render: interrupted; $file keeps the $kept frames rendered" ] \
+    || fail "line $song after SIGTERM: $(cat err.txt)"
+done
+
 # The same while a write into a full pipe blocks: the stop status, not a
 # write failure, and the stream ends on a whole frame.
 mkfifo slow.fifo
