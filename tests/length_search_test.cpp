@@ -38,7 +38,7 @@ void LoadTune(const std::string& path) {
 
 FoundLength Search(const std::string& path, uint8_t song, const LengthRules& rules) {
   LoadTune(path);
-  LengthPassResult result = RunLengthPass(rules, kFramesPerPlay, [&] { return BeginPlayback(song); });
+  LengthPassResult result = RunLengthPass(rules, PlayPeriod{}, [&] { return BeginPlayback(song); });
   EXPECT_EQ(result.stuck, StuckRoutine::kNone);
   EXPECT_TRUE(result.found.has_value());
   return result.found.value_or(FoundLength{});

@@ -193,6 +193,37 @@ TEST_F(PlayerLoopTest, PlayRoutineFollowsEvery720thFrameAcrossSongChanges) {
   EXPECT_EQ(PlayCalls(), 1 + (492 + 45 * 512) / 720);
 }
 
+// --tempo header: play after frame ceil(k x period) for the k-th call.
+TEST_F(PlayerLoopTest, PlayRoutineFollowsTheHeadersRate) {
+  const PlayPeriod ntsc = PlayPeriodOfMicroseconds(16639);
+  EXPECT_EQ(ntsc, (PlayPeriod{7337799, 10000}));  // 733.7799 frames
+  EXPECT_EQ(PlayPeriodOfMicroseconds(20000), (PlayPeriod{882, 1}));
+  SetPlayPeriod(ntsc);
+  for (int block = 0; block < 200; ++block) {
+    DeviceTakesBlock();
+    PlayerPass(PlayerKey::kNone);
+    uint64_t calls = 0;
+    while (FrameOfPlayCall(ntsc, calls + 1) <= Player.frames_rendered) ++calls;
+    ASSERT_EQ(PlayCalls(), calls % 256) << "after block " << block;
+  }
+}
+
+TEST_F(PlayerLoopTest, HeaderRateIsTheRegionsSpeedField) {
+  const struct { uint8_t video; uint16_t ntsc, pal; uint32_t microseconds; } cases[] = {
+      {0, 16639, 19997, 16639}, {1, 16639, 20000, 20000}, {3, 17000, 20000, 17000},  // dual: NTSC
+      {0, 0, 20000, 16639},     {1, 16639, 0, 19997},
+  };
+  for (const auto& c : cases) {
+    uint8_t header[kNsfHeaderSize] = {};
+    header[kNsfVideo] = c.video;
+    header[kNsfNtscSpeed] = c.ntsc & 0xFF;
+    header[kNsfNtscSpeed + 1] = c.ntsc >> 8;
+    header[kNsfPalSpeed] = c.pal & 0xFF;
+    header[kNsfPalSpeed + 1] = c.pal >> 8;
+    EXPECT_EQ(HeaderPlayMicroseconds(header), c.microseconds) << int(c.video) << " " << c.ntsc << " " << c.pal;
+  }
+}
+
 TEST_F(PlayerLoopTest, AStuckPlayRoutineEndsTheLoop) {
   // play at $8001 becomes JMP $8001.
   NsfImage.file[kNsfHeaderSize + 1] = 0x4C;

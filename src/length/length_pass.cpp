@@ -28,7 +28,7 @@ PlayCallView ViewMachine(uint64_t frame) {
   return PlayCallView{frame, MachineStateHash(), TakeWriteHash(), AudibleStateHash(), AllVoicesSilent()};
 }
 
-LengthPassResult RunLengthPass(const LengthRules& rules, uint32_t frames_per_call,
+LengthPassResult RunLengthPass(const LengthRules& rules, const PlayPeriod& period,
                                const std::function<StuckRoutine()>& begin) {
   LengthPassResult result;
   TakeWriteHash();
@@ -36,9 +36,10 @@ LengthPassResult RunLengthPass(const LengthRules& rules, uint32_t frames_per_cal
   result.stuck = begin();
   LengthSearch search(rules);
   uint64_t frame = 0;
-  while (result.stuck == StuckRoutine::kNone && !search.Observe(ViewMachine(frame))) {
-    CountDownTriangle(frames_per_call);
-    frame += frames_per_call;
+  for (uint64_t calls = 1; result.stuck == StuckRoutine::kNone && !search.Observe(ViewMachine(frame)); ++calls) {
+    const uint64_t next = FrameOfPlayCall(period, calls);
+    CountDownTriangle(static_cast<uint32_t>(next - frame));
+    frame = next;
     if (CallPlay() != TuneRun::kReturned) {
       result.stuck = StuckRoutine::kPlay;
       result.stuck_frame = frame;

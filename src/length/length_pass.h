@@ -28,8 +28,8 @@ struct LengthPassResult {
 };
 
 // begin starts the song on a machine that is loaded and reset (its init run,
-// as BeginPlayback does); the pass then calls play every frames_per_call
-// frames until the search decides. Leaves the machine where it stopped and
-// no bus hook set.
-LengthPassResult RunLengthPass(const LengthRules& rules, uint32_t frames_per_call,
+// as BeginPlayback does); the pass then calls play once every period, as the
+// player's passes do, until the search decides. Leaves the machine where it
+// stopped and no bus hook set.
+LengthPassResult RunLengthPass(const LengthRules& rules, const PlayPeriod& period,
                                const std::function<StuckRoutine()>& begin);

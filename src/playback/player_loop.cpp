@@ -3,6 +3,7 @@
 #include "playback/player_loop.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "nsf/nsf_image.h"
 #include "sound/output_ring.h"
@@ -58,18 +59,20 @@ PassResult PlayerPass(PlayerKey key) {
       break;
   }
   for (uint32_t due = Player.paused ? 0 : BlocksDue(); due > 0; --due) {
-    // Frame by frame with the play routine after every 720th frame; the
+    // Frame by frame with the play routine once a period has passed; the
     // frames between two play calls are rendered as one run, which gives the
     // same frames faster.
+    const PlayPeriod& period = Player.play_period;
     for (uint32_t left = kBlockFrames; left > 0;) {
-      uint32_t run = std::min(left, kFramesPerPlay - Player.play_timer);
+      const uint64_t to_play = (period.num - Player.play_timer + period.den - 1) / period.den;
+      uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, to_play));
       RenderFrames(run);
       Player.frames_rendered += run;
       Player.song_frames += run;
-      Player.play_timer += run;
+      Player.play_timer += static_cast<uint32_t>(run * period.den);
       left -= run;
-      if (Player.play_timer >= kFramesPerPlay) {
-        Player.play_timer = 0;
+      if (Player.play_timer >= period.num) {
+        Player.play_timer -= static_cast<uint32_t>(period.num);
         if (CallPlay() != TuneRun::kReturned) {
           PassResult stuck = Stuck(StuckRoutine::kPlay);
           stuck.blocks = result.blocks;
@@ -85,3 +88,29 @@ PassResult PlayerPass(PlayerKey key) {
 }
 
 void ResetPlayer() { Player = PlayerState{}; }
+
+void SetPlayPeriod(const PlayPeriod& period) { Player.play_period = period; }
+
+PlayPeriod PlayPeriodOfMicroseconds(uint32_t microseconds) {
+  PlayPeriod p{uint64_t{microseconds} * kOutputFramesPerSecond, 1000000};
+  const uint64_t g = std::gcd(p.num, p.den);
+  if (g > 1) {
+    p.num /= g;
+    p.den /= g;
+  }
+  if (p.num == 0) p = PlayPeriod{};
+  return p;
+}
+
+uint32_t HeaderPlayMicroseconds(const uint8_t* header) {
+  constexpr uint32_t kNtscMicroseconds = 16639, kPalMicroseconds = 19997;
+  const uint8_t video = header[kNsfVideo];
+  const bool pal = (video & 3) == 1;
+  const int field = pal ? kNsfPalSpeed : kNsfNtscSpeed;
+  const uint32_t given = header[field] | (header[field + 1] << 8);
+  return given != 0 ? given : pal ? kPalMicroseconds : kNtscMicroseconds;
+}
+
+uint64_t FrameOfPlayCall(const PlayPeriod& period, uint64_t calls) {
+  return (calls * period.num + period.den - 1) / period.den;
+}

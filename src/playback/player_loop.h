@@ -7,14 +7,37 @@
 #include "nsf/tune_driver.h"
 #include "playback/player_key.h"
 
+constexpr uint32_t kFramesPerPlay = 720;
+constexpr uint32_t kOutputFramesPerSecond = 44100;
+
+// How often play is called: every num / den output frames. 720 frames by
+// default, so that both programs match and the machine's step is whole;
+// a tune's own rate (--tempo header) is rarely a whole number of frames.
+struct PlayPeriod {
+  uint64_t num = kFramesPerPlay;
+  uint64_t den = 1;
+  bool operator==(const PlayPeriod&) const = default;
+};
+
+// The period of a rate given in microseconds per call, in lowest terms.
+PlayPeriod PlayPeriodOfMicroseconds(uint32_t microseconds);
+// The rate the header asks for, in microseconds: the NTSC speed field, or
+// the PAL one for a tune marked PAL only (a dual-region tune plays NTSC); a
+// field of 0 stands for the console's own rate.
+uint32_t HeaderPlayMicroseconds(const uint8_t* header);
+// The frame after which play call `calls` (from 1) is made, counted from
+// the song's start.
+uint64_t FrameOfPlayCall(const PlayPeriod& period, uint64_t calls);
+
 struct PlayerState {
   bool quit_flag;
-  uint32_t play_timer;     // frames rendered since the last play call, 0-719
+  uint32_t play_timer;     // since the last play call, in 1/play_period.den frames (0-719 at 720 frames)
   uint8_t current_song;    // zero-based
   uint8_t smoothing;       // the shell's copy of the resampling choice
   uint64_t frames_rendered;  // since start-up
   uint64_t song_frames;      // rendered since the current song started
   bool paused;               // nothing is rendered and play is not called
+  PlayPeriod play_period;
 };
 
 extern PlayerState Player;
@@ -23,7 +46,8 @@ extern PlayerState Player;
 // its block bookkeeping.
 inline uint64_t FramesRendered() { return Player.frames_rendered; }
 
-constexpr uint32_t kFramesPerPlay = 720;
+// Sets how often play is called from now on.
+void SetPlayPeriod(const PlayPeriod& period);
 
 // Which tune routine failed to return, if any.
 enum class StuckRoutine : uint8_t { kNone, kInit, kPlay };

@@ -19,6 +19,10 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
       return command;
     } else if (options && arg == "--stats") {
       command.stats = true;
+    } else if (options && (arg == "--tempo" || arg.rfind("--tempo=", 0) == 0)) {
+      std::string value = arg.size() > 7 ? arg.substr(8) : i + 1 < argc ? argv[++i] : "";
+      if (value != "header" && value != "720") command.error = "--tempo takes header or 720, not '" + value + "'";
+      command.header_tempo = value == "header";
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       command.error = "unknown option " + arg;
     } else {
@@ -36,10 +40,10 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
   return command;
 }
 
-const char* UsageLine() { return "usage: chiptape [--stats] NSF-FILE CONFIG-FILE"; }
+const char* UsageLine() { return "usage: chiptape [--stats] [--tempo header] NSF-FILE CONFIG-FILE"; }
 
 const char* HelpText() {
-  return "usage: chiptape [--stats] NSF-FILE CONFIG-FILE\n"
+  return "usage: chiptape [--stats] [--tempo header] NSF-FILE CONFIG-FILE\n"
          "       chiptape --help | --version\n"
          "Plays the songs of an NSF file through the instrument samples that\n"
          "CONFIG-FILE names, in a window that shows what plays.\n"
@@ -54,6 +58,10 @@ const char* HelpText() {
          "Options:\n"
          "  --stats      at the end, print the blocks played, the underruns and the\n"
          "               longest pass of the main loop\n"
+         "  --tempo header\n"
+         "               call play at the tune's own rate (its NTSC or PAL speed)\n"
+         "               instead of every 720 frames, at which NTSC tunes run about\n"
+         "               2 % fast and PAL tunes about 22 % fast\n"
          "  -h, --help   print this help and exit\n"
          "  --version    print the version and exit\n"
          "\n"

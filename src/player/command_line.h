@@ -10,6 +10,7 @@ struct PlayerCommand {
   PlayerCommandKind kind = PlayerCommandKind::kUsageError;
   std::string nsf_path, config_path;
   bool stats = false;   // print the hand-off's figures at the end
+  bool header_tempo = false;  // --tempo header: play at the tune's own rate
   std::string error;    // for kUsageError: what is wrong, for the message
 };
 

@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
   }
 
+  if (command.header_tempo) SetPlayPeriod(PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(NsfImage.header)));
   StuckRoutine stuck = BeginPlayback(StartingSong());
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
   MainLoop loop(view);

@@ -32,6 +32,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   job.frames = o.frames;
   job.fade_frames = o.fade_frames;
   job.smoothing = o.smoothing;
+  if (o.header_tempo) job.play_period = PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(session.nsf.data()));
   job.muted = request.muted;
   job.keys = &o.keys;
 

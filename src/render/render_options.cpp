@@ -15,7 +15,7 @@ namespace {
 
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
-  kKeys, kTrace, kInfo, kCheck, kQuiet, kHelp, kVersion, kFormat, kJobs,
+  kKeys, kTrace, kInfo, kCheck, kQuiet, kHelp, kVersion, kFormat, kJobs, kTempo,
 };
 
 struct OptionSpec {
@@ -35,6 +35,7 @@ constexpr OptionSpec kOptions[] = {
     {"check", 0, false, Opt::kCheck},      {"quiet", 'q', false, Opt::kQuiet},
     {"help", 'h', false, Opt::kHelp},      {"version", 0, false, Opt::kVersion},
     {"format", 0, true, Opt::kFormat},     {"jobs", 'j', true, Opt::kJobs},
+    {"tempo", 0, true, Opt::kTempo},
 };
 
 struct VoiceName {
@@ -133,6 +134,10 @@ class Parser {
         options_.jobs = static_cast<uint32_t>(*n);
         return true;
       }
+      case Opt::kTempo:
+        if (value != "header" && value != "720") return Fail("--tempo takes header or 720, not '" + value + "'");
+        options_.header_tempo = value == "header";
+        return true;
       case Opt::kMute:
         return ParseMute(value);
       case Opt::kKeys:
@@ -334,6 +339,9 @@ std::string RenderUsage(const char* program) {
          "  -j, --jobs N        with --all or --stems, render N files at once, each in a\n"
          "                      process of its own (default: one per core)\n"
          "      --mute LIST     silence voices in the mix: pulse1,pulse2,triangle,noise\n"
+         "      --tempo header  call play at the tune's own rate (its NTSC or PAL speed)\n"
+         "                      instead of every 720 frames, at which NTSC tunes run\n"
+         "                      about 2 % fast and PAL tunes about 22 % fast\n"
          "      --no-smooth     start with the averaging resampler off (as after f)\n"
          "      --keys LIST     press player keys between blocks of 512 frames:\n"
          "                      BLOCK:KEY items, keys a, d, f (e.g. 8:d,20:f)\n"

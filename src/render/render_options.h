@@ -39,6 +39,7 @@ struct RenderOptions {
   bool info = false;
   bool check = false;
   bool quiet = false;
+  bool header_tempo = false;  // --tempo header: play at the tune's own rate, not every 720 frames
   uint32_t jobs = 0;        // files rendered at once by --all and --stems; 0: one per core
 };
 

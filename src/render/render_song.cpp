@@ -31,6 +31,7 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   LoadNsfBytes(*job.nsf);
   SoundStart(job.config_path, job.diagnostics);
   SetPlayerSmoothing(job.smoothing ? 1 : 0);
+  SetPlayPeriod(job.play_period);
   SetMutedVoices(job.muted);
   SetBusWriteHook(job.hook);
 

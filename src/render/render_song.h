@@ -20,6 +20,7 @@ struct SongRender {
   uint64_t frames = 0;              // how many frames the render produces
   uint64_t fade_frames = 0;         // linear fade-out over the last ones
   bool smoothing = true;
+  PlayPeriod play_period;           // how often play is called
   uint8_t muted = 0;                // kVoice... bits
   const std::vector<KeyPress>* keys = nullptr;  // sorted by block; may be null
   BusWriteHook hook = nullptr;      // sees the tune's register writes
