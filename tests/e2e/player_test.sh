@@ -20,13 +20,13 @@ config="$E2E_TMP/empty.cfg"
 
 # A wrong command line: the usage line, the reason pointing to --help, and
 # status 2.
-for args in "$nsf" "$nsf $config extra" "--loud $nsf $config"; do
+for args in "$nsf" "$nsf $config extra" "--loud $nsf $config" "--tempo fast $nsf $config"; do
   set +e
   # shellcheck disable=SC2086
   "$player" $args 2>"$E2E_TMP/usage.err"; status=$?
   set -e
   [ "$status" = 2 ] || fail "'$args' gave status $status"
-  grep -qx 'usage: chiptape \[--stats\] NSF-FILE CONFIG-FILE' "$E2E_TMP/usage.err" || fail "'$args': no usage line"
+  grep -qx 'usage: chiptape \[--stats\] \[--tempo header\] NSF-FILE CONFIG-FILE' "$E2E_TMP/usage.err" || fail "'$args': no usage line"
   grep -q '^chiptape: .* (see chiptape --help)$' "$E2E_TMP/usage.err" || fail "'$args': no reason given"
 done
 
