@@ -1,10 +1,14 @@
 // Fuzzes the configuration loader over a few WAV files served from memory
 // (one of them the input itself, so its bytes also reach the WAV reader). After
-// any input the map names slots 0-7 and every point lies inside its sound.
+// any input the map names slots 0-7, every point lies inside its sound, and
+// every diagnostic is one line that names the file and a line of it.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "previous_config_loader.h"
 
 #include "instruments/instrument_config.h"
 #include "instruments/wave_bank.h"
@@ -36,7 +40,10 @@ std::vector<uint8_t> Wav(uint16_t channels, uint16_t bits, uint32_t data_bytes) 
   return b;
 }
 
+std::vector<std::string> fetched;
+
 bool Fetch(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  fetched.push_back(path);
   static const std::vector<uint8_t> mono = Wav(1, 16, 2000);
   static const std::vector<uint8_t> stereo = Wav(2, 8, 30);
   static const std::vector<uint8_t> longer = Wav(1, 8, 40000);
@@ -55,13 +62,44 @@ bool Fetch(const std::string& path, std::vector<uint8_t>& bytes, std::string& er
   return true;
 }
 
+bool IsLineOfTheFile(const std::string& line) {
+  const std::string start = "fuzz.cfg: line ";
+  if (line.compare(0, start.size(), start) != 0) return false;
+  size_t i = start.size();
+  if (i == line.size() || line[i] < '1' || line[i] > '9') return false;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+  return line.compare(i, 2, ": ") == 0 && line.find('\n') == std::string::npos;
+}
+
+// What the previous loader left, to compare with.
+WaveSlot previous_bank[kWaveSlots];
+int32_t previous_map[kChannelMapEntries];
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetWaveBank();
   input.assign(data, data + size);
+  ResetWaveBank();
+  fetched.clear();
+  previous_loader::Load(data, size, "fuzz.cfg", "set", nullptr, Fetch);
+  std::memcpy(previous_bank, WaveBank, sizeof WaveBank);
+  std::memcpy(previous_map, ChannelMap, sizeof ChannelMap);
+  const std::vector<std::string> previous_names(WaveSlotFileName, WaveSlotFileName + kWaveSlots);
+  const std::vector<std::string> previous_fetched = fetched;
+
+  ResetWaveBank();
+  fetched.clear();
   std::vector<std::string> diagnostics;
   LoadInstrumentConfigBytes(data, size, "fuzz.cfg", "set", &diagnostics, Fetch);
+  if (std::memcmp(previous_bank, WaveBank, sizeof WaveBank) != 0 ||
+      std::memcmp(previous_map, ChannelMap, sizeof ChannelMap) != 0 ||
+      previous_names != std::vector<std::string>(WaveSlotFileName, WaveSlotFileName + kWaveSlots) ||
+      previous_fetched != fetched) {
+    std::abort();
+  }
+  for (const std::string& line : diagnostics) {
+    if (!IsLineOfTheFile(line)) std::abort();
+  }
   for (int entry = 0; entry < kChannelMapEntries; ++entry) {
     if (ChannelMap[entry] < 0 || ChannelMap[entry] >= kWaveSlots) std::abort();
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "instruments/instrument_config.h"
@@ -59,7 +60,7 @@ TEST_F(InstrumentFilesTest, FindsRelativeNamesBesideTheConfiguration) {
   EXPECT_EQ(WaveSlotFileName[2], (root / "top.wav").string());
   EXPECT_EQ(ChannelMap[Noise], 2);
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
-                             config + ": cannot open missing.wav: No such file or directory (nor as " +
+                             config + ": line 7: cannot open missing.wav: No such file or directory (nor as " +
                              (root / "set" / "missing.wav").string() + ")"}));
 
   const std::string report = FormatInstrumentReport();
@@ -81,13 +82,17 @@ TEST_F(InstrumentFilesTest, FindsRelativeNamesBesideTheConfiguration) {
 
 TEST_F(InstrumentFilesTest, SaysWhenTheConfigurationCannotBeRead) {
   const std::string missing = (root / "nothing.cfg").string();
-  LoadInstrumentConfig(missing.c_str(), &diagnostics);
-  LoadInstrumentConfig(root.string().c_str(), &diagnostics);
-  LoadInstrumentConfig(nullptr, &diagnostics);
-  LoadInstrumentConfig("", nullptr);  // no list to fill is fine too
+  const std::string fifo = (root / "set.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // No writer ever opens the FIFO: reading it would wait for ever.
+  for (const char* path : {missing.c_str(), root.c_str(), fifo.c_str(), static_cast<const char*>(nullptr)}) {
+    EXPECT_EQ(LoadInstrumentConfig(path, &diagnostics), ConfigFile::kUnreadable);
+  }
+  EXPECT_EQ(LoadInstrumentConfig("", nullptr), ConfigFile::kUnreadable);  // no list to fill is fine too
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
                              "cannot open " + missing + ": No such file or directory",
                              "cannot open " + root.string() + ": Is a directory",
+                             "cannot open " + fifo + ": not a regular file",
                              "no instrument configuration file given"}));
   EXPECT_EQ(std::vector<int32_t>(ChannelMap, ChannelMap + 7),
             (std::vector<int32_t>{1, 0, 2, 0, 3, 4, 4}));

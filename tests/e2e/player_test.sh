@@ -6,8 +6,8 @@ source "$(dirname "$0")/lib.sh"
 player=$1
 tunes=$2
 
-# A tune whose init and play routines are a single RTS at $8000, and an empty
-# instrument configuration.
+# A tune whose init and play routines are a single RTS at $8000, and an
+# instrument configuration that loads nothing (an empty mapping block).
 nsf="$E2E_TMP/rts.nsf"
 config="$E2E_TMP/empty.cfg"
 {
@@ -15,7 +15,7 @@ config="$E2E_TMP/empty.cfg"
   head -c 114 /dev/zero
   printf '\x60'
 } >"$nsf"
-: >"$config"
+printf 'mapping {\n}\n' >"$config"
 
 # A wrong command line: usage and status 2.
 set +e

@@ -1,0 +1,361 @@
+// The configuration loader as it stood before the structural diagnostics, kept
+// for the fuzzer to compare the bank, map and file names the two leave.
+#pragma once
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/read_file.h"
+#include "instruments/config_numbers.h"
+#include "instruments/instrument_config.h"
+#include "instruments/wav_reader.h"
+#include "instruments/wave_bank.h"
+
+namespace previous_loader {
+
+constexpr size_t kTokenLimit = 256;  // a token this long ends the load
+
+// Where the pass is. A state that waits for a token comes just before the
+// state that reads it; the two brace states skip single characters up to the
+// "{" that opens their block.
+enum class State {
+  kOutside,            // between top-level items
+  kOutsideWord,        // in a top-level word
+  kAwaitWaveNumber,    // after "wave"
+  kWaveNumber,
+  kAwaitWaveBrace,     // after the wave number
+  kAwaitWaveKey,       // in a wave block, before a key or "}"
+  kWaveKey,
+  kAwaitWaveValue,
+  kWaveValue,
+  kAwaitMappingBrace,  // after "mapping"
+  kAwaitMappingKey,    // in the mapping block, before a key or "}"
+  kMappingKey,
+  kAwaitMappingValue,
+  kMappingValue,
+};
+
+enum class WaveKey { kFile, kLoopSample, kSampleStart, kLoopStart, kLoopEnd, kFreqModifier };
+// In WaveKey order; the key itself is the word with a colon after it.
+constexpr const char* kWaveKeyWords[] = {"file",       "loopsample", "sample_start",
+                                         "loop_start", "loop_end",   "freq_modifier"};
+constexpr int kWaveKeys = static_cast<int>(WaveKey::kFreqModifier) + 1;
+static_assert(std::size(kWaveKeyWords) == kWaveKeys);
+
+const char* WordOf(WaveKey key) { return kWaveKeyWords[static_cast<int>(key)]; }
+
+// Whether token is word with a colon written directly after it, the form of
+// every key in a block.
+bool IsKey(const char* token, const char* word) {
+  const size_t length = std::strlen(word);
+  return std::strncmp(token, word, length) == 0 && token[length] == ':' &&
+         token[length + 1] == '\0';
+}
+
+bool IsWhiteSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Bytes from 0x80 on count as graphic so that UTF-8 file names work.
+bool StartsToken(uint8_t c) { return (c >= 0x21 && c <= 0x7E) || c >= 0x80; }
+
+bool FetchFromDisk(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  return ReadFileBytes(path.c_str(), kMaxWaveFileBytes, bytes, error);
+}
+
+// Settings that carry over from one wave block to the next.
+struct BlockSettings {
+  std::string file;
+  float sample_start = 0.0f;
+  float loop_start = 0.5f;
+  float loop_end = 1.0f;
+  float freq_modifier = 1.0f;
+};
+
+class ConfigPass {
+ public:
+  ConfigPass(const std::string& config_name, const std::string& folder,
+             std::vector<std::string>* diagnostics, WaveFileFetcher fetch)
+      : config_name_(config_name), folder_(folder), diagnostics_(diagnostics), fetch_(fetch) {}
+
+  void Run(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      if (!Feed(data[i])) return;
+      if (data[i] == '\n') ++line_;
+    }
+    // The end of the file ends a token as white space would.
+    if (InToken()) EndToken();
+  }
+
+ private:
+  // Whether the pass is inside a token, whose end acts.
+  bool InToken() const {
+    switch (state_) {
+      case State::kOutsideWord:
+      case State::kWaveNumber:
+      case State::kWaveKey:
+      case State::kWaveValue:
+      case State::kMappingKey:
+      case State::kMappingValue:
+        return true;
+      case State::kOutside:
+      case State::kAwaitWaveNumber:
+      case State::kAwaitWaveBrace:
+      case State::kAwaitWaveKey:
+      case State::kAwaitWaveValue:
+      case State::kAwaitMappingBrace:
+      case State::kAwaitMappingKey:
+      case State::kAwaitMappingValue:
+        return false;
+    }
+    return false;
+  }
+
+  // Returns false when the load ends here.
+  bool Feed(uint8_t c) {
+    switch (state_) {
+      case State::kOutside: StartToken(c, State::kOutsideWord); return true;
+      case State::kAwaitWaveNumber: StartToken(c, State::kWaveNumber); return true;
+      case State::kAwaitWaveKey: StartToken(c, State::kWaveKey); return true;
+      case State::kAwaitWaveValue: StartToken(c, State::kWaveValue); return true;
+      case State::kAwaitMappingKey: StartToken(c, State::kMappingKey); return true;
+      case State::kAwaitMappingValue: StartToken(c, State::kMappingValue); return true;
+      case State::kAwaitWaveBrace:
+        if (c == '{') state_ = State::kAwaitWaveKey;
+        return true;
+      case State::kAwaitMappingBrace:
+        if (c == '{') state_ = State::kAwaitMappingKey;
+        return true;
+      case State::kOutsideWord:
+      case State::kWaveNumber:
+      case State::kWaveKey:
+      case State::kWaveValue:
+      case State::kMappingKey:
+      case State::kMappingValue:
+        return ExtendToken(c);
+    }
+    return true;
+  }
+
+  // A byte that cannot start a token is skipped.
+  void StartToken(uint8_t c, State token_state) {
+    if (!StartsToken(c)) return;
+    token_[0] = static_cast<char>(c);
+    token_length_ = 1;
+    token_line_ = line_;
+    state_ = token_state;
+  }
+
+  // Returns false when the load ends here.
+  bool ExtendToken(uint8_t c) {
+    if (IsWhiteSpace(c)) {
+      EndToken();
+      return true;
+    }
+    token_[token_length_++] = static_cast<char>(c);
+    if (token_length_ == kTokenLimit) {
+      Say("line " + std::to_string(token_line_) + ": a word of " + std::to_string(kTokenLimit) +
+          " characters or more; the rest of the file is ignored");
+      return false;
+    }
+    return true;
+  }
+
+  // Acts on the token just read, in the state that read it.
+  void EndToken() {
+    token_[token_length_] = '\0';
+    const char* token = token_;
+    switch (state_) {
+      case State::kOutsideWord:
+        state_ = std::strcmp(token, "wave") == 0      ? State::kAwaitWaveNumber
+                 : std::strcmp(token, "mapping") == 0 ? State::kAwaitMappingBrace
+                                                      : State::kOutside;
+        return;
+      case State::kWaveNumber:
+        wave_number_ = static_cast<uint8_t>(ReadConfigInteger(token).low_bits);
+        state_ = State::kAwaitWaveBrace;
+        return;
+      case State::kWaveKey:
+        EndWaveKey(token);
+        return;
+      case State::kWaveValue:
+        StoreWaveValue(token);
+        state_ = State::kAwaitWaveKey;
+        return;
+      case State::kMappingKey:
+        EndMappingKey(token);
+        return;
+      case State::kMappingValue:
+        StoreMappingValue(token);
+        state_ = State::kAwaitMappingKey;
+        return;
+      case State::kOutside:
+      case State::kAwaitWaveNumber:
+      case State::kAwaitWaveBrace:
+      case State::kAwaitWaveKey:
+      case State::kAwaitWaveValue:
+      case State::kAwaitMappingBrace:
+      case State::kAwaitMappingKey:
+      case State::kAwaitMappingValue:
+        return;  // no token is read in these
+    }
+  }
+
+  // A word that is not a key is skipped alone: the next token is a key again.
+  void EndWaveKey(const char* token) {
+    if (std::strcmp(token, "}") == 0) {
+      CloseWaveBlock();
+      state_ = State::kOutside;
+      return;
+    }
+    for (int k = 0; k < kWaveKeys; ++k) {
+      if (IsKey(token, kWaveKeyWords[k])) {
+        wave_key_ = static_cast<WaveKey>(k);
+        state_ = State::kAwaitWaveValue;
+        return;
+      }
+    }
+    SaySkipped("wave");
+    state_ = State::kAwaitWaveKey;
+  }
+
+  void EndMappingKey(const char* token) {
+    if (std::strcmp(token, "}") == 0) {
+      state_ = State::kOutside;
+      return;
+    }
+    for (int entry = 0; entry < kChannelMapEntries; ++entry) {
+      if (IsKey(token, kChannelMapEntryNames[entry])) {
+        mapping_entry_ = static_cast<ChannelMapEntry>(entry);
+        state_ = State::kAwaitMappingValue;
+        return;
+      }
+    }
+    SaySkipped("mapping");
+    state_ = State::kAwaitMappingKey;
+  }
+
+  void StoreMappingValue(const char* token) {
+    const ConfigInteger value = ReadConfigInteger(token);
+    if (value.fits && value.value >= 0 && value.value < kWaveSlots) {
+      ChannelMap[mapping_entry_] = value.value;
+    } else {
+      Say(Where() + kChannelMapEntryNames[mapping_entry_] + ": " + token +
+          " is not a slot 0-7; the entry keeps " + std::to_string(ChannelMap[mapping_entry_]));
+    }
+  }
+
+  void StoreWaveValue(const char* token) {
+    switch (wave_key_) {
+      case WaveKey::kFile: settings_.file = token; break;
+      case WaveKey::kLoopSample: break;  // every slot loops whatever it says
+      case WaveKey::kSampleStart: settings_.sample_start = Fraction(wave_key_, token); break;
+      case WaveKey::kLoopStart: settings_.loop_start = Fraction(wave_key_, token); break;
+      case WaveKey::kLoopEnd: settings_.loop_end = Fraction(wave_key_, token); break;
+      case WaveKey::kFreqModifier: {
+        const float value = ReadConfigReal(token);
+        if (!(value > 0.0f) || !std::isfinite(value)) {
+          Say(Where() + WordOf(wave_key_) + ": " + token +
+              " is not a positive number; a slot given it stays silent");
+        }
+        settings_.freq_modifier = value;
+        break;
+      }
+    }
+  }
+
+  // Fractions are clamped to 0..1 so that every point lies inside the sound.
+  float Fraction(WaveKey key, const char* token) {
+    const float value = ReadConfigReal(token);
+    if (value >= 0.0f && value <= 1.0f) return value;
+    const float clamped = value > 1.0f ? 1.0f : 0.0f;  // NaN cannot occur, but would give 0
+    Say(Where() + WordOf(key) + ": " + token + " is outside 0..1; " + (clamped > 0.0f ? "1" : "0") +
+        " is used");
+    return clamped;
+  }
+
+  void CloseWaveBlock() {
+    // The low three bits: the same as reducing the 8-bit number by 8 until it
+    // is at most 7.
+    const int slot = wave_number_ & 7;
+    uint32_t frame_count = 0;
+    if (settings_.file.empty()) {
+      Say(Where() + "the wave block for slot " + std::to_string(slot) + " names no file");
+    } else {
+      ReadWave(slot, frame_count);
+    }
+    WaveSlot& target = WaveBank[slot];
+    // frame_count < 2^16 and a 24-bit mantissa: the double product is exact.
+    const double frames = frame_count;
+    target.sample_start = static_cast<uint32_t>(frames * settings_.sample_start);
+    target.loop_start = static_cast<uint32_t>(frames * settings_.loop_start);
+    target.loop_end = static_cast<uint32_t>(frames * settings_.loop_end);
+    target.freq_modifier = settings_.freq_modifier;
+  }
+
+  void ReadWave(int slot, uint32_t& frame_count) {
+    const std::string& name = settings_.file;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    std::string opened = name;
+    if (!fetch_(name, bytes, error)) {
+      // Lets an instrument set be used from any working directory.
+      bool found = false;
+      if (name[0] != '/' && !folder_.empty()) {
+        const std::string beside = folder_ + (folder_.back() == '/' ? "" : "/") + name;
+        std::string ignored;
+        found = fetch_(beside, bytes, ignored);
+        if (found) {
+          opened = beside;
+        } else {
+          error += " (nor as " + beside + ")";
+        }
+      }
+      if (!found) {
+        Say("cannot open " + name + ": " + error);
+        return;
+      }
+    }
+    const WaveStatus status = ReadWaveBytes(bytes.data(), bytes.size(), slot, frame_count);
+    if (status != WaveStatus::kRead) {
+      Say("cannot use " + opened + ": " + WaveStatusText(status));
+      return;
+    }
+    WaveSlotFileName[slot] = opened;
+  }
+
+  std::string Where() const { return "line " + std::to_string(token_line_) + ": "; }
+
+  void SaySkipped(const char* block) {
+    Say(Where() + "skipped \"" + token_ + "\" in a " + block + " block: not one of its keys");
+  }
+
+  void Say(const std::string& text) {
+    if (diagnostics_ != nullptr) diagnostics_->push_back(config_name_ + ": " + text);
+  }
+
+  const std::string& config_name_;
+  const std::string& folder_;
+  std::vector<std::string>* diagnostics_;
+  WaveFileFetcher fetch_;
+
+  State state_ = State::kOutside;
+  char token_[kTokenLimit + 1] = {};
+  size_t token_length_ = 0;
+  size_t line_ = 1;
+  size_t token_line_ = 1;
+  uint8_t wave_number_ = 0;
+  WaveKey wave_key_ = WaveKey::kFile;
+  ChannelMapEntry mapping_entry_ = Square0;
+  BlockSettings settings_;
+};
+
+
+inline void Load(const uint8_t* data, size_t size, const std::string& config_name,
+                 const std::string& folder, std::vector<std::string>* diagnostics,
+                 WaveFileFetcher fetch) {
+  ConfigPass pass(config_name, folder, diagnostics, fetch);
+  pass.Run(data, size);
+}
+
+}  // namespace previous_loader
