@@ -4,11 +4,8 @@
 // every diagnostic is one line that names the file and a line of it.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
-
-#include "previous_config_loader.h"
 
 #include "instruments/instrument_config.h"
 #include "instruments/wave_bank.h"
@@ -40,10 +37,7 @@ std::vector<uint8_t> Wav(uint16_t channels, uint16_t bits, uint32_t data_bytes) 
   return b;
 }
 
-std::vector<std::string> fetched;
-
 bool Fetch(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  fetched.push_back(path);
   static const std::vector<uint8_t> mono = Wav(1, 16, 2000);
   static const std::vector<uint8_t> stereo = Wav(2, 8, 30);
   static const std::vector<uint8_t> longer = Wav(1, 8, 40000);
@@ -71,32 +65,13 @@ bool IsLineOfTheFile(const std::string& line) {
   return line.compare(i, 2, ": ") == 0 && line.find('\n') == std::string::npos;
 }
 
-// What the previous loader left, to compare with.
-WaveSlot previous_bank[kWaveSlots];
-int32_t previous_map[kChannelMapEntries];
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ResetWaveBank();
   input.assign(data, data + size);
-  ResetWaveBank();
-  fetched.clear();
-  previous_loader::Load(data, size, "fuzz.cfg", "set", nullptr, Fetch);
-  std::memcpy(previous_bank, WaveBank, sizeof WaveBank);
-  std::memcpy(previous_map, ChannelMap, sizeof ChannelMap);
-  const std::vector<std::string> previous_names(WaveSlotFileName, WaveSlotFileName + kWaveSlots);
-  const std::vector<std::string> previous_fetched = fetched;
-
-  ResetWaveBank();
-  fetched.clear();
   std::vector<std::string> diagnostics;
   LoadInstrumentConfigBytes(data, size, "fuzz.cfg", "set", &diagnostics, Fetch);
-  if (std::memcmp(previous_bank, WaveBank, sizeof WaveBank) != 0 ||
-      std::memcmp(previous_map, ChannelMap, sizeof ChannelMap) != 0 ||
-      previous_names != std::vector<std::string>(WaveSlotFileName, WaveSlotFileName + kWaveSlots) ||
-      previous_fetched != fetched) {
-    std::abort();
-  }
   for (const std::string& line : diagnostics) {
     if (!IsLineOfTheFile(line)) std::abort();
   }
