@@ -418,23 +418,23 @@ class ConfigPass {
     std::vector<uint8_t> bytes;
     std::string error;
     std::string opened = name;
-    if (!fetch_(name, bytes, error)) {
-      // Lets an instrument set be used from any working directory.
-      bool found = false;
-      if (name[0] != '/' && !folder_.empty()) {
-        const std::string beside = folder_ + (folder_.back() == '/' ? "" : "/") + name;
+    // A relative name is the set's own file first, so that a file of the same
+    // name in the working directory (a render's output, say) cannot take its
+    // place; the working directory comes second.
+    if (name[0] != '/' && !folder_.empty()) {
+      opened = folder_ + (folder_.back() == '/' ? "" : "/") + name;
+      if (!fetch_(opened, bytes, error)) {
         std::string ignored;
-        found = fetch_(beside, bytes, ignored);
-        if (found) {
-          opened = beside;
-        } else {
-          error += " (nor as " + beside + ")";
+        if (!fetch_(name, bytes, ignored)) {
+          Say(where + "cannot open " + opened + ": " + error + " (nor " + name +
+              " from the working directory)");
+          return;
         }
+        opened = name;
       }
-      if (!found) {
-        Say(where + "cannot open " + name + ": " + error);
-        return;
-      }
+    } else if (!fetch_(name, bytes, error)) {
+      Say(where + "cannot open " + name + ": " + error);
+      return;
     }
     const WaveStatus status = ReadWaveBytes(bytes.data(), bytes.size(), slot, frame_count);
     if (status != WaveStatus::kRead) {

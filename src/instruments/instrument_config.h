@@ -28,8 +28,8 @@ enum class ConfigFile {
 ConfigFile LoadInstrumentConfig(const char* path, std::vector<std::string>* diagnostics);
 
 // The loader itself, over the configuration's bytes in memory. Each
-// diagnostic line is "config_name: line N: ..."; a relative WAV name that cannot be opened as
-// written is tried once more inside folder (when folder is not empty). fetch
+// diagnostic line is "config_name: line N: ...". A relative WAV name is looked
+// for inside folder first (when folder is not empty), then as written. fetch
 // reads the WAV files; null means the file system.
 void LoadInstrumentConfigBytes(const uint8_t* data, size_t size, const std::string& config_name,
                                const std::string& folder, std::vector<std::string>* diagnostics,
