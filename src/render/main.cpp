@@ -18,6 +18,7 @@
 #include "render/render_file.h"
 #include "render/render_options.h"
 #include "render/render_trace.h"
+#include "render/set_plot.h"
 #include "render/wav_output.h"
 #include "sound/mixer.h"
 #include "sound/sound_start.h"
@@ -44,10 +45,18 @@ bool LoadSet(const RenderOptions& o, std::vector<std::string>& diagnostics) {
   return false;
 }
 
-// --check: the report on standard output; status 1 when it names a problem.
-int PrintCheck(const std::vector<std::string>& diagnostics) {
+// --check: the report on standard output, and the picture when asked for;
+// status 1 when the report names a problem.
+int PrintCheck(const RenderOptions& o, const std::vector<std::string>& diagnostics) {
   const CheckReport report = MakeCheckReport(diagnostics);
   std::fputs(report.text.c_str(), stdout);
+  if (!o.plot_path.empty()) {
+    std::string error;
+    if (!WriteSetPlot(LayOutSetPlot(o.config_path), *PlotFormatOf(o.plot_path), o.plot_path, error)) {
+      Message("cannot write " + o.plot_path + ": " + error);
+      return kExitOutput;
+    }
+  }
   return report.clean ? kExitOk : kExitConfig;
 }
 
@@ -63,7 +72,7 @@ int Run(const RenderOptions& o) {
   std::vector<std::string> diagnostics;
   if (o.nsf_path.empty()) {  // --check with a configuration alone
     if (!LoadSet(o, diagnostics)) return kExitConfig;
-    return FlushStandardOutput(PrintCheck(diagnostics));
+    return FlushStandardOutput(PrintCheck(o, diagnostics));
   }
   std::string error;
   if (!LoadNsfImage(o.nsf_path.c_str(), error)) {
@@ -88,7 +97,7 @@ int Run(const RenderOptions& o) {
     if (o.info) std::fputs(FormatNsfInfo(o.nsf_path, header).c_str(), stdout);
     if (o.check) {
       if (o.info) std::fputs("\n", stdout);
-      status = PrintCheck(diagnostics);
+      status = PrintCheck(o, diagnostics);
     }
     return FlushStandardOutput(status);
   }

@@ -190,6 +190,18 @@ for item in "0 tone.cfg:no problems found" "0 unheard.cfg:no problems found" \
   run "$1" --check tone.nsf "$2"
   grep -qF -- "$line" out.txt || fail "--check tone.nsf $2 lacks '$line': $(cat out.txt)"
 done
+# --plot draws what --check loaded, even for a set with problems; the SVG
+# itself is checked by render_plot_test.
+run 0 --check --plot set.svg tone.cfg
+grep -q '<text class="slot-title" data-slot="0"[^>]*>slot 0: saw.wav</text>' set.svg || fail "set.svg: $(head -c 300 set.svg)"
+run 1 --check --plot bad.png tone.nsf bad.cfg
+[ "$(head -c 4 bad.png | tail -c 3)" = PNG ] || fail "bad.png is not a PNG"
+run 5 --check --plot no-such-dir/x.png tone.cfg
+err_is "cannot write no-such-dir/x.png: No such file or directory"
+for args in "--check --plot set.pdf tone.cfg" "--plot set.png tone.nsf tone.cfg"; do
+  # shellcheck disable=SC2086
+  run 2 $args
+done
 # A render goes on with configuration problems, as the player does, and warns.
 run 0 -l 0.1 -o bad.wav tone.nsf bad.cfg
 grep -q '^chiptape-render: warning: .*nowhere.wav' err.txt || fail "no warning: $(cat err.txt)"
