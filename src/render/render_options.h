@@ -38,6 +38,7 @@ struct RenderOptions {
   std::string trace_path;
   bool info = false;
   bool check = false;
+  std::string plot_path;    // with check: the picture of the set (.png or .svg)
   bool quiet = false;
   bool header_tempo = false;  // --tempo header: play at the tune's own rate, not every 720 frames
   uint32_t jobs = 0;        // files rendered at once by --all and --stems; 0: one per core
