@@ -12,7 +12,8 @@ foreach(source ${CHIPTAPE_RENDER_TESTS})
 endforeach()
 
 add_test(NAME render_command_line
-         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_cli_test.sh $<TARGET_FILE:chiptape-render>)
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_cli_test.sh $<TARGET_FILE:chiptape-render>
+                 ${CMAKE_BINARY_DIR}/tests/tunes/lengths.nsf)
 set_tests_properties(render_command_line PROPERTIES TIMEOUT 300)
 
 # The player against the renderer, on the assembled linear and banked test

@@ -30,6 +30,7 @@ int Render(const std::string& output, uint64_t frames) {
   o.config_path = kConfig;
   o.output = output;
   o.frames = frames;
+  o.length_given = true;
   o.track = 2;
   o.quiet = true;
   std::vector<uint8_t> nsf;

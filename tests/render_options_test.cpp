@@ -16,8 +16,12 @@ TEST(RenderOptionsTest, DefaultsNeedOnlyTheTwoFiles) {
   EXPECT_EQ(o.config_path, "set.cfg");
   EXPECT_EQ(o.output, "");
   EXPECT_EQ(o.track, 0u);
-  EXPECT_EQ(o.frames, 150u * 44100u);
-  EXPECT_EQ(o.fade_frames, 0u);
+  // No length given: the file's, else one found by rendering.
+  EXPECT_FALSE(o.length_given || o.length_auto || o.fade_given);
+  EXPECT_EQ(o.loops, 2u);
+  EXPECT_EQ(o.silence_frames, 2u * 44100u);
+  EXPECT_EQ(o.max_frames, 600u * 44100u);
+  EXPECT_FALSE(o.header_tempo);
   EXPECT_TRUE(o.smoothing);
   EXPECT_FALSE(o.all || o.stems || o.info || o.check || o.quiet);
   EXPECT_EQ(o.mute_mask, 0);
@@ -61,7 +65,7 @@ TEST(RenderOptionsTest, FlagsListsAndLengths) {
 }
 
 TEST(RenderOptionsTest, KeysAreOrderedByBlockAndKeepTheirOrderWithinOne) {
-  ParseResult r = Parse({"--keys", "20:f,8:d,0:a,8:f,8:a", "a", "b"});
+  ParseResult r = Parse({"--keys", "20:f,8:d,0:a,8:f,8:a", "-l", "1", "a", "b"});
   ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
   const std::vector<std::pair<uint32_t, PlayerKey>> expected = {
       {0, PlayerKey::kPreviousSong}, {8, PlayerKey::kNextSong}, {8, PlayerKey::kToggleSmoothing},
@@ -71,6 +75,22 @@ TEST(RenderOptionsTest, KeysAreOrderedByBlockAndKeepTheirOrderWithinOne) {
     EXPECT_EQ(r.options.keys[i].block, expected[i].first) << i;
     EXPECT_EQ(r.options.keys[i].key, expected[i].second) << i;
   }
+}
+
+TEST(RenderOptionsTest, LengthsToFindAndHowToFindThem) {
+  ParseResult r = Parse({"-l", "auto", "--loops", "3", "--silence", "0.5", "--max-length", "90", "--fade", "2",
+                         "--tempo", "header", "-j", "4", "--format", "opus", "a", "b"});
+  ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
+  const RenderOptions& o = r.options;
+  EXPECT_TRUE(o.length_auto && o.fade_given && o.header_tempo);
+  EXPECT_FALSE(o.length_given);
+  EXPECT_EQ(o.loops, 3u);
+  EXPECT_EQ(o.silence_frames, 22050u);
+  EXPECT_EQ(o.max_frames, 90u * 44100u);
+  EXPECT_EQ(o.fade_frames, 88200u);
+  EXPECT_EQ(o.jobs, 4u);
+  EXPECT_EQ(o.format, AudioFormat::kOpus);
+  EXPECT_TRUE(Parse({"--frames", "10", "a", "b"}).options.length_given);
 }
 
 TEST(RenderOptionsTest, HelpAndVersionWinOverEverythingElse) {
@@ -110,6 +130,14 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
       {{"--all", "-t", "2", "a", "b"}, "leave out --track"},
       {{"--all", "-o", "-", "a", "b"}, "standard output can take only one"},
       {{"--stems", "-o", "-", "a", "b"}, "standard output can take only one"},
+      {{"-l", "auto", "--frames", "5", "a", "b"}, "give --length auto or a length, not both"},
+      {{"--keys", "8:d", "a", "b"}, "--keys needs a length"},
+      {{"--loops", "0", "a", "b"}, "--loops takes how often"},
+      {{"--silence", "0", "a", "b"}, "--silence takes a number of seconds"},
+      {{"--max-length", "x", "a", "b"}, "--max-length takes a number of seconds"},
+      {{"--tempo", "pal", "a", "b"}, "--tempo takes header or 720"},
+      {{"-j", "0", "a", "b"}, "--jobs takes a number"},
+      {{"--format", "aiff", "a", "b"}, "--format takes wav, flac"},
   };
   for (const auto& c : cases) {
     ParseResult r = Parse(c.args);

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "common/stop_signals.h"
+#include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
+#include "playback/playback_reset.h"
+#include "sound/sound_start.h"
 #include "render/messages.h"
 #include "render/output_names.h"
 #include "render/progress.h"
@@ -22,25 +25,42 @@ const char* RoutineName(StuckRoutine routine) { return routine == StuckRoutine::
 
 }  // namespace
 
+const SongLength& LengthOfSong(Session& session, uint32_t song) {
+  auto known = session.lengths.find(song);
+  if (known != session.lengths.end()) return known->second;
+  const RenderOptions& o = session.options;
+  const PlayPeriod period =
+      o.header_tempo ? PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(session.nsf.data())) : PlayPeriod{};
+  SongLength length = ChooseLength(o, GivenLength{}, [&] {
+    ResetPlayback();
+    LoadNsfBytes(session.nsf);
+    SoundStart(o.config_path.c_str(), nullptr);
+    return RunLengthPass(RulesOf(o), period, [&] { return BeginPlayback(static_cast<uint8_t>(song - 1)); });
+  });
+  return session.lengths[song] = length;
+}
+
 int RenderToFile(Session& session, const RenderRequest& request) {
   const RenderOptions& o = session.options;
   std::string path = OutputPath(o, request.song, request.stem);
+  const SongLength length = LengthOfSong(session, request.song);
   SongRender job;
   job.nsf = &session.nsf;
   job.config_path = o.config_path.c_str();
   job.song = static_cast<uint8_t>(request.song - 1);
-  job.frames = o.frames;
-  job.fade_frames = o.fade_frames;
+  job.frames = length.frames;
+  job.fade_frames = length.fade_frames;
   job.smoothing = o.smoothing;
   if (o.header_tempo) job.play_period = PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(session.nsf.data()));
   job.muted = request.muted;
   job.keys = &o.keys;
 
   std::string error;
-  uint64_t declared = o.frames;
+  uint64_t declared = length.frames;
   uint64_t passes_done = 0;  // of two into a pipe, for the progress bar
   const AudioFormat format = OutputFormat(o, path);
-  if (path == "-" && !StreamIsSeekable(stdout) && format == AudioFormat::kWav) {
+  if (length.stuck_frame) declared = std::min(declared, *length.stuck_frame);
+  if (path == "-" && !StreamIsSeekable(stdout) && format == AudioFormat::kWav && length.source == LengthSource::kGiven) {
     // A pipe cannot take a corrected header, so learn the length first: the
     // render is deterministic, and a second run gives the same frames.
     uint64_t measured = 0;
@@ -63,7 +83,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   std::string trace_path;
   if (request.traced) {
     trace_path = TracePath(o, request.song);
-    if (!OpenTrace(trace_path, o.frames, error)) {
+    if (!OpenTrace(trace_path, length.frames, error)) {
       out.Close(ignored);
       Message("cannot write " + trace_path + ": " + error);
       return kExitOutput;
@@ -110,5 +130,6 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     }
     return kExitStuck;
   }
+  if (!o.quiet) Message(shown + " " + FormatFrames(result.frames) + " " + LengthSourceName(length.source));
   return kExitOk;
 }

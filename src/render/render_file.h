@@ -3,18 +3,26 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "render/render_length.h"
 #include "render/render_options.h"
 
 // What every render of one run shares.
 struct Session {
+  Session(const RenderOptions& o, const std::vector<uint8_t>& n) : options(o), nsf(n) {}
   const RenderOptions& options;
   const std::vector<uint8_t>& nsf;
   // The progress bar counts kProgressPerFile units a file; this file's
   // start among them.
   uint64_t progress_base = 0;
+  std::map<uint32_t, SongLength> lengths;  // by song, once chosen
 };
+
+// The length of song (from 1) as the options and the tune say, found by a
+// voiceless pass when it must be; kept in the session for its other files.
+const SongLength& LengthOfSong(Session& session, uint32_t song);
 
 constexpr uint64_t kProgressPerFile = 1000;
 

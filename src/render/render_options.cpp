@@ -16,7 +16,7 @@ namespace {
 
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
-  kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion, kFormat, kJobs, kTempo,
+  kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion, kFormat, kJobs, kTempo, kLoops, kSilence, kMaxLength,
 };
 
 struct OptionSpec {
@@ -37,7 +37,8 @@ constexpr OptionSpec kOptions[] = {
     {"quiet", 'q', false, Opt::kQuiet},
     {"help", 'h', false, Opt::kHelp},      {"version", 0, false, Opt::kVersion},
     {"format", 0, true, Opt::kFormat},     {"jobs", 'j', true, Opt::kJobs},
-    {"tempo", 0, true, Opt::kTempo},
+    {"tempo", 0, true, Opt::kTempo},       {"loops", 0, true, Opt::kLoops},
+    {"silence", 0, true, Opt::kSilence},   {"max-length", 0, true, Opt::kMaxLength},
 };
 
 struct VoiceName {
@@ -103,11 +104,30 @@ class Parser {
         return true;
       }
       case Opt::kLength: {
+        if (value == "auto") {
+          options_.length_auto = true;
+          return true;
+        }
         auto s = ParseSeconds(value);
-        if (!s) return Fail("--length takes a number of seconds, not '" + value + "'");
+        if (!s) return Fail("--length takes a number of seconds or auto, not '" + value + "'");
         if (*s * kOutputRate > static_cast<double>(kMaxRenderFrames)) return TooLong();
         options_.frames = SecondsToFrames(*s);
         length_given_ = true;
+        return true;
+      }
+      case Opt::kLoops: {
+        auto n = ParseCount(value, 1000);
+        if (!n || *n == 0) return Fail("--loops takes how often to play a found loop, from 1, not '" + value + "'");
+        options_.loops = static_cast<uint32_t>(*n);
+        return true;
+      }
+      case Opt::kSilence:
+      case Opt::kMaxLength: {
+        const char* name = id == Opt::kSilence ? "--silence" : "--max-length";
+        auto s = ParseSeconds(value);
+        if (!s || *s <= 0) return Fail(std::string(name) + " takes a number of seconds, not '" + value + "'");
+        if (*s * kOutputRate > static_cast<double>(kMaxRenderFrames)) return TooLong();
+        (id == Opt::kSilence ? options_.silence_frames : options_.max_frames) = SecondsToFrames(*s);
         return true;
       }
       case Opt::kFrames: {
@@ -124,6 +144,7 @@ class Parser {
         options_.fade_frames = *s * kOutputRate > static_cast<double>(kMaxRenderFrames)
                                    ? kMaxRenderFrames
                                    : SecondsToFrames(*s);
+        options_.fade_given = true;
         return true;
       }
       case Opt::kFormat:
@@ -183,6 +204,10 @@ class Parser {
     options_.nsf_path = positionals[0];
     options_.config_path = positionals[1];
     if (length_given_ && frames_given_) return Fail("give --length or --frames, not both");
+    options_.length_given = length_given_ || frames_given_;
+    if (options_.length_auto && options_.length_given) return Fail("give --length auto or a length, not both");
+    // Keys change what plays, so no length could be found for them.
+    if (!options_.keys.empty() && !options_.length_given) return Fail("--keys needs a length: -l or --frames");
     if (options_.all && options_.track != 0) return Fail("--all renders every song; leave out --track");
     if (options_.output == "-" && (options_.all || options_.stems)) {
       return Fail(std::string(options_.all ? "--all" : "--stems") +
@@ -342,9 +367,18 @@ std::string RenderUsage(const char* program) {
          "      --format NAME   wav, flac, ogg (Vorbis), opus or mp3 (default: by the\n"
          "                      output's extension, else wav)\n"
          "  -t, --track N       the song, counted from 1 (default: the file's starting song)\n"
-         "  -l, --length SECS   how long to render (default 150)\n"
-         "      --frames N      how long to render, in frames\n"
-         "      --fade SECS     fade out linearly over the last SECS seconds\n"
+         "  -l, --length SECS   render exactly SECS seconds (the old default was -l 150),\n"
+         "                      a fade inside them; or auto (the default): the length\n"
+         "                      the file or its playlist gives, else one found by\n"
+         "                      rendering (a loop played --loops times, a silence that\n"
+         "                      lasts, or --max-length), with a fade after it\n"
+         "      --frames N      render exactly N frames\n"
+         "      --fade SECS     fade out linearly: over the last SECS seconds of a given\n"
+         "                      length, or after a file's or found one (default 5)\n"
+         "      --loops N       play a found loop N times (default 2)\n"
+         "      --silence SECS  silence that ends a song (default 2)\n"
+         "      --max-length SECS  the longest a found length may be, fade included\n"
+         "                      (default 600)\n"
          "      --all           every song of the file, one file each (NAME-01.wav, ...)\n"
          "      --stems         also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n"
          "                      -triangle, -noise), each with the other voices silent\n"

@@ -11,7 +11,12 @@
 #include "playback/player_key.h"
 
 constexpr uint32_t kOutputRate = 44100;
-constexpr uint64_t kDefaultLengthFrames = 150ull * kOutputRate;
+// Lengths found by the search, and the fade after a length the file or the
+// search gives.
+constexpr uint32_t kDefaultLoops = 2;
+constexpr uint64_t kDefaultSilenceFrames = 2ull * kOutputRate;
+constexpr uint64_t kDefaultMaxLengthFrames = 600ull * kOutputRate;
+constexpr uint64_t kDefaultFadeFrames = 5ull * kOutputRate;
 // A WAV file's sizes are 32-bit: 36 header bytes plus 4 bytes a frame must
 // stay below 4 GiB.
 constexpr uint64_t kMaxRenderFrames = (0xFFFFFFFFull - 36) / 4;
@@ -28,8 +33,17 @@ struct RenderOptions {
   std::string output;       // empty: named after the NSF file; "-": standard output
   std::optional<AudioFormat> format;  // --format; else by the output's extension, else WAV
   uint32_t track = 0;       // 1-256 as players count; 0: the header's starting song
-  uint64_t frames = kDefaultLengthFrames;
+  // -l or --frames: exactly frames frames, the fade (if any) inside them.
+  // Otherwise (--length auto, the default) the file's or playlist's length,
+  // else one found by rendering, with a fade after it.
+  bool length_given = false;
+  bool length_auto = false;   // --length auto said so (for --info)
+  uint64_t frames = 0;
   uint64_t fade_frames = 0;
+  bool fade_given = false;
+  uint32_t loops = kDefaultLoops;
+  uint64_t silence_frames = kDefaultSilenceFrames;
+  uint64_t max_frames = kDefaultMaxLengthFrames;
   bool all = false;
   bool stems = false;
   uint8_t mute_mask = 0;    // kVoice... bits silenced in the mix

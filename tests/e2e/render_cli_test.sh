@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # chiptape-render through the real binary: every option, every failure and
 # its exit status, and that equal inputs give equal bytes.
-# Usage: render_cli_test.sh RENDER
+# Usage: render_cli_test.sh RENDER LENGTHS-NSF
+#   LENGTHS-NSF: the assembled tests/tunes/lengths.s, whose songs end by
+#   each rule of the length search.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
 render=$1
+lengths=$(realpath "$2")
 cd "$E2E_TMP"
 make_tone_tune tone.nsf
 make_instruments "$E2E_TMP"
@@ -48,13 +51,34 @@ head -c 100 tone.nsf >short.nsf
 run 1 short.nsf tone.cfg
 err_is "cannot load short.nsf: not an NSF file (shorter than 128 bytes)"
 
-# Defaults: the header's starting song (2), 150 s, named after the NSF file
-# in the working directory; a normal run prints nothing.
+# Defaults: the header's starting song (2), named after the NSF file in the
+# working directory; one line for the file written, none with -q.
 mkdir sub
-(cd sub && "$render" ../tone.nsf ../tone.cfg 2>../err.txt) || fail "default render failed"
-no_stderr
+(cd sub && "$render" -l 150 ../tone.nsf ../tone.cfg 2>../err.txt) || fail "default render failed"
+err_is "tone-02.wav 2:30.00 given"
 check_wav sub/tone-02.wav $((150 * 44100))
 all_zero_from sub/tone-02.wav 44 && fail "the tone tune rendered silence"
+run 0 -q -l 0.1 -o quiet.wav tone.nsf tone.cfg
+no_stderr
+
+# Without a length the song's own: the tone tune's play routine counts in
+# one byte that it writes to a register, so its state comes round after 256
+# play calls (from call 1): 1 + 2 x 256 calls, then the 5 s fade after it.
+looped=$(((1 + 2 * 256) * 720 + 5 * 44100))
+run 0 -o auto.wav tone.nsf tone.cfg
+err_is "auto.wav 0:13.38 loop"
+check_wav auto.wav $looped
+run 0 --loops 3 --fade 1 -o thrice.wav tone.nsf tone.cfg
+check_wav thrice.wav $(((1 + 3 * 256) * 720 + 44100))
+cmp -s -n $(((1 + 2 * 256) * 720 * 4)) <(tail -c +45 auto.wav) <(tail -c +45 thrice.wav) \
+  || fail "the loops differ before the fade"
+"$render" -q -o - tone.nsf tone.cfg | cat >auto-piped.wav
+cmp -s auto.wav auto-piped.wav || fail "the found length into a pipe differs"
+# Each rule on a tune of its own (tests/tunes/lengths.s), the lines in song order.
+run 0 --all -j 3 --max-length 30 -o rules.wav "$lengths" tone.cfg
+printf 'chiptape-render: rules-%02d.wav %s\n' 1 "0:11.53 loop" 2 "0:11.53 loop" 3 "0:02.22 silence" \
+  4 "0:06.03 loop" 5 "0:30.00 cap" 6 "0:11.53 loop" | diff - err.txt || fail "the lines for the rules differ"
+check_wav rules-03.wav $((62 * 720 + 13 * 4096))
 
 # Track, length and output name.
 run 0 -t 3 -l 0.5 tone.nsf tone.cfg

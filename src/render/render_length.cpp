@@ -1,0 +1,97 @@
+// The order of lengths, and what each rule leaves for the fade.
+#include "render/render_length.h"
+
+#include <algorithm>
+#include <cstdio>
+
+const char* LengthSourceName(LengthSource source) {
+  switch (source) {
+    case LengthSource::kGiven: return "given";
+    case LengthSource::kFile: return "file";
+    case LengthSource::kPlaylist: return "playlist";
+    case LengthSource::kLoop: return "loop";
+    case LengthSource::kSilence: return "silence";
+    case LengthSource::kCap: return "cap";
+  }
+  return "given";
+}
+
+LengthRules RulesOf(const RenderOptions& o) {
+  LengthRules rules;
+  rules.loops = o.loops;
+  rules.silence_frames = o.silence_frames;
+  rules.max_frames = o.max_frames;
+  return rules;
+}
+
+namespace {
+
+uint64_t MsToFrames(int64_t ms) {
+  return ms <= 0 ? 0 : static_cast<uint64_t>(ms) * kOutputRate / 1000 + (static_cast<uint64_t>(ms) * kOutputRate % 1000 >= 500);
+}
+
+}  // namespace
+
+SongLength ChooseLength(const RenderOptions& o, const GivenLength& given,
+                        const std::function<LengthPassResult()>& search) {
+  SongLength length;
+  if (o.length_given) {
+    length.frames = o.frames;
+    length.fade_frames = o.fade_frames;
+    return length;
+  }
+  const uint64_t fade = o.fade_given ? o.fade_frames
+                        : given.fade_ms ? MsToFrames(*given.fade_ms)
+                                        : kDefaultFadeFrames;
+  if (given.length_ms) {
+    length.source = given.source;
+    length.fade_frames = fade;
+    length.frames = std::min(MsToFrames(*given.length_ms) + fade, kMaxRenderFrames);
+    return length;
+  }
+  LengthPassResult pass = search();
+  if (pass.stuck != StuckRoutine::kNone) length.stuck_frame = pass.stuck_frame;
+  length.found = pass.found;
+  if (!pass.found || pass.found->rule == LengthRule::kCap) {
+    length.source = LengthSource::kCap;
+    length.frames = o.max_frames;
+    length.fade_frames = std::min(fade, o.max_frames);
+    return length;
+  }
+  const FoundLength& found = *pass.found;
+  length.source = found.rule == LengthRule::kSilence ? LengthSource::kSilence : LengthSource::kLoop;
+  // Nothing sounds after a silence: a fade would only add to it.
+  length.fade_frames = found.rule == LengthRule::kSilence ? 0 : fade;
+  length.frames = found.music_frames + length.fade_frames;
+  if (length.frames > o.max_frames) {
+    length.source = LengthSource::kCap;
+    length.frames = o.max_frames;
+    length.fade_frames = std::min(fade, o.max_frames);
+  }
+  return length;
+}
+
+std::string FormatFrames(uint64_t frames) {
+  const uint64_t centis = (frames * 100 + kOutputRate / 2) / kOutputRate;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu.%02llu", static_cast<unsigned long long>(centis / 6000),
+                static_cast<unsigned long long>(centis / 100 % 60), static_cast<unsigned long long>(centis % 100));
+  return text;
+}
+
+std::string DescribeFound(const FoundLength& found) {
+  auto loop = [&](const char* what) {
+    return std::string(what) + " (intro " + std::to_string(found.intro_calls) + " play calls, " +
+           FormatFrames(found.intro_frames) + "; loop " + std::to_string(found.loop_calls) + " play calls, " +
+           FormatFrames(found.loop_frames) + ")";
+  };
+  switch (found.rule) {
+    case LengthRule::kStateLoop: return loop("an exact loop in the machine's state");
+    case LengthRule::kWriteLoop: return loop("a loop in the register writes");
+    case LengthRule::kStopped:
+      return "the tune stopped changing after " + std::to_string(found.intro_calls) + " play calls";
+    case LengthRule::kSilence: return "a silence that lasts, from " + FormatFrames(found.music_frames - kEchoTailFrames);
+    case LengthRule::kCap: return "nothing before the cap";
+  }
+  return "";
+}
