@@ -37,7 +37,7 @@ int Render(const std::string& output, uint64_t frames) {
   std::string error;
   EXPECT_TRUE(ReadFileBytes(kTune.c_str(), 1 << 20, nsf, error)) << error;
   Session session{o, nsf};
-  return RenderToFile(session, RenderRequest{2, "", 0, false});
+  return RenderToFile(session, RenderRequest{2, "", 0, false, output, TagsFor(FactsFromHeader(nsf, 2, kTune))});
 }
 
 TEST(RenderFormats, EachDecodesToItsLengthWithItsTags) {

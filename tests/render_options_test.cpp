@@ -138,6 +138,8 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
       {{"--tempo", "pal", "a", "b"}, "--tempo takes header or 720"},
       {{"-j", "0", "a", "b"}, "--jobs takes a number"},
       {{"--format", "aiff", "a", "b"}, "--format takes wav, flac"},
+      {{"--trace", "-", "-o", "-", "a", "b"}, "cannot both go to standard output"},
+      {{"--trace", "-", "--all", "a", "b"}, "standard output can take only one"},
   };
   for (const auto& c : cases) {
     ParseResult r = Parse(c.args);

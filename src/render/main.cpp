@@ -14,6 +14,7 @@
 #include "render/instrument_check.h"
 #include "render/messages.h"
 #include "render/output_names.h"
+#include "render/song_names.h"
 #include "render/nsf_info.h"
 #include "render/progress.h"
 #include "render/render_file.h"
@@ -122,12 +123,18 @@ int Run(const RenderOptions& o) {
     songs.push_back(song);
   }
 
+  std::vector<SongFacts> facts;
+  for (uint32_t song : songs) facts.push_back(FactsFromHeader(nsf, song, o.nsf_path));
+  const std::vector<std::string> paths = SongOutputPaths(o, facts);
   std::vector<RenderRequest> requests;
-  for (uint32_t song : songs) {
-    requests.push_back(RenderRequest{song, "", o.mute_mask, !o.trace_path.empty()});
+  for (size_t i = 0; i < songs.size(); ++i) {
+    const uint32_t song = songs[i];
+    const SongTags tags = TagsFor(facts[i]);
+    requests.push_back(RenderRequest{song, "", o.mute_mask, !o.trace_path.empty(), paths[i], tags});
     if (!o.stems) continue;
     for (const Voice& v : kStems) {
-      requests.push_back(RenderRequest{song, v.suffix, static_cast<uint8_t>(kAllVoices & ~v.bit), false});
+      requests.push_back(RenderRequest{song, v.suffix, static_cast<uint8_t>(kAllVoices & ~v.bit), false,
+                                       StemPath(paths[i], v.suffix), tags});
     }
   }
   StartProgress(!o.quiet && isatty(STDERR_FILENO) == 1, kProgressPerFile * requests.size());

@@ -42,7 +42,7 @@ const SongLength& LengthOfSong(Session& session, uint32_t song) {
 
 int RenderToFile(Session& session, const RenderRequest& request) {
   const RenderOptions& o = session.options;
-  std::string path = OutputPath(o, request.song, request.stem);
+  const std::string& path = request.path;
   const SongLength length = LengthOfSong(session, request.song);
   SongRender job;
   job.nsf = &session.nsf;
@@ -75,7 +75,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   const std::string shown = path == "-" ? "standard output" : path;
   SongOutput out;
   std::string ignored;
-  if (!out.Open(path, format, declared, TagsFor(FactsFromHeader(session.nsf, request.song, o.nsf_path)), error)) {
+  if (!out.Open(path, format, declared, request.tags, error)) {
     out.Close(ignored);
     Message("cannot write " + shown + ": " + error);
     return kExitOutput;

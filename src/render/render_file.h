@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "render/encoded_output.h"
 #include "render/render_length.h"
 #include "render/render_options.h"
 
@@ -31,9 +33,11 @@ struct RenderRequest {
   const char* stem;     // "" for the mix
   uint8_t muted;        // kVoice... bits
   bool traced;
+  std::string path;     // the file; "-" for standard output
+  SongTags tags;        // for the formats that carry them
 };
 
-// Renders request into its file (named by OutputPath). Returns the exit
+// Renders request into its file. Returns the exit
 // status it calls for: kExitOk, kExitStuck, kExitOutput, or 128 + the signal
 // when a stop signal ended it.
 int RenderToFile(Session& session, const RenderRequest& request);

@@ -213,6 +213,10 @@ class Parser {
       return Fail(std::string(options_.all ? "--all" : "--stems") +
                   " writes several files; standard output can take only one");
     }
+    if (options_.trace_path == "-" && (options_.output == "-" || options_.all)) {
+      return Fail(options_.all ? "--all writes a trace per song; standard output can take only one"
+                               : "the render and the trace cannot both go to standard output");
+    }
     std::stable_sort(options_.keys.begin(), options_.keys.end(),
                      [](const KeyPress& a, const KeyPress& b) { return a.block < b.block; });
     return true;
@@ -391,8 +395,8 @@ std::string RenderUsage(const char* program) {
          "      --no-smooth     start with the averaging resampler off (as after f)\n"
          "      --keys LIST     press player keys between blocks of 512 frames:\n"
          "                      BLOCK:KEY items, keys a, d, f (e.g. 8:d,20:f)\n"
-         "      --trace FILE    write every sound and bank register write to FILE\n"
-         "                      as 'FRAME $ADDR $VALUE'\n"
+         "      --trace FILE    write every sound and bank register write to FILE ('-'\n"
+         "                      for standard output) as 'FRAME $ADDR $VALUE'\n"
          "      --info          print the NSF header and render nothing\n"
          "      --check         print what the configuration loaded, with every problem,\n"
          "                      and render nothing (the NSF file may be left out)\n"

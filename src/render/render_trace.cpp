@@ -35,7 +35,7 @@ std::string FormatTraceLine(uint64_t frames, uint16_t address, uint8_t value) {
 bool OpenTrace(const std::string& path, uint64_t frame_limit, std::string& error) {
   errno = 0;
   Trace = TraceState{};
-  Trace.file = std::fopen(path.c_str(), "w");
+  Trace.file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
   if (Trace.file == nullptr) {
     error = std::strerror(errno != 0 ? errno : EIO);
     return false;
@@ -59,7 +59,9 @@ bool CloseTrace(std::string& error) {
   if (Trace.file == nullptr) return true;
   errno = 0;
   if (std::fflush(Trace.file) != 0 && Trace.failure == 0) Trace.failure = errno != 0 ? errno : EIO;
-  if (std::fclose(Trace.file) != 0 && Trace.failure == 0) Trace.failure = errno != 0 ? errno : EIO;
+  if (Trace.file != stdout && std::fclose(Trace.file) != 0 && Trace.failure == 0) {
+    Trace.failure = errno != 0 ? errno : EIO;
+  }
   Trace.file = nullptr;
   if (Trace.failure == 0) return true;
   error = std::strerror(Trace.failure);
@@ -67,6 +69,6 @@ bool CloseTrace(std::string& error) {
 }
 
 void ResetTrace() {
-  if (Trace.file != nullptr) std::fclose(Trace.file);
+  if (Trace.file != nullptr && Trace.file != stdout) std::fclose(Trace.file);
   Trace = TraceState{};
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// Opens the trace file; writes made once frame_limit frames are rendered are
+// Opens the trace file ("-": standard output); writes made once frame_limit frames are rendered are
 // left out, since they shape no frame of the output.
 bool OpenTrace(const std::string& path, uint64_t frame_limit, std::string& error);
 // The bus write hook that records into the open trace.

@@ -192,6 +192,8 @@ done
 grep -q '^1440 ' trace.txt && fail "the trace holds a write after the last frame"
 [ "$(grep -n '\$4000 \$bf' trace.txt | cut -d: -f1)" -lt "$(grep -n '\$4002 \$fd' trace.txt | cut -d: -f1)" ] \
   || fail "the trace is not in execution order"
+run 0 --frames 1440 --trace - -o traced.wav tone.nsf tone.cfg
+cmp -s trace.txt out.txt || fail "--trace - differs from the trace file"
 run 0 --all --frames 1440 --trace song.txt -o songs.wav tone.nsf tone.cfg
 for song in 01 02 03; do cmp -s trace.txt song-$song.txt || fail "the trace of song $song differs"; done
 
