@@ -16,7 +16,7 @@ void SoundStart(const char* path, std::vector<std::string>* diagnostics) {
   OutputRing.write_index = 0;
   SetSmoothResampling(0);
 
-  for (uint32_t i = 0; i < 16; ++i) NoisePeriodTable[i] = (16 - i) * 160;
+  for (uint32_t i = 0; i < 16; ++i) NoisePeriodTable[i] = (16 - i) * kNoisePeriodUnit;
 
   LoadInstrumentConfig(path, diagnostics);
 
