@@ -66,6 +66,8 @@ TEST(LengthSearchTunes, FindsEachRuleWhereTheTuneSaysItIs) {
       {"endless", 4, 2 * kSecond, LengthRule::kCap, 0, 0, 40 * kSecond},
       // A quarter second of silence would end a song, but not in its first second.
       {"late", 5, kSecond / 4, LengthRule::kStateLoop, 100, 150, kLoopEnd},
+      // The rest is looked ahead of and the machine put back as it was.
+      {"resting", 6, 2 * kSecond, LengthRule::kStateLoop, 100, 150, kLoopEnd},
   };
   for (const TuneCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,18 +89,24 @@ TEST(LengthSearchTunes, PlaysTheLoopAsOftenAsAsked) {
   EXPECT_EQ(found.music_frames, (100 + 5 * 150) * kFramesPerPlay);
 }
 
+uint64_t CallAt(double seconds) { return static_cast<uint64_t>(seconds * kSecond / kFramesPerPlay); }
+
 // A stream of play calls made by hand, one a frame period apart: every
 // state different, the writes of call i given by writes(i), silence by
-// silent(i).
+// silent(i); the lookahead at a silence sees the calls after it.
 template <typename Writes, typename Silent>
 FoundLength SearchStream(const LengthRules& rules, Writes writes, Silent silent) {
   LengthSearch search(rules);
-  for (uint64_t i = 0; !search.Observe(PlayCallView{i * kFramesPerPlay, Hash128{i, ~i}, writes(i), i, silent(i)}); ++i) {
+  for (uint64_t i = 0; !search.Observe(PlayCallView{i * kFramesPerPlay, Hash128{i, ~i}, writes(i), i, silent(i)});
+       ++i) {
+    if (!search.wants_lookahead()) continue;
+    bool stays = true;
+    for (uint64_t j = i + 1; j <= i + CallAt(8); ++j) stays = stays && silent(j);
+    search.ResolveSilence(stays);
+    if (search.done()) break;
   }
   return *search.found();
 }
-
-uint64_t CallAt(double seconds) { return static_cast<uint64_t>(seconds * kSecond / kFramesPerPlay); }
 
 TEST(LengthSearchStreams, AVerseRepeatedOnceIsNoLoopButARepeatThatGoesOnIs) {
   LengthRules rules;
@@ -134,8 +142,8 @@ TEST(LengthSearchStreams, SilenceEndsASongOnlyWhenItLastsAndNotInTheFirstSecond)
       // A rest of 3 s: silent long enough, but sound returns within the 8 s after.
       {"rest", 5, 8, LengthRule::kCap, 60 * kSecond},
       {"ending", 5, 1000, LengthRule::kSilence, CallAt(5) * kFramesPerPlay + kEchoTailFrames},
-      // Silent from the start for 10.5 s: 2 + 8 s would have passed by then
-      // if the first second counted.
+      // Silent from the start for 10.5 s: 2 s and the 8 s ahead would have
+      // passed by then if the first second counted.
       {"late start", 0, 10.5, LengthRule::kCap, 60 * kSecond},
   };
   for (const Case& c : cases) {

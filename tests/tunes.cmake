@@ -24,9 +24,10 @@
 #   registers.nsf   4 songs; init records A, X, Y, S at $10-$13 and $6000 at
 #                   $14, then writes $5A to $6000; play increments X, adds 2 to
 #                   Y and stores them at $20, $21.
-#   lengths.nsf     6 songs with known lengths for the length search: exact
+#   lengths.nsf     7 songs with known lengths for the length search: exact
 #                   and write-only loops, a fade to silence, a held last
-#                   note, one that never repeats, one that starts late.
+#                   note, one that never repeats, one that starts late, one
+#                   with a long rest.
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)

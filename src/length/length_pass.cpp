@@ -2,6 +2,7 @@
 // down between them as rendering would, and a view after each.
 #include "length/length_pass.h"
 
+#include "length/machine_snapshot.h"
 #include "length/machine_view.h"
 #include "nsf/memory_bus.h"
 
@@ -28,6 +29,22 @@ PlayCallView ViewMachine(uint64_t frame) {
   return PlayCallView{frame, MachineStateHash(), TakeWriteHash(), AudibleStateHash(), AllVoicesSilent()};
 }
 
+bool StaysSilent(const PlayPeriod& period, uint64_t calls, uint64_t frame) {
+  MachineSnapshot snapshot;
+  snapshot.Take();
+  const uint64_t until = frame + kSilenceConfirmFrames;
+  bool silent = true;
+  while (silent && frame < until) {
+    const uint64_t next = FrameOfPlayCall(period, ++calls);
+    CountDownTriangle(static_cast<uint32_t>(next - frame));
+    frame = next;
+    silent = CallPlay() == TuneRun::kReturned && AllVoicesSilent();
+  }
+  TakeWriteHash();  // the writes ahead belong to no call the search sees
+  snapshot.Restore();
+  return silent;
+}
+
 LengthPassResult RunLengthPass(const LengthRules& rules, const PlayPeriod& period,
                                const std::function<StuckRoutine()>& begin) {
   LengthPassResult result;
@@ -36,7 +53,12 @@ LengthPassResult RunLengthPass(const LengthRules& rules, const PlayPeriod& perio
   result.stuck = begin();
   LengthSearch search(rules);
   uint64_t frame = 0;
-  for (uint64_t calls = 1; result.stuck == StuckRoutine::kNone && !search.Observe(ViewMachine(frame)); ++calls) {
+  for (uint64_t calls = 1; result.stuck == StuckRoutine::kNone; ++calls) {
+    if (search.Observe(ViewMachine(frame))) break;
+    if (search.wants_lookahead()) {
+      search.ResolveSilence(StaysSilent(period, calls - 1, frame));
+      if (search.done()) break;
+    }
     const uint64_t next = FrameOfPlayCall(period, calls);
     CountDownTriangle(static_cast<uint32_t>(next - frame));
     frame = next;

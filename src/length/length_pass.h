@@ -21,6 +21,11 @@ Hash128 TakeWriteHash();
 // What the search sees of the machine now, frame frames into the song.
 PlayCallView ViewMachine(uint64_t frame);
 
+// Runs the machine ahead from frame (after play call `calls`) for
+// kSilenceConfirmFrames without the voices and puts it back; whether every
+// voice stayed silent throughout.
+bool StaysSilent(const PlayPeriod& period, uint64_t calls, uint64_t frame);
+
 struct LengthPassResult {
   std::optional<FoundLength> found;  // none when a routine did not return
   StuckRoutine stuck = StuckRoutine::kNone;
@@ -29,7 +34,8 @@ struct LengthPassResult {
 
 // begin starts the song on a machine that is loaded and reset (its init run,
 // as BeginPlayback does); the pass then calls play once every period, as the
-// player's passes do, until the search decides. Leaves the machine where it
+// player's passes do, until the search decides, looking ahead at a silence
+// as the player does. Leaves the machine where it
 // stopped and no bus hook set.
 LengthPassResult RunLengthPass(const LengthRules& rules, const PlayPeriod& period,
                                const std::function<StuckRoutine()>& begin);

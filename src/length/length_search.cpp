@@ -28,8 +28,13 @@ constexpr uint64_t kWindowBase = 0x9E3779B97F4A7C15ull;  // odd: every power is 
 
 LengthSearch::LengthSearch(const LengthRules& rules) : rules_(rules) {}
 
-bool LengthSearch::confirming_silence() const {
-  return !done() && silent_since_.has_value() && SilenceLasted() >= rules_.silence_frames;
+bool LengthSearch::wants_lookahead() const {
+  return !done() && silent_since_.has_value() && !silence_resolved_ && SilenceLasted() >= rules_.silence_frames;
+}
+
+void LengthSearch::ResolveSilence(bool stays_silent) {
+  silence_resolved_ = true;
+  if (stays_silent && !done()) Decide(SilenceLength());
 }
 
 uint64_t LengthSearch::SilenceLasted() const {
@@ -49,9 +54,6 @@ bool LengthSearch::Observe(const PlayCallView& view) {
   CheckStateLoop(view, index);
   if (!done() && !write_loop_) CheckWriteLoops(index);
   if (!done() && write_loop_ && view.frame >= write_loop_->music_frames) Decide(*write_loop_);
-  if (!done() && silent_since_ && SilenceLasted() >= rules_.silence_frames + kSilenceConfirmFrames) {
-    Decide(SilenceLength());
-  }
   if (!done() && view.frame >= rules_.max_frames) {
     FoundLength cap;
     cap.music_frames = rules_.max_frames;
@@ -63,6 +65,7 @@ bool LengthSearch::Observe(const PlayCallView& view) {
 void LengthSearch::TrackSilence(const PlayCallView& view) {
   if (!view.silent) {
     silent_since_.reset();
+    silence_resolved_ = false;
   } else if (!silent_since_) {
     silent_since_ = view.frame;
   }

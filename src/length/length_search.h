@@ -19,7 +19,8 @@ constexpr uint32_t kSearchFramesPerSecond = 44100;
 constexpr uint64_t kWriteLoopLeastRepeat = 20 * kSearchFramesPerSecond;
 // A loop shorter than this is a tune that has stopped changing.
 constexpr uint64_t kStoppedLoopFrames = kSearchFramesPerSecond;
-// A silence must go on for this much longer, run ahead, before it ends a song.
+// A silence must go on for this much longer, the machine run ahead without
+// the voices to see it, before it ends a song.
 constexpr uint64_t kSilenceConfirmFrames = 8 * kSearchFramesPerSecond;
 // Silence in a song's first second does not count towards its end.
 constexpr uint64_t kSilenceIgnoredStart = kSearchFramesPerSecond;
@@ -71,10 +72,11 @@ class LengthSearch {
   bool Observe(const PlayCallView& view);
   bool done() const { return decided_.has_value(); }
   const std::optional<FoundLength>& found() const { return decided_; }
-  // True while a silence has lasted long enough to end the song and only
-  // waits for its confirmation: a caller that renders as it plays may run
-  // the machine ahead without the voices to confirm it.
-  bool confirming_silence() const;
+  // True once a silence has lasted long enough to end the song: the caller
+  // then runs the machine ahead kSilenceConfirmFrames without the voices,
+  // puts it back, and says whether every voice stayed silent.
+  bool wants_lookahead() const;
+  void ResolveSilence(bool stays_silent);
 
  private:
   struct Candidate {
@@ -107,6 +109,6 @@ class LengthSearch {
   uint64_t window_power_ = 1;      // kWindowBase^window_
   std::optional<FoundLength> write_loop_;  // waits for an exact loop until its end
   std::optional<uint64_t> silent_since_;
-  bool last_silent_ = false;
+  bool silence_resolved_ = false;  // the lookahead for this silence is done
   std::optional<FoundLength> decided_;
 };

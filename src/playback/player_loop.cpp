@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "nsf/nsf_image.h"
+#include "playback/fade.h"
 #include "sound/output_ring.h"
 #include "sound/resampling.h"
 
@@ -32,6 +33,17 @@ namespace {
 
 PassResult Stuck(StuckRoutine routine) { return PassResult{0, true, routine}; }
 
+// The song's fade over the run of frames just rendered from ring index start.
+void FadeRun(uint32_t start, uint32_t run) {
+  const uint64_t fade = Player.fade_to - std::min(Player.fade_from, Player.fade_to);
+  for (uint32_t i = 0; i < run; ++i) {
+    const double gain = FadeGain(Player.song_frames + i, Player.fade_to, fade);
+    if (gain == 1.0) continue;
+    StereoFrame& frame = OutputRing.frames[(start + i) % kRingFrames];
+    frame = StereoFrame{FadeSample(frame.left, gain), FadeSample(frame.right, gain)};
+  }
+}
+
 }  // namespace
 
 PassResult PlayerPass(PlayerKey key) {
@@ -45,6 +57,7 @@ PassResult PlayerPass(PlayerKey key) {
       if (key == PlayerKey::kPreviousSong && Player.current_song > 0) --Player.current_song;
       if (key == PlayerKey::kNextSong && Player.current_song < 255) ++Player.current_song;
       Player.song_frames = 0;
+      Player.fade_from = Player.fade_to = 0;
       // A song change takes the whole pass.
       if (StartSong(Player.current_song) != TuneRun::kReturned) return Stuck(StuckRoutine::kInit);
       return result;
@@ -66,7 +79,9 @@ PassResult PlayerPass(PlayerKey key) {
     for (uint32_t left = kBlockFrames; left > 0;) {
       const uint64_t to_play = (period.num - Player.play_timer + period.den - 1) / period.den;
       uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, to_play));
+      const uint32_t run_start = RingWriteIndex();
       RenderFrames(run);
+      if (Player.fade_to != 0 && Player.song_frames + run > Player.fade_from) FadeRun(run_start, run);
       Player.frames_rendered += run;
       Player.song_frames += run;
       Player.play_timer += static_cast<uint32_t>(run * period.den);
@@ -78,6 +93,7 @@ PassResult PlayerPass(PlayerKey key) {
           stuck.blocks = result.blocks;
           return stuck;
         }
+        if (Player.after_play != nullptr) Player.after_play();
       }
     }
     PublishBlock();

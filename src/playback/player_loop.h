@@ -38,6 +38,10 @@ struct PlayerState {
   uint64_t song_frames;      // rendered since the current song started
   bool paused;               // nothing is rendered and play is not called
   PlayPeriod play_period;
+  void (*after_play)();      // called after each play call that returned; null: none
+  // The song's fade: frames fade_from to fade_to of the song fall linearly
+  // to silence, and those after it are silent; fade_to 0: no fade.
+  uint64_t fade_from, fade_to;
 };
 
 extern PlayerState Player;

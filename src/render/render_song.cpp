@@ -5,25 +5,11 @@
 #include <algorithm>
 
 #include "nsf/nsf_image.h"
+#include "playback/fade.h"
 #include "nsf/tune_driver.h"
 #include "playback/playback_reset.h"
 #include "sound/mixer.h"
 #include "sound/sound_start.h"
-
-double FadeGain(uint64_t index, uint64_t total, uint64_t fade_frames) {
-  uint64_t fade = std::min(fade_frames, total);
-  if (fade == 0 || index + fade < total) return 1.0;
-  // The last frame reaches silence.
-  return static_cast<double>(total - 1 - index) / static_cast<double>(fade);
-}
-
-namespace {
-
-int16_t Scale(int16_t value, double gain) {
-  return static_cast<int16_t>(static_cast<double>(value) * gain);
-}
-
-}  // namespace
 
 SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   ResetPlayback();
@@ -65,7 +51,7 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
       for (uint32_t i = 0; i < take; ++i) {
         StereoFrame frame = RingFramesFrom(start + i)[0];
         double gain = FadeGain(result.frames + i, job.frames, job.fade_frames);
-        if (gain != 1.0) frame = StereoFrame{Scale(frame.left, gain), Scale(frame.right, gain)};
+        if (gain != 1.0) frame = StereoFrame{FadeSample(frame.left, gain), FadeSample(frame.right, gain)};
         block[i] = frame;
       }
       piece = block;

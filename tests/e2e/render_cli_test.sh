@@ -77,7 +77,7 @@ cmp -s auto.wav auto-piped.wav || fail "the found length into a pipe differs"
 # Each rule on a tune of its own (tests/tunes/lengths.s), the lines in song order.
 run 0 --all -j 3 --max-length 30 -o rules.wav "$lengths" tone.cfg
 printf 'chiptape-render: rules-%02d.wav %s\n' 1 "0:11.53 loop" 2 "0:11.53 loop" 3 "0:02.22 silence" \
-  4 "0:06.03 loop" 5 "0:30.00 cap" 6 "0:11.53 loop" | diff - err.txt || fail "the lines for the rules differ"
+  4 "0:06.03 loop" 5 "0:30.00 cap" 6 "0:11.53 loop" 7 "0:11.53 loop" | diff - err.txt || fail "the lines for the rules differ"
 check_wav rules-03.wav $((62 * 720 + 13 * 4096))
 
 # Track, length and output name.

@@ -9,13 +9,17 @@
 ;   4 held:     61 notes, then nothing changes: the last note holds.
 ;   5 endless:  the counter's two bytes written every call: never repeats.
 ;   6 late:     song 1, silent (volume 0) for its first 30 calls.
+;   7 resting:  song 1, silent from tick 40 to tick 239 (3.3 s): a rest
+;               that lasts long enough to end a song, but sound returns.
 .include "nsf_header.inc"
-NSF_HEADER 6, $8000, init, play, "lengths", 0, 0, 0, 0, 0, 0, 0, 0
+NSF_HEADER 7, $8000, init, play, "lengths", 0, 0, 0, 0, 0, 0, 0, 0
 
 INTRO    = 100
 LOOP     = 150
 SOUNDING = 61
 QUIET    = 31
+REST     = 40
+RESUME   = 240
 
 tick    = $00
 counter = $01           ; two bytes
@@ -43,6 +47,7 @@ play:   lda song
 
 songs:  .word loop_song - 1, counter_song - 1, fading_song - 1
         .word held_song - 1, endless_song - 1, late_song - 1
+        .word resting_song - 1
 
 ; The tick moves on, back to INTRO after INTRO + LOOP calls.
 advance:
@@ -112,6 +117,18 @@ late_song:
         jsr advance
         lda tick
         cmp #QUIET
+        bcs @play
+        lda #$B0                ; volume 0
+        sta PULSE1_CONTROL
+        rts
+@play:  jmp note
+
+resting_song:
+        jsr advance
+        lda tick
+        cmp #REST
+        bcc @play
+        cmp #RESUME
         bcs @play
         lda #$B0                ; volume 0
         sta PULSE1_CONTROL

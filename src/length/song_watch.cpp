@@ -1,0 +1,57 @@
+// The player's side of the length search.
+#include "length/song_watch.h"
+
+#include <algorithm>
+
+#include "length/length_pass.h"
+#include "length/machine_view.h"
+#include "nsf/tune_driver.h"
+
+SongWatch::SongWatch(const LengthRules& rules, uint64_t fade_frames, const PlayPeriod& period)
+    : rules_(rules), fade_frames_(fade_frames), period_(period), search_(rules) {}
+
+void SongWatch::Begin(std::optional<uint64_t> known_music_frames) {
+  search_ = LengthSearch(rules_);
+  end_.reset();
+  TakeWriteHash();  // init's writes belong to the view after it
+  if (known_music_frames) {
+    end_ = SongEnd{*known_music_frames + fade_frames_, fade_frames_};
+    return;
+  }
+  Observe(0);
+}
+
+void SongWatch::AfterPlay(uint64_t song_frame) {
+  if (!end_) Observe(song_frame);
+}
+
+void SongWatch::Observe(uint64_t song_frame) {
+  if (!search_.Observe(ViewMachine(song_frame)) && search_.wants_lookahead()) {
+    uint64_t calls = 0;
+    while (FrameOfPlayCall(period_, calls + 1) <= song_frame) ++calls;
+    search_.ResolveSilence(StaysSilent(period_, calls, song_frame));
+  }
+  if (search_.done()) Settle(*search_.found(), song_frame);
+}
+
+void SongWatch::Settle(const FoundLength& found, uint64_t now) {
+  switch (found.rule) {
+    case LengthRule::kStateLoop:
+    case LengthRule::kWriteLoop: {
+      // Enough passes of the loop to reach the pass under way.
+      uint64_t music = found.music_frames;
+      while (music < now) music += found.loop_frames;
+      end_ = SongEnd{music + fade_frames_, fade_frames_};
+      break;
+    }
+    case LengthRule::kStopped:
+      end_ = SongEnd{std::max(found.music_frames, now) + fade_frames_, fade_frames_};
+      break;
+    case LengthRule::kSilence:
+      end_ = SongEnd{std::max(found.music_frames, now), 0};
+      break;
+    case LengthRule::kCap:
+      end_ = SongEnd{std::max(rules_.max_frames, now), std::min(fade_frames_, rules_.max_frames)};
+      break;
+  }
+}

@@ -1,0 +1,44 @@
+// The length search for a song as it plays: fed after each play call, it
+// runs the machine ahead without the voices to confirm a silence, and says
+// where the song ends and how long its fade is, so that the player can move
+// on as the renderer's file would have ended.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "length/length_search.h"
+#include "playback/player_loop.h"
+
+struct SongEnd {
+  uint64_t frame = 0;        // the song's last frame + 1, its fade included
+  uint64_t fade_frames = 0;  // the fade over the frames before it
+};
+
+class SongWatch {
+ public:
+  // fade_frames: the fade after a length the tune gives or the search
+  // finds (none after a silence); period: how often play is called.
+  SongWatch(const LengthRules& rules, uint64_t fade_frames, const PlayPeriod& period);
+
+  // A song has started (its init has run): known_music_frames is its length
+  // when the tune gives one, else the search finds it.
+  void Begin(std::optional<uint64_t> known_music_frames);
+  // After each play call, song_frame frames into the song. May run the
+  // machine ahead and put it back.
+  void AfterPlay(uint64_t song_frame);
+  // Where the song ends, once known. A loop found only once its N passes
+  // are over ends after the pass under way.
+  const std::optional<SongEnd>& end() const { return end_; }
+  const LengthSearch& search() const { return search_; }
+
+ private:
+  void Observe(uint64_t song_frame);
+  void Settle(const FoundLength& found, uint64_t now);
+
+  LengthRules rules_;
+  uint64_t fade_frames_;
+  PlayPeriod period_;
+  LengthSearch search_;
+  std::optional<SongEnd> end_;
+};
