@@ -22,7 +22,8 @@ set_tests_properties(render_command_line PROPERTIES TIMEOUT 300)
 if(TARGET chiptape)
   set(render_player_tunes "")
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tunes.cmake)
-    set(render_player_tunes ${CMAKE_BINARY_DIR}/tests/tunes/linear.nsf ${CMAKE_BINARY_DIR}/tests/tunes/banked.nsf)
+    set(render_player_tunes ${CMAKE_BINARY_DIR}/tests/tunes/linear.nsf ${CMAKE_BINARY_DIR}/tests/tunes/banked.nsf
+                            ${CMAKE_BINARY_DIR}/tests/tunes/lengths.nsf)
   endif()
   add_test(NAME render_matches_player
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_player_test.sh

@@ -5,6 +5,7 @@
 
 #include "length/length_pass.h"
 #include "length/machine_view.h"
+#include "nsf/memory_bus.h"
 #include "nsf/tune_driver.h"
 
 SongWatch::SongWatch(const LengthRules& rules, uint64_t fade_frames, const PlayPeriod& period)
@@ -54,4 +55,35 @@ void SongWatch::Settle(const FoundLength& found, uint64_t now) {
       end_ = SongEnd{std::max(rules_.max_frames, now), std::min(fade_frames_, rules_.max_frames)};
       break;
   }
+}
+
+namespace {
+
+// The passes' hooks are plain functions: the watch they report to.
+SongWatch* Followed = nullptr;
+
+void PassOnEnd() {
+  if (Followed == nullptr || !Followed->end()) return;
+  Player.song_end = Followed->end()->frame;
+  Player.fade_frames = Followed->end()->fade_frames;
+}
+
+void AfterPlayCall() {
+  Followed->AfterPlay(Player.song_frames);
+  PassOnEnd();
+}
+
+void SongStarted() {
+  Followed->Begin(std::nullopt);
+  PassOnEnd();
+}
+
+}  // namespace
+
+void FollowSongLengths(SongWatch* watch) {
+  Followed = watch;
+  Player.after_play = watch != nullptr ? AfterPlayCall : nullptr;
+  Player.song_started = watch != nullptr ? SongStarted : nullptr;
+  SetBusWriteHook(watch != nullptr ? HashWrite : nullptr);
+  PassOnEnd();
 }

@@ -10,6 +10,9 @@
 #include "length/length_search.h"
 #include "playback/player_loop.h"
 
+// The fade after a song's own length when nothing else is asked for.
+constexpr uint64_t kSongFadeFrames = 5 * kSearchFramesPerSecond;
+
 struct SongEnd {
   uint64_t frame = 0;        // the song's last frame + 1, its fade included
   uint64_t fade_frames = 0;  // the fade over the frames before it
@@ -42,3 +45,9 @@ class SongWatch {
   LengthSearch search_;
   std::optional<SongEnd> end_;
 };
+
+// Makes the player's passes follow each song's length with watch: after
+// each play call it looks, and once it knows the end the pass fades the
+// song out and starts the next; a song change begins the watch anew (with
+// no length from the tune). watch must outlive the passes; null stops it.
+void FollowSongLengths(SongWatch* watch);

@@ -33,11 +33,20 @@ namespace {
 
 PassResult Stuck(StuckRoutine routine) { return PassResult{0, true, routine}; }
 
+// Init of the current song, from its start: false when it got stuck.
+bool StartCurrentSong() {
+  Player.song_frames = 0;
+  Player.song_end = 0;
+  const bool returned = StartSong(Player.current_song) == TuneRun::kReturned;
+  if (returned && Player.song_started != nullptr) Player.song_started();
+  return returned;
+}
+
 // The song's fade over the run of frames just rendered from ring index start.
 void FadeRun(uint32_t start, uint32_t run) {
-  const uint64_t fade = Player.fade_to - std::min(Player.fade_from, Player.fade_to);
   for (uint32_t i = 0; i < run; ++i) {
-    const double gain = FadeGain(Player.song_frames + i, Player.fade_to, fade);
+    const uint64_t at = Player.song_frames + i;
+    const double gain = at >= Player.song_end ? 0.0 : FadeGain(at, Player.song_end, Player.fade_frames);
     if (gain == 1.0) continue;
     StereoFrame& frame = OutputRing.frames[(start + i) % kRingFrames];
     frame = StereoFrame{FadeSample(frame.left, gain), FadeSample(frame.right, gain)};
@@ -56,11 +65,8 @@ PassResult PlayerPass(PlayerKey key) {
     case PlayerKey::kNextSong:
       if (key == PlayerKey::kPreviousSong && Player.current_song > 0) --Player.current_song;
       if (key == PlayerKey::kNextSong && Player.current_song < 255) ++Player.current_song;
-      Player.song_frames = 0;
-      Player.fade_from = Player.fade_to = 0;
       // A song change takes the whole pass.
-      if (StartSong(Player.current_song) != TuneRun::kReturned) return Stuck(StuckRoutine::kInit);
-      return result;
+      return StartCurrentSong() ? result : Stuck(StuckRoutine::kInit);
     case PlayerKey::kToggleSmoothing:
       SetPlayerSmoothing(Player.smoothing ? 0 : 1);
       break;
@@ -81,7 +87,9 @@ PassResult PlayerPass(PlayerKey key) {
       uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, to_play));
       const uint32_t run_start = RingWriteIndex();
       RenderFrames(run);
-      if (Player.fade_to != 0 && Player.song_frames + run > Player.fade_from) FadeRun(run_start, run);
+      if (Player.song_end != 0 && Player.song_frames + run + Player.fade_frames > Player.song_end) {
+        FadeRun(run_start, run);
+      }
       Player.frames_rendered += run;
       Player.song_frames += run;
       Player.play_timer += static_cast<uint32_t>(run * period.den);
@@ -98,6 +106,16 @@ PassResult PlayerPass(PlayerKey key) {
     }
     PublishBlock();
     ++result.blocks;
+    if (Player.song_end != 0 && Player.song_frames >= Player.song_end) {
+      const uint32_t count = NsfImage.header[kNsfSongCount];
+      Player.current_song = Player.current_song + 1u < std::max(count, 1u) ? Player.current_song + 1 : 0;
+      if (!StartCurrentSong()) {
+        PassResult stuck = Stuck(StuckRoutine::kInit);
+        stuck.blocks = result.blocks;
+        return stuck;
+      }
+      return result;
+    }
   }
   result.quit = Player.quit_flag;
   return result;

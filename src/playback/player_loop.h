@@ -38,10 +38,13 @@ struct PlayerState {
   uint64_t song_frames;      // rendered since the current song started
   bool paused;               // nothing is rendered and play is not called
   PlayPeriod play_period;
+  // Where the song ends, in song frames (0: it plays on), and the fade over
+  // the frames before that. At the first block's end past it, the next
+  // song starts as after d, the file's last song followed by its first.
+  uint64_t song_end;
+  uint64_t fade_frames;
   void (*after_play)();      // called after each play call that returned; null: none
-  // The song's fade: frames fade_from to fade_to of the song fall linearly
-  // to silence, and those after it are silent; fade_to 0: no fade.
-  uint64_t fade_from, fade_to;
+  void (*song_started)();    // called after a song change's init ran; null: none
 };
 
 extern PlayerState Player;

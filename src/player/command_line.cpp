@@ -19,6 +19,8 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
       return command;
     } else if (options && arg == "--stats") {
       command.stats = true;
+    } else if (options && arg == "--repeat") {
+      command.repeat = true;
     } else if (options && (arg == "--tempo" || arg.rfind("--tempo=", 0) == 0)) {
       std::string value = arg.size() > 7 ? arg.substr(8) : i + 1 < argc ? argv[++i] : "";
       if (value != "header" && value != "720") command.error = "--tempo takes header or 720, not '" + value + "'";
@@ -40,10 +42,10 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
   return command;
 }
 
-const char* UsageLine() { return "usage: chiptape [--stats] [--tempo header] NSF-FILE CONFIG-FILE"; }
+const char* UsageLine() { return "usage: chiptape [--stats] [--repeat] [--tempo header] NSF-FILE CONFIG-FILE"; }
 
 const char* HelpText() {
-  return "usage: chiptape [--stats] [--tempo header] NSF-FILE CONFIG-FILE\n"
+  return "usage: chiptape [--stats] [--repeat] [--tempo header] NSF-FILE CONFIG-FILE\n"
          "       chiptape --help | --version\n"
          "Plays the songs of an NSF file through the instrument samples that\n"
          "CONFIG-FILE names, in a window that shows what plays.\n"
@@ -58,6 +60,9 @@ const char* HelpText() {
          "Options:\n"
          "  --stats      at the end, print the blocks played, the underruns and the\n"
          "               longest pass of the main loop\n"
+         "  --repeat     play one song for ever; without it each song ends as the\n"
+         "               renderer's file of it would (its loop played twice and\n"
+         "               faded out, or its silence) and the next one starts\n"
          "  --tempo header\n"
          "               call play at the tune's own rate (its NTSC or PAL speed)\n"
          "               instead of every 720 frames, at which NTSC tunes run about\n"

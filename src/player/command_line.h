@@ -11,6 +11,7 @@ struct PlayerCommand {
   std::string nsf_path, config_path;
   bool stats = false;   // print the hand-off's figures at the end
   bool header_tempo = false;  // --tempo header: play at the tune's own rate
+  bool repeat = false;        // one song for ever, not each to its end
   std::string error;    // for kUsageError: what is wrong, for the message
 };
 

@@ -11,6 +11,7 @@
 #include "common/stop_signals.h"
 #include "nsf/nsf_image.h"
 #include "playback/now_playing.h"
+#include "length/song_watch.h"
 #include "playback/player_loop.h"
 #include "player/command_line.h"
 #include "player/main_loop.h"
@@ -131,9 +132,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
   }
 
-  if (command.header_tempo) SetPlayPeriod(PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(NsfImage.header)));
+  const PlayPeriod period =
+      command.header_tempo ? PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(NsfImage.header)) : PlayPeriod{};
+  SetPlayPeriod(period);
+  // Each song ends as the renderer's file of it would (its loop twice and a
+  // fade, or its silence), and the next one starts; --repeat plays one song
+  // for ever.
+  SongWatch watch(LengthRules{}, kSongFadeFrames, period);
+  if (!command.repeat) FollowSongLengths(&watch);
   StuckRoutine stuck = BeginPlayback(StartingSong());
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
+  if (Player.song_started != nullptr) Player.song_started();
   MainLoop loop(view);
   loop.Draw();
 

@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "length/length_search.h"
+#include "length/song_watch.h"
 #include "render/audio_formats.h"
 
 #include "playback/player_key.h"
 
 constexpr uint32_t kOutputRate = 44100;
 // Lengths found by the search, and the fade after a length the file or the
-// search gives.
-constexpr uint32_t kDefaultLoops = 2;
-constexpr uint64_t kDefaultSilenceFrames = 2ull * kOutputRate;
-constexpr uint64_t kDefaultMaxLengthFrames = 600ull * kOutputRate;
-constexpr uint64_t kDefaultFadeFrames = 5ull * kOutputRate;
+// search gives: as the player has them.
+constexpr uint32_t kDefaultLoops = LengthRules{}.loops;
+constexpr uint64_t kDefaultSilenceFrames = LengthRules{}.silence_frames;
+constexpr uint64_t kDefaultMaxLengthFrames = LengthRules{}.max_frames;
+constexpr uint64_t kDefaultFadeFrames = kSongFadeFrames;
 // A WAV file's sizes are 32-bit: 36 header bytes plus 4 bytes a frame must
 // stay below 4 GiB.
 constexpr uint64_t kMaxRenderFrames = (0xFFFFFFFFull - 36) / 4;

@@ -26,7 +26,7 @@ for args in "$nsf" "$nsf $config extra" "--loud $nsf $config" "--tempo fast $nsf
   "$player" $args 2>"$E2E_TMP/usage.err"; status=$?
   set -e
   [ "$status" = 2 ] || fail "'$args' gave status $status"
-  grep -qx 'usage: chiptape \[--stats\] \[--tempo header\] NSF-FILE CONFIG-FILE' "$E2E_TMP/usage.err" || fail "'$args': no usage line"
+  grep -qx 'usage: chiptape \[--stats\] \[--repeat\] \[--tempo header\] NSF-FILE CONFIG-FILE' "$E2E_TMP/usage.err" || fail "'$args': no usage line"
   grep -q '^chiptape: .* (see chiptape --help)$' "$E2E_TMP/usage.err" || fail "'$args': no reason given"
 done
 

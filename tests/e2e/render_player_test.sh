@@ -3,7 +3,8 @@
 # under Xvfb with SDL's disk audio driver, the player's output is the ring's
 # 4096 silent frames and then, as signed samples, the renderer's frames. A
 # pause (space) adds only silence, and the tune goes on with its very next
-# frame after it.
+# frame after it. At a song's end (tests/tunes/lengths.nsf, when given) the
+# player moves on as the renderer's d would; --repeat keeps the song.
 # Usage: render_player_test.sh PLAYER RENDER DEMO-DIR [NSF...]
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
@@ -47,7 +48,7 @@ underruns() { sed -n 's/^chiptape: [0-9]* blocks played, \([0-9]*\) underruns.*/
 play() {
   local disk="$E2E_TMP/$1.raw"
   rm -f "$disk"
-  start_player "$player" "$2" "$3" "$disk" --stats
+  start_player "$player" "$2" "$3" "$disk" --stats "${PLAY_OPTIONS[@]}"
   wait_for_window
   if [ "${5:-}" = pause ]; then
     wait_for_bytes "$disk" $((4096 * 4 + 44100 * 4))
@@ -112,6 +113,7 @@ check_pause() {
   cmp -s -n "$after" <(tail -c +$((at + gap + 1)) "$1.signed") <(tail -c +$((at + 1)) "$1.rendered")
 }
 
+PLAY_OPTIONS=()
 runs=()
 runs+=("tone tone.nsf tone.cfg")
 for nsf in "${tunes[@]}"; do runs+=("$(basename "$nsf" .nsf) $nsf tone.cfg"); done
@@ -134,6 +136,37 @@ for run in "${runs[@]}"; do
   [ -n "$done_ok" ] || fail "$name: underruns on every attempt"
   echo "$name: the device's first 4096 frames are silence and its next $frames the render's"
 done
+
+# Song 3 of the lengths tune falls silent after play call 62; the player
+# knows it at call 185 (frame 133200), once it has looked 8 s ahead, and
+# starts song 4 at the end of block 261, as d after 261 blocks would.
+lengths=""
+for nsf in "${tunes[@]}"; do [ "$(basename "$nsf")" = lengths.nsf ] && lengths=$nsf; done
+if [ -n "$lengths" ]; then
+  { head -c 7 "$lengths"; printf '\x03'; tail -c +9 "$lengths"; } >ends.nsf  # starting song 3
+  frames=$((270 * 512))
+  "$render" -q -t 3 --frames "$frames" --keys 261:d -o ends.wav ends.nsf tone.cfg
+  "$render" -q -t 3 --frames "$frames" -o repeat.wav ends.nsf tone.cfg
+  tail -c +45 ends.wav >ends.rendered
+  tail -c +45 repeat.wav >repeat.rendered
+  cmp -s ends.rendered repeat.rendered && fail "song 4 sounds no different from song 3's silence"
+  for name in ends repeat; do
+    PLAY_OPTIONS=()
+    [ "$name" = repeat ] && PLAY_OPTIONS=(--repeat)
+    done_ok=""
+    for attempt in 1 2 3; do
+      play "$name" ends.nsf tone.cfg $((frames * 4))
+      if check "$name"; then
+        done_ok=1
+        break
+      fi
+      echo "note: $name: the player ran out of blocks ($(underruns) underruns) on a busy machine; again" >&2
+    done
+    [ -n "$done_ok" ] || fail "$name: underruns on every attempt"
+  done
+  PLAY_OPTIONS=()
+  echo "song ends: the player moves on where the song ends, and --repeat keeps it"
+fi
 
 # Pause and resume on the tone tune, which never falls silent by itself.
 "$render" -q --frames $((frames * 2)) -o long.wav tone.nsf tone.cfg

@@ -1,0 +1,99 @@
+// The player's passes following each song's length: where each song ends,
+// the fade and the move to the next song, and the frames before the fade
+// exactly as without the watch (the look ahead at a rest puts the machine
+// back).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/read_file.h"
+#include "length/length_pass.h"
+#include "length/song_watch.h"
+#include "nsf/nsf_image.h"
+#include "playback/fade.h"
+#include "playback/playback_reset.h"
+#include "playback/player_loop.h"
+#include "sound/output_ring.h"
+#include "sound/sound_start.h"
+
+namespace {
+
+const std::string kTune = std::string(CHIPTAPE_TEST_TUNES_DIR) + "/lengths.nsf";
+const std::string kConfig = std::string(CHIPTAPE_DEMO_DIR) + "/instruments.cfg";
+constexpr uint64_t kFade = 5 * 44100;
+
+struct Played {
+  std::vector<StereoFrame> frames;
+  std::vector<uint8_t> song_after_block;  // the song playing once each block is done
+};
+
+// blocks of the player's passes from song (zero-based), one block a pass,
+// with the watch when given.
+Played Play(uint8_t song, uint32_t blocks, SongWatch* watch) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(ReadFileBytes(kTune.c_str(), kNsfMaxVisibleSize, bytes, error)) << error;
+  ResetPlayback();
+  LoadNsfBytes(bytes);
+  SoundStart(kConfig.c_str(), nullptr);
+  SetPlayerSmoothing(1);
+  FollowSongLengths(watch);
+  EXPECT_EQ(BeginPlayback(song), StuckRoutine::kNone);
+  if (watch != nullptr) Player.song_started();
+  Played played;
+  uint8_t device[kBlockFrames * 4];
+  for (uint32_t b = 0; b < blocks; ++b) {
+    const uint32_t start = RingWriteIndex();
+    AudioCallback(nullptr, device, sizeof device);
+    PlayerPass(PlayerKey::kNone);
+    for (uint32_t i = 0; i < kBlockFrames; ++i) played.frames.push_back(RingFramesFrom(start + i)[0]);
+    played.song_after_block.push_back(Player.current_song);
+  }
+  FollowSongLengths(nullptr);
+  return played;
+}
+
+TEST(SongWatch, EachSongEndsWhereItsRuleSays) {
+  const struct {
+    const char* name;
+    uint8_t song, next;
+    uint64_t end;
+  } cases[] = {
+      {"exact loop", 0, 1, 400 * 720 + kFade},
+      // Proven at call 1474, past 2 loops: the pass under way is the last.
+      {"loop in the writes", 1, 2, 1600 * 720 + kFade},
+      // Silent from call 62; the look ahead confirms it at the first call
+      // 2 s later (185), when it is over already.
+      {"silence", 2, 3, 185 * 720},
+      // The file's last song: the first follows.
+      {"rest, then the loop", 6, 0, 400 * 720 + kFade},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SongWatch watch(LengthRules{}, kFade, PlayPeriod{});
+    const uint32_t blocks = static_cast<uint32_t>(c.end / kBlockFrames + 2);
+    Played played = Play(c.song, blocks, &watch);
+    ASSERT_TRUE(watch.end().has_value() || played.song_after_block.back() != c.song);
+    // The next song starts at the first block's end past the end.
+    const size_t last_block = (c.end + kBlockFrames - 1) / kBlockFrames - 1;
+    EXPECT_EQ(played.song_after_block[last_block - 1], c.song);
+    EXPECT_EQ(played.song_after_block[last_block], c.next);
+  }
+}
+
+TEST(SongWatch, FadesOutOverTheLastFramesAndLeavesTheRestAsItWas) {
+  const uint64_t end = 400 * 720 + kFade;
+  const uint32_t blocks = static_cast<uint32_t>(end / kBlockFrames);
+  SongWatch watch(LengthRules{}, kFade, PlayPeriod{});
+  Played watched = Play(6, blocks, &watch);
+  Played plain = Play(6, blocks, nullptr);
+  ASSERT_EQ(watched.frames.size(), plain.frames.size());
+  for (uint64_t i = 0; i < watched.frames.size(); ++i) {
+    const double gain = FadeGain(i, end, kFade);
+    ASSERT_EQ(watched.frames[i].left, FadeSample(plain.frames[i].left, gain)) << i;
+    ASSERT_EQ(watched.frames[i].right, FadeSample(plain.frames[i].right, gain)) << i;
+  }
+}
+
+}  // namespace
