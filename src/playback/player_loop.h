@@ -5,12 +5,17 @@
 #include <cstdint>
 
 #include "nsf/tune_driver.h"
+#include "playback/play_order.h"
 #include "playback/player_key.h"
 
 struct PlayerState {
   bool quit_flag;
   uint32_t play_timer;     // frames rendered since the last play call, 0-719
-  uint8_t current_song;    // zero-based
+  uint8_t current_song;    // zero-based, as init receives it
+  // The songs a and d step through; null: the loaded file's own songs.
+  const PlayOrder* order;
+  uint32_t position;       // in the order (zero-based); without a playlist the song itself
+  uint32_t tune;           // the order's tune whose image is loaded
   uint8_t smoothing;       // the shell's copy of the resampling choice
   uint64_t frames_rendered;  // since start-up
 };
@@ -37,10 +42,15 @@ void SetPlayerSmoothing(uint8_t on);
 // The song the header asks to start with: header byte 7 - 1, or 0.
 uint8_t StartingSong();
 // Start-up after the sound side and the device: the stub addresses, the
-// current song, and its init run.
+// current song, and its init run, for the file loaded (its own songs).
 StuckRoutine BeginPlayback(uint8_t song);
+// The same for the entry at position of order, whose tune it loads first;
+// order must outlive the passes, which step through it.
+StuckRoutine BeginOrder(const PlayOrder& order, uint32_t position);
 // One pass: act on key (kNone when no key-down event arrived), render a block
-// if the device has taken one, and tell whether the loop ends.
+// if the device has taken one, and tell whether the loop ends. a and d step
+// through the order (PlayOrder::Step), loading another tune's image when the
+// entry they reach is in another file.
 PassResult PlayerPass(PlayerKey key);
 
 // Back to the program-start state (this file's state only; ResetPlayback in

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/stop_signals.h"
-#include "nsf/nsf_image.h"
+#include "playback/play_order.h"
 #include "playback/player_loop.h"
 #include "sound/output_ring.h"
 #include "sound/sound_start.h"
@@ -26,8 +26,10 @@ enum ExitStatus {
 };
 
 
+void Say(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
+
 int Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  Say(message);
   return status;
 }
 
@@ -73,14 +75,21 @@ void AudioEntry(void* userdata, Uint8* stream, int len) { AudioCallback(userdata
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s NSF-FILE CONFIG-FILE\n", kProgram);
+  // --no-playlist plays an NSFe's songs by the file's own numbers.
+  bool use_playlist = !(argc == 4 && std::string(argv[1]) == "--no-playlist");
+  if (argc != (use_playlist ? 3 : 4)) {
+    std::fprintf(stderr, "usage: %s [--no-playlist] TUNE CONFIG-FILE\n", kProgram);
     return kExitUsage;
   }
+  const char* tune_path = argv[argc - 2];
+  const char* config_path = argv[argc - 1];
   std::string error;
-  if (!LoadNsfImage(argv[1], error)) {
-    return Fail(kExitNsf, std::string("cannot load ") + argv[1] + ": " + error);
+  PlayOrder order;
+  std::vector<std::string> warnings;
+  if (!LoadPlayOrder(tune_path, use_playlist, order, warnings, error)) {
+    return Fail(kExitNsf, std::string("cannot load ") + tune_path + ": " + error);
   }
+  for (const std::string& line : warnings) Say("warning: " + line);
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
     return FailSdl("start SDL");
   }
@@ -89,7 +98,7 @@ int main(int argc, char** argv) {
   InstallStopSignals();
 
   std::vector<std::string> diagnostics;
-  SoundStart(argv[2], &diagnostics);
+  SoundStart(config_path, &diagnostics);
   for (const std::string& line : diagnostics) std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
   SetPlayerSmoothing(1);
 
@@ -111,7 +120,7 @@ int main(int argc, char** argv) {
     return Fail(kExitSdl, "cannot open the window: no display could be reached");
   }
 
-  StuckRoutine stuck = BeginPlayback(StartingSong());
+  StuckRoutine stuck = BeginOrder(order, order.First());
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
 
   for (;;) {

@@ -22,7 +22,7 @@ set +e
 "$player" "$nsf" 2>"$E2E_TMP/usage.err"; status=$?
 set -e
 [ "$status" = 2 ] || fail "one argument gave status $status"
-grep -q '^usage: chiptape NSF-FILE CONFIG-FILE$' "$E2E_TMP/usage.err" || fail "no usage line"
+grep -q '^usage: chiptape \[--no-playlist\] TUNE CONFIG-FILE$' "$E2E_TMP/usage.err" || fail "no usage line"
 
 # A missing NSF file: status 1 and one message, before SDL starts (so no
 # sound device ever writes its file).
