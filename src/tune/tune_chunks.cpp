@@ -236,7 +236,7 @@ std::string WalkChunks(std::string_view bytes, size_t start, ChunkHost host, boo
       warnings.push_back("has a second " + std::string(id) + " chunk; only the first is read");
       continue;
     }
-    if (id == "DATA" && !found.info) return "not an NSF file (its DATA chunk comes before INFO)";
+    if (id == "DATA" && !found.info) found.data_before_info = true;
     *slot = data;
   }
 }

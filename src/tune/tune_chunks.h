@@ -22,6 +22,7 @@ enum class ChunkHost : uint8_t {
 struct FoundChunks {
   std::optional<std::string_view> info, data, bank, rate, nsf2, vrc7;
   std::optional<std::string_view> auth, tlbl, taut, time, fade, plst, psfx, text, regn, mixe;
+  bool data_before_info = false;  // an NSFe's DATA came first: the file is refused
 };
 
 // Walks the chunks of bytes from offset start to NEND or the end. Returns a

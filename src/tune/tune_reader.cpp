@@ -189,6 +189,7 @@ TuneRead ReadNsfe(const uint8_t* data, size_t size) {
   if (!refusal.empty()) return Refuse(refusal);
   if (!found.info) return Refuse("not an NSF file (no INFO chunk)");
   if (!found.data) return Refuse("not an NSF file (no DATA chunk)");
+  if (found.data_before_info) return Refuse("not an NSF file (its DATA chunk comes before INFO)");
   std::string_view chunk = *found.info;
   if (chunk.size() < 9) {
     return Refuse("not an NSF file (its INFO chunk holds " + std::to_string(chunk.size()) +
