@@ -215,8 +215,9 @@ TEST_F(PlaylistFilesTest, KeysStepThroughEntriesAcrossFilesAndWrap) {
   std::string error;
   ASSERT_TRUE(LoadPlayOrder(Path("list.m3u"), true, order, warnings, error)) << error;
   ResetPlayback();
+  LoadOrderEntry(order, order.First());
   SoundStart("", nullptr);
-  ASSERT_EQ(BeginOrder(order, order.First()), StuckRoutine::kNone);
+  ASSERT_EQ(BeginOrder(), StuckRoutine::kNone);
   // The stub holds each run's song (byte 1) and init address (bytes 3-4).
   auto now = [] { return std::make_tuple(Player.position, DriverStub[1], DriverStub[3] | DriverStub[4] << 8); };
   EXPECT_EQ(now(), std::make_tuple(0u, uint8_t{1}, 0x8000));

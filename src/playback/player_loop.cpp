@@ -43,12 +43,17 @@ void TakeEntry(const PlayOrder& order, uint32_t position) {
 
 }  // namespace
 
-StuckRoutine BeginOrder(const PlayOrder& order, uint32_t position) {
+void LoadOrderEntry(const PlayOrder& order, uint32_t position) {
   PlayEntry entry = order.At(position);
   LoadNsfBytes(order.tune(entry.tune).image);
-  Player.tune = entry.tune;
-  StuckRoutine stuck = BeginPlayback(entry.song);
   Player.order = &order;
+  Player.tune = entry.tune;
+  Player.position = position;
+}
+
+StuckRoutine BeginOrder() {
+  uint32_t position = Player.position;
+  StuckRoutine stuck = BeginPlayback(Player.order->At(position).song);
   Player.position = position;
   return stuck;
 }

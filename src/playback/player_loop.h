@@ -44,9 +44,12 @@ uint8_t StartingSong();
 // Start-up after the sound side and the device: the stub addresses, the
 // current song, and its init run, for the file loaded (its own songs).
 StuckRoutine BeginPlayback(uint8_t song);
-// The same for the entry at position of order, whose tune it loads first;
-// order must outlive the passes, which step through it.
-StuckRoutine BeginOrder(const PlayOrder& order, uint32_t position);
+// Start-up's first step for a play order: loads the image of the tune that
+// holds the entry at position and makes order the one a and d step through
+// (it must outlive the passes).
+void LoadOrderEntry(const PlayOrder& order, uint32_t position);
+// BeginPlayback for the entry LoadOrderEntry loaded.
+StuckRoutine BeginOrder();
 // One pass: act on key (kNone when no key-down event arrived), render a block
 // if the device has taken one, and tell whether the loop ends. a and d step
 // through the order (PlayOrder::Step), loading another tune's image when the

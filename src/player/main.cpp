@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     return Fail(kExitNsf, std::string("cannot load ") + tune_path + ": " + error);
   }
   for (const std::string& line : warnings) Say("warning: " + line);
+  LoadOrderEntry(order, order.First());
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
     return FailSdl("start SDL");
   }
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     return Fail(kExitSdl, "cannot open the window: no display could be reached");
   }
 
-  StuckRoutine stuck = BeginOrder(order, order.First());
+  StuckRoutine stuck = BeginOrder();
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
 
   for (;;) {
