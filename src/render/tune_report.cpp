@@ -107,7 +107,8 @@ void AddTune(Report& r, const std::string& file_name, const TuneInfo& info) {
   r.Line("video", RegionNames(info.regions));
   if (info.preferred_region) r.Line("preferred region", RegionNames(static_cast<uint8_t>(1 << *info.preferred_region)));
   bool pal = (info.preferred_region && *info.preferred_region != 0) || (info.regions & kRegionNtsc) == 0;
-  const char* where = info.format == TuneFormat::kNsfe ? " us in the file" : " us in the header";
+  // An NSFe gives its periods only in a RATE chunk; they are shown all the same.
+  const char* where = info.format == TuneFormat::kNsfe ? " us" : " us in the header";
   r.Line("play speed", std::to_string(pal ? info.pal_period : info.ntsc_period) + where +
                            "; played 61.25 times a second");
   if (info.dendy_period) r.Line("famiclone speed", std::to_string(*info.dendy_period) + " us");
