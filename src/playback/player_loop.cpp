@@ -1,5 +1,5 @@
-// The main loop's pass: one key, then one block of 512 frames when the device
-// has consumed one, with the play routine called after every 720th frame.
+// The main loop's pass: one key, then a block of 512 frames for each block the
+// device has finished, with the play routine called after every 720th frame.
 #include "playback/player_loop.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ StuckRoutine BeginPlayback(uint8_t song) {
 
 namespace {
 
-PassResult Stuck(StuckRoutine routine) { return PassResult{false, true, routine}; }
+PassResult Stuck(StuckRoutine routine) { return PassResult{0, true, routine}; }
 
 // The entry's tune image, when another one is loaded, then its song.
 void TakeEntry(const PlayOrder& order, uint32_t position) {
@@ -59,7 +59,7 @@ StuckRoutine BeginOrder() {
 }
 
 PassResult PlayerPass(PlayerKey key) {
-  PassResult result{false, false, StuckRoutine::kNone};
+  PassResult result{0, false, StuckRoutine::kNone};
   switch (key) {
     case PlayerKey::kEscape:
       Player.quit_flag = true;
@@ -69,6 +69,7 @@ PassResult PlayerPass(PlayerKey key) {
       static const PlayOrder kLoadedFileSongs;
       const PlayOrder& order = Player.order != nullptr ? *Player.order : kLoadedFileSongs;
       TakeEntry(order, order.Step(Player.position, key));
+      Player.song_frames = 0;
       // A song change takes the whole pass.
       if (StartSong(Player.current_song) != TuneRun::kReturned) return Stuck(StuckRoutine::kInit);
       return result;
@@ -76,12 +77,14 @@ PassResult PlayerPass(PlayerKey key) {
     case PlayerKey::kToggleSmoothing:
       SetPlayerSmoothing(Player.smoothing ? 0 : 1);
       break;
+    case PlayerKey::kPause:
+      Player.paused = !Player.paused;
+      break;
     case PlayerKey::kNone:
     case PlayerKey::kOther:
       break;
   }
-  if (IsBlockConsumed() == 1) {
-    ClearBlockConsumed();
+  for (uint32_t due = Player.paused ? 0 : BlocksDue(); due > 0; --due) {
     // Frame by frame with the play routine after every 720th frame; the
     // frames between two play calls are rendered as one run, which gives the
     // same frames faster.
@@ -89,14 +92,20 @@ PassResult PlayerPass(PlayerKey key) {
       uint32_t run = std::min(left, kFramesPerPlay - Player.play_timer);
       RenderFrames(run);
       Player.frames_rendered += run;
+      Player.song_frames += run;
       Player.play_timer += run;
       left -= run;
       if (Player.play_timer >= kFramesPerPlay) {
         Player.play_timer = 0;
-        if (CallPlay() != TuneRun::kReturned) return Stuck(StuckRoutine::kPlay);
+        if (CallPlay() != TuneRun::kReturned) {
+          PassResult stuck = Stuck(StuckRoutine::kPlay);
+          stuck.blocks = result.blocks;
+          return stuck;
+        }
       }
     }
-    result.rendered = true;
+    PublishBlock();
+    ++result.blocks;
   }
   result.quit = Player.quit_flag;
   return result;

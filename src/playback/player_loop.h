@@ -18,6 +18,8 @@ struct PlayerState {
   uint32_t tune;           // the order's tune whose image is loaded
   uint8_t smoothing;       // the shell's copy of the resampling choice
   uint64_t frames_rendered;  // since start-up
+  uint64_t song_frames;      // rendered since the current song started
+  bool paused;               // nothing is rendered and play is not called
 };
 
 extern PlayerState Player;
@@ -32,7 +34,7 @@ constexpr uint32_t kFramesPerPlay = 720;
 enum class StuckRoutine : uint8_t { kNone, kInit, kPlay };
 
 struct PassResult {
-  bool rendered;       // a block of 512 frames was rendered
+  uint32_t blocks;     // blocks of 512 frames rendered
   bool quit;           // the loop is over (Escape, or a stuck routine)
   StuckRoutine stuck;
 };
@@ -50,10 +52,13 @@ StuckRoutine BeginPlayback(uint8_t song);
 void LoadOrderEntry(const PlayOrder& order, uint32_t position);
 // BeginPlayback for the entry LoadOrderEntry loaded.
 StuckRoutine BeginOrder();
-// One pass: act on key (kNone when no key-down event arrived), render a block
-// if the device has taken one, and tell whether the loop ends. a and d step
-// through the order (PlayOrder::Step), loading another tune's image when the
-// entry they reach is in another file.
+// One pass: act on key (kNone when no key-down event arrived), then, unless
+// paused, render one block for each block the device has finished since the
+// last pass (BlocksDue), each published as soon as it is whole; tell whether
+// the loop ends. A song change takes the whole pass. a and d step through the
+// order (PlayOrder::Step), loading another tune's image when the entry they
+// reach is in another file. kPause flips paused; the caller pauses the device
+// to match.
 PassResult PlayerPass(PlayerKey key);
 
 // Back to the program-start state (this file's state only; ResetPlayback in

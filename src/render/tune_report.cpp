@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "tune/tune_reader.h"
+#include "nsf/nsf_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "render/tune_report.h"
-#include "tune/tune_reader.h"
+#include "nsf/nsf_text.h"
 
 namespace {
 

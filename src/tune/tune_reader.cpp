@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "nsf/nsf_image.h"
+#include "nsf/nsf_text.h"
 #include "tune/text_decoding.h"
 #include "tune/tune_chunks.h"
 
@@ -18,10 +19,6 @@ constexpr char kNsfeSignature[] = "NSFE";
 constexpr int kNsf2Flags = 0x7C;
 constexpr int kNsf2Length = 0x7D;
 
-constexpr const char* kExpansionChips[8] = {
-    "VRC6", "VRC7", "FDS", "MMC5", "Namco 163", "Sunsoft 5B", "VT02+", "unknown (bit 7)",
-};
-
 uint16_t Word(const uint8_t* b, int at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 std::string_view View(const uint8_t* data, size_t size) {
@@ -29,7 +26,7 @@ std::string_view View(const uint8_t* data, size_t size) {
 }
 
 // A header text field: NUL-padded, or all 32 bytes when full.
-std::string HeaderText(const uint8_t* field) {
+std::string HeaderString(const uint8_t* field) {
   size_t length = 0;
   while (length < kNsfTextSize && field[length] != 0) ++length;
   return DecodeLabel(View(field, length));
@@ -113,9 +110,9 @@ TuneRead ReadNsf(const uint8_t* data, size_t size) {
   info.init_address = Word(h, kNsfInitAddress);
   info.play_address = Word(h, kNsfPlayAddress);
   std::memcpy(info.banks, h + kNsfBankInit, sizeof info.banks);
-  info.title = HeaderText(h + kNsfTitle);
-  info.artist = HeaderText(h + kNsfArtist);
-  info.copyright = HeaderText(h + kNsfCopyright);
+  info.title = HeaderString(h + kNsfTitle);
+  info.artist = HeaderString(h + kNsfArtist);
+  info.copyright = HeaderString(h + kNsfCopyright);
   // A speed of 0 is a careless header's way of saying the usual rate.
   if (uint16_t ntsc = Word(h, kNsfNtscSpeed)) info.ntsc_period = ntsc;
   if (uint16_t pal = Word(h, kNsfPalSpeed)) info.pal_period = pal;
@@ -229,16 +226,6 @@ TuneRead ReadNsfe(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
-
-std::string ExpansionSoundNames(uint8_t flags) {
-  std::string names;
-  for (int bit = 0; bit < 8; ++bit) {
-    if ((flags & (1 << bit)) == 0) continue;
-    if (!names.empty()) names += ", ";
-    names += kExpansionChips[bit];
-  }
-  return names;
-}
 
 TuneRead ReadTune(const uint8_t* data, size_t size) {
   if (size >= 5 && std::memcmp(data, kNsfSignature, 5) == 0) return ReadNsf(data, size);

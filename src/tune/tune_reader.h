@@ -30,7 +30,3 @@ struct TuneRead {
 // but could be skipped becomes a warning.
 TuneRead ReadTune(const uint8_t* data, size_t size);
 inline TuneRead ReadTune(const std::vector<uint8_t>& bytes) { return ReadTune(bytes.data(), bytes.size()); }
-
-// The expansion chips that the bits of header byte $7B name, comma-separated;
-// empty when it names none.
-std::string ExpansionSoundNames(uint8_t flags);
