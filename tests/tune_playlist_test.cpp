@@ -10,6 +10,7 @@
 
 #include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
+#include "playback/now_playing.h"
 #include "playback/play_order.h"
 #include "playback/playback_reset.h"
 #include "playback/player_loop.h"
@@ -233,6 +234,11 @@ TEST_F(PlaylistFilesTest, KeysStepThroughEntriesAcrossFilesAndWrap) {
     EXPECT_EQ(now(), std::make_tuple(s.position, s.song, s.init));
     EXPECT_EQ(NsfImage.file, order.tune(order.At(s.position).tune).image) << "the entry's file is loaded";
   }
+  // The window counts entries and names the song from the entry's file.
+  NowPlaying now = DescribeNowPlaying();
+  EXPECT_EQ(now.song, 2u);
+  EXPECT_EQ(now.song_count, 3u);
+  EXPECT_EQ(now.song_name, "Second");
 }
 
 TEST_F(PlaylistFilesTest, AnNsfeOwnPlaylistUnlessItIsTurnedOff) {
