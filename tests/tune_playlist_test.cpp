@@ -235,10 +235,10 @@ TEST_F(PlaylistFilesTest, KeysStepThroughEntriesAcrossFilesAndWrap) {
     EXPECT_EQ(NsfImage.file, order.tune(order.At(s.position).tune).image) << "the entry's file is loaded";
   }
   // The window counts entries and names the song from the entry's file.
-  NowPlaying now = DescribeNowPlaying();
-  EXPECT_EQ(now.song, 2u);
-  EXPECT_EQ(now.song_count, 3u);
-  EXPECT_EQ(now.song_name, "Second");
+  NowPlaying shown = DescribeNowPlaying();
+  EXPECT_EQ(shown.song, 2u);
+  EXPECT_EQ(shown.song_count, 3u);
+  EXPECT_EQ(shown.song_name, "Second");
 }
 
 TEST_F(PlaylistFilesTest, AnNsfeOwnPlaylistUnlessItIsTurnedOff) {
