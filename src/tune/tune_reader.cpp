@@ -4,6 +4,7 @@
 #include "tune/tune_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
