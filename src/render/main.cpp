@@ -18,6 +18,7 @@
 #include "render/render_file.h"
 #include "render/render_options.h"
 #include "render/render_trace.h"
+#include "render/set_plot.h"
 #include "render/wav_output.h"
 #include "sound/mixer.h"
 #include "sound/sound_start.h"
@@ -35,25 +36,36 @@ constexpr Voice kStems[] = {
 };
 constexpr uint8_t kAllVoices = kVoicePulse1 | kVoicePulse2 | kVoiceTriangle | kVoiceNoise;
 
-// Exits with the status to end on, or -1 to go on, once --info and --check
-// are answered.
-int Report(const RenderOptions& o, const PlayOrder& order, const std::vector<std::string>& warnings) {
-  if (o.info) {
-    std::fputs((o.json ? FormatPlayOrderJson(o.nsf_path, order, warnings)
-                       : FormatPlayOrderInfo(o.nsf_path, order, warnings)).c_str(), stdout);
+// Loads the configuration from the program-start state. False (with the
+// one line said) when it cannot be read at all.
+bool LoadSet(const RenderOptions& o, std::vector<std::string>& diagnostics) {
+  ResetPlayback();
+  if (SoundStart(o.config_path.c_str(), &diagnostics) == ConfigFile::kRead) return true;
+  Message(diagnostics.front());
+  return false;
+}
+
+// --check: the report on standard output, and the picture when asked for;
+// status 1 when the report names a problem.
+int PrintCheck(const RenderOptions& o, const std::vector<std::string>& diagnostics) {
+  const CheckReport report = MakeCheckReport(diagnostics);
+  std::fputs(report.text.c_str(), stdout);
+  if (!o.plot_path.empty()) {
+    std::string error;
+    if (!WriteSetPlot(LayOutSetPlot(o.config_path), *PlotFormatOf(o.plot_path), o.plot_path, error)) {
+      Message("cannot write " + o.plot_path + ": " + error);
+      return kExitOutput;
+    }
   }
-  if (o.check) {
-    std::vector<std::string> diagnostics;
-    ResetPlayback();
-    SoundStart(o.config_path.c_str(), &diagnostics);
-    if (o.info) std::fputs("\n", stdout);
-    std::fputs(FormatCheckReport(diagnostics).c_str(), stdout);
-  }
+  return report.clean ? kExitOk : kExitConfig;
+}
+
+int FlushStandardOutput(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Message(std::string("cannot write standard output: ") + std::strerror(errno));
     return kExitOutput;
   }
-  return kExitOk;
+  return status;
 }
 
 // The positions (zero-based) to render, or the status to end on.
@@ -90,6 +102,11 @@ int ChoosePositions(const RenderOptions& o, const PlayOrder& order, std::vector<
 }
 
 int Run(const RenderOptions& o) {
+  std::vector<std::string> diagnostics;
+  if (o.nsf_path.empty()) {  // --check with a configuration alone
+    if (!LoadSet(o, diagnostics)) return kExitConfig;
+    return FlushStandardOutput(PrintCheck(o, diagnostics));
+  }
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
@@ -97,21 +114,27 @@ int Run(const RenderOptions& o) {
     Message("cannot load " + o.nsf_path + ": " + error);
     return kExitNsf;
   }
-  if (o.info || o.check) {
-    if (!o.info && !o.quiet) {
-      for (const std::string& line : warnings) Warn(line);
-    }
-    return Report(o, order, warnings);
-  }
   // What the tune and the configuration cannot give is said once, before
-  // any render; every render loads the configuration again from the
-  // program-start state.
-  if (!o.quiet) {
+  // any render (--info lists the tune's instead); every render loads the
+  // configuration again from the program-start state.
+  if (!o.info && !o.quiet) {
     for (const std::string& line : warnings) Warn(line);
   }
-  std::vector<std::string> diagnostics;
-  ResetPlayback();
-  SoundStart(o.config_path.c_str(), &diagnostics);
+  // --info alone needs no configuration: one given is not read.
+  if ((!o.info || o.check) && !LoadSet(o, diagnostics)) return kExitConfig;
+  if (o.info || o.check) {
+    int status = kExitOk;
+    if (o.info) {
+      std::fputs((o.json ? FormatPlayOrderJson(o.nsf_path, order, warnings)
+                         : FormatPlayOrderInfo(o.nsf_path, order, warnings)).c_str(), stdout);
+    }
+    if (o.check) {
+      if (o.info) std::fputs("\n", stdout);
+      status = PrintCheck(o, diagnostics);
+    }
+    return FlushStandardOutput(status);
+  }
+
   for (const std::string& line : diagnostics) Warn(line);
 
   std::vector<uint32_t> positions;

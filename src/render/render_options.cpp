@@ -9,13 +9,14 @@
 #include <optional>
 #include <string_view>
 
+#include "render/set_plot.h"
 #include "sound/mixer.h"
 
 namespace {
 
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
-  kKeys, kTrace, kInfo, kCheck, kQuiet, kHelp, kVersion, kJson, kNoPlaylist, kSfx,
+  kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion, kJson, kNoPlaylist, kSfx,
 };
 
 struct OptionSpec {
@@ -32,7 +33,8 @@ constexpr OptionSpec kOptions[] = {
     {"stems", 0, false, Opt::kStems},      {"mute", 0, true, Opt::kMute},
     {"no-smooth", 0, false, Opt::kNoSmooth}, {"keys", 0, true, Opt::kKeys},
     {"trace", 0, true, Opt::kTrace},       {"info", 0, false, Opt::kInfo},
-    {"check", 0, false, Opt::kCheck},      {"quiet", 'q', false, Opt::kQuiet},
+    {"check", 0, false, Opt::kCheck},      {"plot", 0, true, Opt::kPlot},
+    {"quiet", 'q', false, Opt::kQuiet},
     {"help", 'h', false, Opt::kHelp},      {"version", 0, false, Opt::kVersion},
     {"json", 0, false, Opt::kJson},        {"no-playlist", 0, false, Opt::kNoPlaylist},
     {"sfx", 0, false, Opt::kSfx},
@@ -134,6 +136,10 @@ class Parser {
         if (value.empty()) return Fail("--trace needs a file name");
         options_.trace_path = value;
         return true;
+      case Opt::kPlot:
+        if (!PlotFormatOf(value)) return Fail("--plot writes a .png or an .svg file, not '" + value + "'");
+        options_.plot_path = value;
+        return true;
       case Opt::kAll: options_.all = true; return true;
       case Opt::kStems: options_.stems = true; return true;
       case Opt::kNoSmooth: options_.smoothing = false; return true;
@@ -156,6 +162,12 @@ class Parser {
 
   // The checks that need the whole command line.
   bool Finish(const std::vector<std::string>& positionals) {
+    if (!options_.plot_path.empty() && !options_.check) return Fail("--plot goes with --check");
+    if (options_.json && !options_.info) return Fail("--json goes with --info");
+    if (options_.check && !options_.info && positionals.size() == 1) {
+      options_.config_path = positionals[0];  // a set is checked without a tune
+      return true;
+    }
     // --info alone needs no configuration.
     size_t wanted = options_.info && !options_.check && positionals.size() == 1 ? 1 : 2;
     if (positionals.size() != wanted) {
@@ -164,7 +176,6 @@ class Parser {
     }
     options_.nsf_path = positionals[0];
     if (wanted == 2) options_.config_path = positionals[1];
-    if (options_.json && !options_.info) return Fail("--json goes with --info");
     if (length_given_ && frames_given_) return Fail("give --length or --frames, not both");
     if (options_.all && options_.track != 0) return Fail("--all renders every song; leave out --track");
     if (options_.output == "-" && (options_.all || options_.stems)) {
@@ -317,6 +328,7 @@ std::string RenderUsage(const char* program) {
   std::string p = program;
   return "Usage: " + p + " [OPTION]... TUNE CONFIG\n"
          "  or:  " + p + " --info [--json] TUNE\n"
+         "  or:  " + p + " --check [--plot FILE] CONFIG\n"
          "Render a song of TUNE (an NSF, NSF2 or NSFe file, or an M3U playlist of\n"
          "them), played through the instruments that CONFIG names, to a WAV file\n"
          "(44100 Hz, 16-bit stereo). With a playlist (an M3U, or an NSFe's own) songs\n"
@@ -344,12 +356,17 @@ std::string RenderUsage(const char* program) {
          "      --info          print what the file says (header, songs, names, lengths,\n"
          "                      playlist, warnings) and render nothing; CONFIG not needed\n"
          "      --json          with --info, print it as one JSON object\n"
-         "      --check         print what the configuration loaded and render nothing\n"
+         "      --check         print what the configuration loaded, with every problem,\n"
+         "                      and render nothing (the tune may be left out)\n"
+         "      --plot FILE     with --check: also draw the set (each slot's waveform,\n"
+         "                      points and users) to FILE, a .png or an .svg\n"
          "  -q, --quiet         no progress bar, no warnings about the tune\n"
          "  -h, --help          print this help and exit\n"
          "      --version       print the version and exit\n"
          "\n"
-         "Exit status: 0 done, 1 the tune cannot be read or is not a tune, 2 a wrong\n"
-         "command line, 3 a tune routine did not return (the frames rendered until\n"
-         "then are kept), 5 an output file cannot be written.\n";
+         "Exit status: 0 done, 1 the tune (not read, or not a tune) or the\n"
+         "configuration cannot be read, 2 a wrong command line, 3 a tune routine did\n"
+         "not return (the frames rendered until then are kept), 5 an output file\n"
+         "cannot be written. With --check, as a linter: 0 for a clean set, 1 when a\n"
+         "problem was printed (a diagnostic, or a voice whose slot cannot be played).\n";
 }

@@ -37,6 +37,7 @@ struct RenderOptions {
   bool info = false;
   bool json = false;         // --info as JSON
   bool check = false;
+  std::string plot_path;    // with check: the picture of the set (.png or .svg)
   bool quiet = false;
   bool no_playlist = false;  // an NSFe's own playlist ignored
   bool sound_effects = false;  // --all renders the sound effects too
