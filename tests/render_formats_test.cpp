@@ -9,7 +9,7 @@
 
 #include <sndfile.h>
 
-#include "common/read_file.h"
+#include "playback/play_order.h"
 #include "render/audio_formats.h"
 #include "render/render_file.h"
 #include "render/render_options.h"
@@ -33,11 +33,12 @@ int Render(const std::string& output, uint64_t frames) {
   o.length_given = true;
   o.track = 2;
   o.quiet = true;
-  std::vector<uint8_t> nsf;
+  PlayOrder order;
+  std::vector<std::string> warnings;
   std::string error;
-  EXPECT_TRUE(ReadFileBytes(kTune.c_str(), 1 << 20, nsf, error)) << error;
-  Session session{o, nsf};
-  return RenderToFile(session, RenderRequest{2, "", 0, false, output, TagsFor(FactsFromHeader(nsf, 2, kTune))});
+  EXPECT_TRUE(LoadPlayOrder(kTune, true, order, warnings, error)) << error;
+  Session session{o, order};
+  return RenderToFile(session, RenderRequest{2, "", 0, false, output, TagsFor(FactsOf(order, 1, kTune))});
 }
 
 TEST(RenderFormats, EachDecodesToItsLengthWithItsTags) {

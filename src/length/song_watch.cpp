@@ -8,11 +8,18 @@
 #include "nsf/memory_bus.h"
 #include "nsf/tune_driver.h"
 
-SongWatch::SongWatch(const LengthRules& rules, uint64_t fade_frames, const PlayPeriod& period)
-    : rules_(rules), fade_frames_(fade_frames), period_(period), search_(rules) {}
+uint64_t MillisecondsToFrames(int64_t ms) {
+  if (ms <= 0) return 0;
+  const uint64_t thousandths = static_cast<uint64_t>(ms) * kSearchFramesPerSecond;
+  return thousandths / 1000 + (thousandths % 1000 >= 500);
+}
 
-void SongWatch::Begin(std::optional<uint64_t> known_music_frames) {
+SongWatch::SongWatch(const LengthRules& rules, uint64_t fade_frames, const PlayPeriod& period)
+    : rules_(rules), default_fade_frames_(fade_frames), fade_frames_(fade_frames), period_(period), search_(rules) {}
+
+void SongWatch::Begin(std::optional<uint64_t> known_music_frames, std::optional<uint64_t> known_fade_frames) {
   search_ = LengthSearch(rules_);
+  fade_frames_ = known_fade_frames.value_or(default_fade_frames_);
   end_.reset();
   TakeWriteHash();  // init's writes belong to the view after it
   if (known_music_frames) {
@@ -73,8 +80,18 @@ void AfterPlayCall() {
   PassOnEnd();
 }
 
+std::optional<uint64_t> FramesOfMs(const std::optional<int64_t>& ms) {
+  if (!ms) return std::nullopt;
+  return MillisecondsToFrames(*ms);
+}
+
 void SongStarted() {
-  Followed->Begin(std::nullopt);
+  if (Player.order != nullptr) {
+    const PlayEntry entry = Player.order->At(Player.position);
+    Followed->Begin(FramesOfMs(entry.length_ms), FramesOfMs(entry.fade_ms));
+  } else {
+    Followed->Begin(std::nullopt);
+  }
   PassOnEnd();
 }
 

@@ -17,14 +17,12 @@ void SetPlayerSmoothing(uint8_t on) {
   SetSmoothResampling(on);
 }
 
-uint8_t StartingSong() {
-  uint8_t first = NsfImage.header[kNsfStartingSong];
-  return first == 0 ? 0 : first - 1;
-}
+uint8_t StartingSong() { return StartingSongOf(NsfImage.header); }
 
 StuckRoutine BeginPlayback(uint8_t song) {
   InstallDriverAddresses();
   Player.current_song = song;
+  Player.position = song;
   return StartSong(Player.current_song) == TuneRun::kReturned ? StuckRoutine::kNone
                                                                : StuckRoutine::kInit;
 }
@@ -53,7 +51,40 @@ void FadeRun(uint32_t start, uint32_t run) {
   }
 }
 
+// The songs a, d and a song's end step through.
+const PlayOrder& CurrentOrder() {
+  static const PlayOrder kLoadedFileSongs;
+  return Player.order != nullptr ? *Player.order : kLoadedFileSongs;
+}
+
+// The entry's tune image, when another one is loaded, then its song.
+void TakeEntry(const PlayOrder& order, uint32_t position) {
+  PlayEntry entry = order.At(position);
+  if (entry.tune != Player.tune && entry.tune < order.tune_count()) {
+    LoadNsfBytes(order.tune(entry.tune).image);
+    InstallDriverAddresses();
+    Player.tune = entry.tune;
+  }
+  Player.position = position;
+  Player.current_song = entry.song;
+}
+
 }  // namespace
+
+void LoadOrderEntry(const PlayOrder& order, uint32_t position) {
+  PlayEntry entry = order.At(position);
+  LoadNsfBytes(order.tune(entry.tune).image);
+  Player.order = &order;
+  Player.tune = entry.tune;
+  Player.position = position;
+}
+
+StuckRoutine BeginOrder() {
+  uint32_t position = Player.position;
+  StuckRoutine stuck = BeginPlayback(Player.order->At(position).song);
+  Player.position = position;
+  return stuck;
+}
 
 PassResult PlayerPass(PlayerKey key) {
   PassResult result{0, false, StuckRoutine::kNone};
@@ -63,8 +94,7 @@ PassResult PlayerPass(PlayerKey key) {
       break;
     case PlayerKey::kPreviousSong:
     case PlayerKey::kNextSong:
-      if (key == PlayerKey::kPreviousSong && Player.current_song > 0) --Player.current_song;
-      if (key == PlayerKey::kNextSong && Player.current_song < 255) ++Player.current_song;
+      TakeEntry(CurrentOrder(), CurrentOrder().Step(Player.position, key));
       // A song change takes the whole pass.
       return StartCurrentSong() ? result : Stuck(StuckRoutine::kInit);
     case PlayerKey::kToggleSmoothing:
@@ -107,8 +137,13 @@ PassResult PlayerPass(PlayerKey key) {
     PublishBlock();
     ++result.blocks;
     if (Player.song_end != 0 && Player.song_frames >= Player.song_end) {
-      const uint32_t count = NsfImage.header[kNsfSongCount];
-      Player.current_song = Player.current_song + 1u < std::max(count, 1u) ? Player.current_song + 1 : 0;
+      // As d, except that a file's last song is followed by its first (a
+      // playlist's last entry already is).
+      const PlayOrder& order = CurrentOrder();
+      uint32_t next = order.Step(Player.position, PlayerKey::kNextSong);
+      const uint32_t count = order.tune_count() != 0 ? order.size() : NsfImage.header[kNsfSongCount];
+      if (!order.is_playlist() && next >= std::max(count, 1u)) next = 0;
+      TakeEntry(order, next);
       if (!StartCurrentSong()) {
         PassResult stuck = Stuck(StuckRoutine::kInit);
         stuck.blocks = result.blocks;

@@ -25,17 +25,32 @@ const char* RoutineName(StuckRoutine routine) { return routine == StuckRoutine::
 
 }  // namespace
 
+PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
+  if (!o.header_tempo) return PlayPeriod{};
+  return PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(order.tune(order.At(position).tune).image.data()));
+}
+
+GivenLength GivenLengthOf(const PlayOrder& order, uint32_t position) {
+  const PlayEntry entry = order.At(position);
+  GivenLength given{entry.length_ms, entry.fade_ms, LengthSource::kFile};
+  // The entry holds the playlist's length, else the file's.
+  const TuneInfo& info = order.tune(entry.tune).info;
+  const bool files_own = entry.song < info.songs.size() ? info.songs[entry.song].length_ms == entry.length_ms
+                                                        : !entry.length_ms.has_value();
+  if (order.is_playlist() && !files_own) given.source = LengthSource::kPlaylist;
+  return given;
+}
+
 const SongLength& LengthOfSong(Session& session, uint32_t song) {
   auto known = session.lengths.find(song);
   if (known != session.lengths.end()) return known->second;
   const RenderOptions& o = session.options;
-  const PlayPeriod period =
-      o.header_tempo ? PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(session.nsf.data())) : PlayPeriod{};
-  SongLength length = ChooseLength(o, GivenLength{}, [&] {
+  const uint32_t position = song - 1;
+  SongLength length = ChooseLength(o, GivenLengthOf(session.order, position), [&] {
     ResetPlayback();
-    LoadNsfBytes(session.nsf);
+    LoadOrderEntry(session.order, position);
     SoundStart(o.config_path.c_str(), nullptr);
-    return RunLengthPass(RulesOf(o), period, [&] { return BeginPlayback(static_cast<uint8_t>(song - 1)); });
+    return RunLengthPass(RulesOf(o), PlayPeriodOf(o, session.order, position), [] { return BeginOrder(); });
   });
   return session.lengths[song] = length;
 }
@@ -45,13 +60,13 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   const std::string& path = request.path;
   const SongLength length = LengthOfSong(session, request.song);
   SongRender job;
-  job.nsf = &session.nsf;
+  job.order = &session.order;
   job.config_path = o.config_path.c_str();
-  job.song = static_cast<uint8_t>(request.song - 1);
+  job.position = request.song - 1;
   job.frames = length.frames;
   job.fade_frames = length.fade_frames;
   job.smoothing = o.smoothing;
-  if (o.header_tempo) job.play_period = PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(session.nsf.data()));
+  job.play_period = PlayPeriodOf(o, session.order, request.song - 1);
   job.muted = request.muted;
   job.keys = &o.keys;
 

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "playback/play_order.h"
 #include "render/encoded_output.h"
 #include "render/render_length.h"
 #include "render/render_options.h"
 
 // What every render of one run shares.
 struct Session {
-  Session(const RenderOptions& o, const std::vector<uint8_t>& n) : options(o), nsf(n) {}
+  Session(const RenderOptions& o, const PlayOrder& songs) : options(o), order(songs) {}
   const RenderOptions& options;
-  const std::vector<uint8_t>& nsf;
+  const PlayOrder& order;
   // The progress bar counts kProgressPerFile units a file; this file's
   // start among them.
   uint64_t progress_base = 0;
@@ -29,7 +30,7 @@ const SongLength& LengthOfSong(Session& session, uint32_t song);
 constexpr uint64_t kProgressPerFile = 1000;
 
 struct RenderRequest {
-  uint32_t song;        // counted from 1
+  uint32_t song;        // the song or playlist entry, counted from 1
   const char* stem;     // "" for the mix
   uint8_t muted;        // kVoice... bits
   bool traced;

@@ -24,14 +24,6 @@ LengthRules RulesOf(const RenderOptions& o) {
   return rules;
 }
 
-namespace {
-
-uint64_t MsToFrames(int64_t ms) {
-  return ms <= 0 ? 0 : static_cast<uint64_t>(ms) * kOutputRate / 1000 + (static_cast<uint64_t>(ms) * kOutputRate % 1000 >= 500);
-}
-
-}  // namespace
-
 SongLength ChooseLength(const RenderOptions& o, const GivenLength& given,
                         const std::function<LengthPassResult()>& search) {
   SongLength length;
@@ -41,12 +33,12 @@ SongLength ChooseLength(const RenderOptions& o, const GivenLength& given,
     return length;
   }
   const uint64_t fade = o.fade_given ? o.fade_frames
-                        : given.fade_ms ? MsToFrames(*given.fade_ms)
+                        : given.fade_ms ? MillisecondsToFrames(*given.fade_ms)
                                         : kDefaultFadeFrames;
   if (given.length_ms) {
     length.source = given.source;
     length.fade_frames = fade;
-    length.frames = std::min(MsToFrames(*given.length_ms) + fade, kMaxRenderFrames);
+    length.frames = std::min(MillisecondsToFrames(*given.length_ms) + fade, kMaxRenderFrames);
     return length;
   }
   LengthPassResult pass = search();
@@ -94,4 +86,13 @@ std::string DescribeFound(const FoundLength& found) {
     case LengthRule::kCap: return "nothing before the cap";
   }
   return "";
+}
+
+std::string DescribeLength(uint32_t number, const SongLength& length) {
+  std::string line = "  song " + std::to_string(number) + ": " + FormatFrames(length.frames) + ", " +
+                     LengthSourceName(length.source);
+  if (length.fade_frames != 0) line += " (its last " + FormatFrames(length.fade_frames) + " fading out)";
+  if (length.found) line += ": " + DescribeFound(*length.found);
+  if (length.stuck_frame) line += "; a tune routine does not return after " + FormatFrames(*length.stuck_frame);
+  return line + "\n";
 }

@@ -42,6 +42,9 @@ SongLength ChooseLength(const RenderOptions& o, const GivenLength& given,
 
 // "1:23.45" for a number of frames.
 std::string FormatFrames(uint64_t frames);
+// One line for --info --length auto: "song 1: 1:14.46, loop (fade 5 s
+// after): an exact loop ..."
+std::string DescribeLength(uint32_t number, const SongLength& length);
 // What the search found, for --info: "a loop in the machine's state (intro
 // 2 play calls, loop 2160)".
 std::string DescribeFound(const FoundLength& found);

@@ -22,6 +22,8 @@ constexpr uint64_t kDefaultFadeFrames = kSongFadeFrames;
 // A WAV file's sizes are 32-bit: 36 header bytes plus 4 bytes a frame must
 // stay below 4 GiB.
 constexpr uint64_t kMaxRenderFrames = (0xFFFFFFFFull - 36) / 4;
+// The most playlist entries --track can name.
+constexpr uint32_t kMaxTrack = 65535;
 
 // A key taken between blocks: once `block` blocks of 512 frames are rendered.
 struct KeyPress {
@@ -30,11 +32,11 @@ struct KeyPress {
 };
 
 struct RenderOptions {
-  std::string nsf_path;
-  std::string config_path;
+  std::string nsf_path;     // a tune or a playlist
+  std::string config_path;  // may be empty with --info
   std::string output;       // empty: named after the NSF file; "-": standard output
   std::optional<AudioFormat> format;  // --format; else by the output's extension, else WAV
-  uint32_t track = 0;       // 1-256 as players count; 0: the header's starting song
+  uint32_t track = 0;       // song or playlist entry, from 1; 0: where playback starts
   // -l or --frames: exactly frames frames, the fade (if any) inside them.
   // Otherwise (--length auto, the default) the file's or playlist's length,
   // else one found by rendering, with a fade after it.
@@ -53,11 +55,14 @@ struct RenderOptions {
   std::vector<KeyPress> keys;  // by block, several at one block in the order given
   std::string trace_path;
   bool info = false;
+  bool json = false;         // --info as JSON
   bool check = false;
   std::string plot_path;    // with check: the picture of the set (.png or .svg)
   bool quiet = false;
   bool header_tempo = false;  // --tempo header: play at the tune's own rate, not every 720 frames
   uint32_t jobs = 0;        // files rendered at once by --all and --stems; 0: one per core
+  bool no_playlist = false;  // an NSFe's own playlist ignored
+  bool sound_effects = false;  // --all renders the sound effects too
 };
 
 enum class ParseOutcome { kRun, kHelp, kVersion, kError };

@@ -14,14 +14,14 @@
 SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   ResetPlayback();
   SongRenderResult result;
-  LoadNsfBytes(*job.nsf);
+  LoadOrderEntry(*job.order, job.position);
   SoundStart(job.config_path, job.diagnostics);
   SetPlayerSmoothing(job.smoothing ? 1 : 0);
   SetPlayPeriod(job.play_period);
   SetMutedVoices(job.muted);
   SetBusWriteHook(job.hook);
 
-  result.stuck = BeginPlayback(job.song);
+  result.stuck = BeginOrder();
   static const std::vector<KeyPress> kNoKeys;
   const std::vector<KeyPress>& keys = job.keys != nullptr ? *job.keys : kNoKeys;
   size_t next_key = 0;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "nsf/nsf_image.h"
 #include "render/output_names.h"
 
 std::string KnownText(const std::string& text) {
@@ -26,22 +25,24 @@ SongTags TagsFor(const SongFacts& facts) {
   return tags;
 }
 
-SongFacts FactsFromHeader(const std::vector<uint8_t>& nsf, uint32_t song, const std::string& nsf_path) {
-  auto field = [&](int offset) {
-    std::string text;
-    for (int i = 0; i < kNsfTextSize && offset + i < static_cast<int>(nsf.size()); ++i) {
-      const char c = static_cast<char>(nsf[offset + i]);
-      if (c == '\0') break;
-      text += c;
-    }
-    return text;
-  };
+SongFacts FactsOf(const PlayOrder& order, uint32_t position, const std::string& named_path) {
+  const PlayEntry entry = order.At(position);
+  const TuneInfo& info = order.tune(entry.tune).info;
   SongFacts facts;
-  facts.game = field(kNsfTitle);
-  facts.artist = field(kNsfArtist);
-  facts.copyright = field(kNsfCopyright);
-  facts.number = song;
-  size_t slash = nsf_path.rfind('/');
-  facts.file_stem = SplitExtension(slash == std::string::npos ? nsf_path : nsf_path.substr(slash + 1)).first;
+  // A playlist's own game-wide tags come first.
+  auto tag = [&](const char* key) {
+    for (const auto& [name, value] : order.tags()) {
+      if (name == key && !KnownText(value).empty()) return value;
+    }
+    return std::string();
+  };
+  facts.game = !tag("TITLE").empty() ? tag("TITLE") : info.title;
+  const std::string author = entry.song < info.songs.size() ? info.songs[entry.song].author : "";
+  facts.artist = !KnownText(author).empty() ? author : !tag("ARTIST").empty() ? tag("ARTIST") : info.artist;
+  facts.copyright = info.copyright;
+  facts.name = entry.title;
+  facts.number = position + 1;
+  size_t slash = named_path.rfind('/');
+  facts.file_stem = SplitExtension(slash == std::string::npos ? named_path : named_path.substr(slash + 1)).first;
   return facts;
 }

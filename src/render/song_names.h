@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "playback/play_order.h"
 #include "render/encoded_output.h"
 
 struct SongFacts {
@@ -24,5 +25,6 @@ std::string KnownText(const std::string& text);
 // track number.
 SongTags TagsFor(const SongFacts& facts);
 
-// The facts a plain NSF header gives about song (from 1) of nsf.
-SongFacts FactsFromHeader(const std::vector<uint8_t>& nsf, uint32_t song, const std::string& nsf_path);
+// The facts about the entry at position of order (zero-based), named_path
+// being the file the user named (a tune or a playlist).
+SongFacts FactsOf(const PlayOrder& order, uint32_t position, const std::string& named_path);

@@ -29,7 +29,7 @@ err_is() { grep -qxF "chiptape-render: $1" err.txt || fail "expected '$1', got: 
 
 # --help and --version.
 run 0 --help
-grep -q '^Usage: chiptape-render \[OPTION\]... NSF CONFIG$' out.txt || fail "no usage line"
+grep -q '^Usage: chiptape-render \[OPTION\]... TUNE CONFIG$' out.txt || fail "no usage line"
 run 0 --version
 grep -qx 'chiptape-render [0-9.]*' out.txt || fail "version: $(cat out.txt)"
 
@@ -79,6 +79,15 @@ run 0 --all -j 3 --max-length 30 -o rules.wav "$lengths" tone.cfg
 printf 'chiptape-render: rules-%02d.wav %s\n' 1 "0:11.53 loop" 2 "0:11.53 loop" 3 "0:02.22 silence" \
   4 "0:06.03 loop" 5 "0:30.00 cap" 6 "0:11.53 loop" 7 "0:11.53 loop" | diff - err.txt || fail "the lines for the rules differ"
 check_wav rules-03.wav $((62 * 720 + 13 * 4096))
+# --info --length auto says which rule found each length.
+run 0 --info --length auto --max-length 30 "$lengths" tone.cfg
+for line in "song 1: 0:11.53, loop (its last 0:05.00 fading out): an exact loop in the machine's state (intro 100 play calls, 0:01.63; loop 150 play calls, 0:02.45)" \
+            "song 2: 0:11.53, loop (its last 0:05.00 fading out): a loop in the register writes (intro 100 play calls, 0:01.63; loop 150 play calls, 0:02.45)" \
+            "song 3: 0:02.22, silence: a silence that lasts, from 0:01.01" \
+            "song 4: 0:06.03, loop (its last 0:05.00 fading out): the tune stopped changing after 62 play calls" \
+            "song 5: 0:30.00, cap (its last 0:05.00 fading out): nothing before the cap"; do
+  grep -qxF "  $line" out.txt || fail "--info --length auto lacks '$line': $(cat out.txt)"
+done
 
 # Track, length and output name.
 run 0 -t 3 -l 0.5 tone.nsf tone.cfg
@@ -206,10 +215,19 @@ for field in 'title: *Test Tune' 'songs: *3' 'starting song: *2' 'load address: 
              'expansion sound: *none'; do
   grep -qx "$field" out.txt || fail "--info lacks '$field': $(cat out.txt)"
 done
+# A file's warnings: in the --info report (not on stderr), once on stderr
+# before a render, and not at all with -q.
 make_nsf vrc6.nsf 1 1 0x8000 0x8000 0x8000 5 "" 60
-run 0 --info vrc6.nsf tone.cfg
+run 0 --info vrc6.nsf
+no_stderr
 grep -qx 'expansion sound: *VRC6, FDS' out.txt || fail "--info: $(cat out.txt)"
+grep -qxF '  vrc6.nsf names expansion sound (VRC6, FDS); only the 2A03 voices are heard' out.txt \
+  || fail "--info lists no warning: $(cat out.txt)"
+run 0 -l 0.1 -o vrc6.wav vrc6.nsf tone.cfg
 err_is "warning: vrc6.nsf names expansion sound (VRC6, FDS); only the 2A03 voices are heard"
+[ "$(grep -c warning err.txt)" = 1 ] || fail "the warning is not said once: $(cat err.txt)"
+run 0 -q -l 0.1 -o vrc6.wav vrc6.nsf tone.cfg
+no_stderr
 
 # --check: what the configuration loaded, with its diagnostics; nothing
 # rendered. A linter's statuses: 0 for a clean set, 1 for any problem, the
