@@ -172,12 +172,11 @@ PlayPeriod PlayPeriodOfMicroseconds(uint32_t microseconds) {
 }
 
 uint32_t HeaderPlayMicroseconds(const uint8_t* header) {
-  constexpr uint32_t kNtscMicroseconds = 16639, kPalMicroseconds = 19997;
   const uint8_t video = header[kNsfVideo];
   const bool pal = (video & 3) == 1;
   const int field = pal ? kNsfPalSpeed : kNsfNtscSpeed;
   const uint32_t given = header[field] | (header[field + 1] << 8);
-  return given != 0 ? given : pal ? kPalMicroseconds : kNtscMicroseconds;
+  return given != 0 ? given : pal ? kNormalPalPeriod : kNormalNtscPeriod;
 }
 
 uint64_t FrameOfPlayCall(const PlayPeriod& period, uint64_t calls) {
