@@ -336,7 +336,10 @@ done
 # With -j every worker stops and says so, in song order, and every file is valid.
 "$render" --all -l 20000 -j 3 -o stopped.wav tone.nsf tone.cfg 2>err.txt &
 pid=$!
-sleep 0.5
+for _ in $(seq 600); do
+  [ -s stopped-01.wav ] && [ -s stopped-02.wav ] && [ -s stopped-03.wav ] && break
+  sleep 0.05
+done
 kill -TERM $pid
 set +e
 wait $pid
@@ -356,12 +359,19 @@ done
 # write failure, and the stream ends on a whole frame.
 mkfifo slow.fifo
 for signal in INT:130 TERM:143; do
-  { sleep 1.5; cat; } <slow.fifo >slow.wav &
+  rm -f go
+  { while [ ! -e go ]; do sleep 0.05; done; cat; } <slow.fifo >slow.wav &
   reader=$!
   "$render" -l 60 -o - tone.nsf tone.cfg >slow.fifo 2>err.txt &
   pid=$!
-  sleep 0.7
+  # Until the pipe is full and the write blocks (a slow build may take a
+  # while to get there).
+  for _ in $(seq 600); do
+    case "$(cat /proc/$pid/wchan 2>/dev/null)" in *pipe_write) break ;; esac
+    sleep 0.05
+  done
   kill -"${signal%%:*}" $pid
+  touch go
   set +e
   wait $pid
   status=$?
