@@ -23,7 +23,8 @@ void SongWatch::Begin(std::optional<uint64_t> known_music_frames, std::optional<
   end_.reset();
   TakeWriteHash();  // init's writes belong to the view after it
   if (known_music_frames) {
-    end_ = SongEnd{*known_music_frames + fade_frames_, fade_frames_};
+    // A song given no time at all still ends (a song end of 0 means none).
+    end_ = SongEnd{std::max<uint64_t>(*known_music_frames + fade_frames_, 1), fade_frames_};
     return;
   }
   Observe(0);
