@@ -8,6 +8,19 @@ WaveSlot WaveBank[kWaveSlots];
 std::string WaveSlotFileName[kWaveSlots];
 int32_t ChannelMap[kChannelMapEntries] = {1, 0, 2, 0, 3, 4, 4};
 
+namespace {
+
+// The last revision given to a sound. It only grows (a reset of the bank
+// leaves it), so no revision is ever given twice.
+uint64_t LastSampleRevision;
+
+}  // namespace
+
+void WriteSample(WaveSlot& slot, uint32_t index, uint16_t stored) {
+  slot.samples.values_[index + 1] = stored;
+  slot.samples.revision_ = ++LastSampleRevision;
+}
+
 bool IsSlotPlayable(int32_t slot) {
   if (slot < 0 || slot >= kWaveSlots) return false;
   const WaveSlot& s = WaveBank[slot];

@@ -1,6 +1,9 @@
-// Where a voice is from one output frame to the next: the wrap back into
-// the slot's loop, and the positions of a whole run of frames, worked out a
-// stretch at a time where every sum moves by the same exact increment.
+// Fast form of AdvancedPosition (resampling.h) for a run of frames: the
+// positions a voice reads at, frame after frame, and where it is after them;
+// proved by SoundRenderTest.PositionsFollowTheReferenceWhereStepsTie and
+// SoundRenderTest.RunsAndSingleFramesMatchTheReference. Inside a binade every
+// sum moves by the same exact increment, so a stretch of positions is worked
+// out at once.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +11,7 @@
 #include <cstdint>
 
 #include "instruments/wave_bank.h"
-#include "sound/slot_reading.h"
+#include "sound/resampling.h"
 
 namespace voice_positions {
 
@@ -29,13 +32,11 @@ inline SlotView ViewOf(const WaveSlot& slot) {
                   static_cast<float>(slot.frames), static_cast<float>(slot.sample_start)};
 }
 
-enum class Wrap { kOnce, kRepeated };
-
-// The position after one output frame, from the advanced position p: moved
-// back into the loop (once for the pulse voices, as often as needed for the
-// others) and back to the sample start once it is at or past the slot's end.
-// Below kPositionLimit each subtraction of the loop length is exact, so the
-// repeated one is done as a single fold of the whole-frame part.
+// AdvancedPosition from the advanced position p: moved back into the loop
+// (once for the pulse voices, as often as needed for the others) and back to
+// the sample start once it is at or past the slot's end. Below kPositionLimit
+// each subtraction of the loop length is exact, so the repeated one is done as
+// a single fold of the whole-frame part.
 template <Wrap kWrap>
 float Wrapped(const SlotView& view, float p) {
   if (p >= view.loop_end) {
@@ -107,8 +108,11 @@ uint32_t Positions(const SlotView& view, float step, bool zero_period, float& po
     if (run.frames > 1) {
       // Each of these positions and products is a whole number of units
       // below the binade's top, so exact.
-      for (uint32_t k = 0; k < run.frames; ++k)
-        at[i + k] = here + static_cast<float>(k) * run.increment;
+      // (A signed count converts to single precision in one instruction,
+      // which lets the loop be vectorized.)
+      float* stretch = at + i;
+      const int32_t frames = static_cast<int32_t>(run.frames);
+      for (int32_t k = 0; k < frames; ++k) stretch[k] = here + static_cast<float>(k) * run.increment;
       i += run.frames;
       position = Wrapped<kWrap>(view, at[i - 1] + step);
       continue;
