@@ -2,6 +2,7 @@
 // the length, so a file stopped early is made valid by rewriting them.
 #include "render/wav_output.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -63,7 +64,9 @@ bool OpenWavOutput(WavOutput& out, const std::string& path, uint64_t declared_fr
   out.seekable = StreamIsSeekable(out.file);
   // Large writes: at thousands of times real time the system calls for the
   // default buffer's 4 KB pieces cost as much as the rendering.
-  std::setvbuf(out.file, nullptr, _IOFBF, 1 << 18);
+  constexpr size_t kBufferBytes = size_t{1} << 18;
+  out.buffer = std::make_unique<char[]>(kBufferBytes);
+  std::setvbuf(out.file, out.buffer.get(), _IOFBF, kBufferBytes);
   uint8_t header[kHeaderBytes];
   FormatWavHeader(declared_frames, header);
   if (std::fwrite(header, 1, kHeaderBytes, out.file) != kHeaderBytes) {
@@ -74,6 +77,17 @@ bool OpenWavOutput(WavOutput& out, const std::string& path, uint64_t declared_fr
 }
 
 bool WriteWavFrames(WavOutput& out, const StereoFrame* frames, uint32_t count, std::string& error) {
+  static_assert(sizeof(StereoFrame) == kBytesPerFrame);
+  if constexpr (std::endian::native == std::endian::little) {
+    // The frames' own bytes are the file's.
+    errno = 0;
+    if (std::fwrite(frames, kBytesPerFrame, count, out.file) != count) {
+      error = Reason();
+      return false;
+    }
+    out.frames += count;
+    return true;
+  }
   uint8_t bytes[kBlockFrames * kBytesPerFrame];
   while (count > 0) {
     uint32_t n = count < kBlockFrames ? count : kBlockFrames;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "sound/output_ring.h"
@@ -14,6 +15,9 @@ struct WavOutput {
   bool seekable = false;
   uint64_t declared_frames = 0;
   uint64_t frames = 0;   // written so far
+  // The stream's buffer: the C library keeps a buffer of its own size
+  // (4 KB here) when asked for a larger one without being handed it.
+  std::unique_ptr<char[]> buffer;
 };
 
 // The 44-byte header for a file of `frames` frames.

@@ -51,10 +51,15 @@ namespace {
 void ConvertFrames(uint8_t* stream, uint32_t frames) {
   const StereoFrame* from = OutputRing.frames + OutputRing.read_index;
   if constexpr (std::endian::native == std::endian::little) {
-    // The ring's own bytes are in the device's order already: only the high
-    // byte of each sample changes, which leaves a loop the compiler vectorizes.
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(from);
-    for (uint32_t i = 0; i < frames * 4; ++i) stream[i] = bytes[i] ^ ((i & 1) != 0 ? 0x80 : 0x00);
+    // The ring's own bytes are in the device's order already: only the top
+    // bit of each sample changes, a frame at a time in a loop the compiler
+    // vectorizes.
+    for (uint32_t i = 0; i < frames; ++i) {
+      uint32_t frame;
+      std::memcpy(&frame, from + i, 4);
+      frame ^= 0x80008000u;
+      std::memcpy(stream + 4 * i, &frame, 4);
+    }
   } else {
     for (uint32_t i = 0; i < frames; ++i) {
       const uint16_t left = static_cast<uint16_t>(from[i].left) ^ 0x8000;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "instruments/wave_bank.h"
 #include "sound/resampling.h"
@@ -63,31 +64,42 @@ struct SteadyRun {
   float increment;
 };
 
+// 2^n as a double, for n well inside the normal range.
+inline double PowerOfTwo(int n) {
+  const uint64_t bits = static_cast<uint64_t>(1023 + n) << 52;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
 inline SteadyRun SteadyFrom(const SlotView& view, float here, float step, uint32_t most) {
   if (!(here >= 1.0f)) return {0, 0.0f};
-  int exponent;
-  std::frexp(here, &exponent);  // here lies in [2^(exponent-1), 2^exponent)
-  const double top = std::ldexp(1.0, exponent);
-  const double unit = std::ldexp(1.0, exponent - 24);
+  uint32_t bits;
+  std::memcpy(&bits, &here, sizeof bits);
+  const int exponent = static_cast<int>(bits >> 23) - 127;  // here lies in [2^exponent, 2^(exponent+1))
+  const double top = PowerOfTwo(exponent + 1);
+  const double unit = PowerOfTwo(exponent - 23);
   const float next = here + step;
   const double bound = std::min(top, static_cast<double>(view.loop_end));
   if (!(next < bound)) return {0, 0.0f};
   const float increment = next - here;  // exact: both are whole units of the binade
   if (std::fabs(static_cast<double>(step) - increment) == unit / 2) return {0, 0.0f};
-  // In units of the binade, all whole numbers below 2^24.
-  const uint64_t position_units = static_cast<uint64_t>(here / unit);
-  const uint64_t increment_units = static_cast<uint64_t>(increment / unit);
-  const uint64_t bound_units = static_cast<uint64_t>(bound / unit);
+  // In units of the binade, all whole numbers below 2^24 (so is the bound:
+  // loop_end is a whole number and a unit at most 1).
+  const double per_unit = PowerOfTwo(23 - exponent);
+  const uint64_t position_units = (bits & 0x7FFFFFu) | 0x800000u;
+  const uint64_t increment_units = static_cast<uint64_t>(increment * per_unit);
+  const uint64_t bound_units = static_cast<uint64_t>(bound * per_unit);
   uint64_t frames = most;
   if (increment_units > 0)
     frames = std::min<uint64_t>(most, (bound_units - position_units - 1) / increment_units + 1);
   return {static_cast<uint32_t>(frames), increment};
 }
 
-// The positions of up to count frames into at, from position on, which is
-// left after the last of them. Returns how many frames can be played: the
-// first that would take the voice out of the range it is followed in ends
-// the run.
+// The positions of up to count frames into at (or nowhere, for a voice
+// that is not heard and only moves on), from position on, which is left
+// after the last of them. Returns how many frames can be played: the first
+// that would take the voice out of the range it is followed in ends the run.
 template <Wrap kWrap>
 uint32_t Positions(const SlotView& view, float step, bool zero_period, float& position, float* at,
                    uint32_t count) {
@@ -95,7 +107,8 @@ uint32_t Positions(const SlotView& view, float step, bool zero_period, float& po
     // A zero period keeps returning the voice to its sample start.
     const float here = view.sample_start;
     if (count == 0 || !IsFollowable(here, step)) return 0;
-    for (uint32_t i = 0; i < count; ++i) at[i] = here;
+    if (at != nullptr)
+      for (uint32_t i = 0; i < count; ++i) at[i] = here;
     position = Wrapped<kWrap>(view, here + step);
     return count;
   }
@@ -107,17 +120,19 @@ uint32_t Positions(const SlotView& view, float step, bool zero_period, float& po
     const SteadyRun run = count - i >= 8 ? SteadyFrom(view, here, step, count - i) : SteadyRun{0, 0.0f};
     if (run.frames > 1) {
       // Each of these positions and products is a whole number of units
-      // below the binade's top, so exact.
-      // (A signed count converts to single precision in one instruction,
-      // which lets the loop be vectorized.)
-      float* stretch = at + i;
+      // below the binade's top, so exact. (A signed count converts to single
+      // precision in one instruction, which lets the loop be vectorized.)
       const int32_t frames = static_cast<int32_t>(run.frames);
-      for (int32_t k = 0; k < frames; ++k) stretch[k] = here + static_cast<float>(k) * run.increment;
+      if (at != nullptr) {
+        float* stretch = at + i;
+        for (int32_t k = 0; k < frames; ++k) stretch[k] = here + static_cast<float>(k) * run.increment;
+      }
       i += run.frames;
-      position = Wrapped<kWrap>(view, at[i - 1] + step);
+      position = Wrapped<kWrap>(view, (here + static_cast<float>(frames - 1) * run.increment) + step);
       continue;
     }
-    at[i++] = here;
+    if (at != nullptr) at[i] = here;
+    ++i;
     // A float sum rounds exactly as the double sum rounded to float would.
     position = Wrapped<kWrap>(view, here + step);
   }

@@ -141,14 +141,7 @@ void AdvanceFrames(Voice& voice, int32_t slot_number, const SpanDivisor& divisor
                    uint32_t count) {
   const SlotView view = ViewOf(WaveBank[slot_number]);
   float position = voice.position;
-  float at[kPass];
-  uint32_t done = 0;
-  while (done < count) {
-    const uint32_t want = std::min(count - done, kPass);
-    const uint32_t played = Positions<kWrap>(view, divisor.step, zero_period, position, at, want);
-    done += played;
-    if (played < want) break;
-  }
+  const uint32_t done = Positions<kWrap>(view, divisor.step, zero_period, position, nullptr, count);
   if (done > 0) {
     voice.position = position;
     voice.step = divisor.step;
