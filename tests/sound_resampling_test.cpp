@@ -81,6 +81,11 @@ TEST_P(SoundResamplingTest, WorkedExamples) {
   // of frames all at -32767 one short of it.
   FillSlot(2, 1000, 0, 0, 1000, 1.0f, 0);
   EXPECT_EQ(Averaged(2, 3.25f, 7.5f), -32766);
+  // Frames all at the top value never average above it, whatever the step.
+  FillSlot(2, 1000, 0, 0, 1000, 1.0f, 65534);
+  for (float step : {0.001f, 0.3f, 0.999f, 1.0f, 1.7f, 7.5f, 99.99f, 200.0f})
+    for (float position : {1.0f, 3.25f, 10.999f, 500.5f})
+      EXPECT_LE(Averaged(2, position, step), 32767) << position << " " << step;
 }
 
 TEST_P(SoundResamplingTest, TheFrameWhereTheSpanEndsIsReadWithWeightZero) {

@@ -67,29 +67,47 @@ CHIPTAPE_AVX2 inline __m256i PairsInWindow(const uint16_t* stored, __m256i d) {
   return _mm256_castps_si256(_mm256_blendv_ps(a, b, _mm256_castsi256_ps(_mm256_slli_epi32(d, 31))));
 }
 
+// The stored values at eight indices, loaded one by one.
+CHIPTAPE_AVX2 inline __m256i StoredAt(const uint16_t* samples, __m256i index) {
+  alignas(32) int32_t at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+  return _mm256_setr_epi32(samples[at[0]], samples[at[1]], samples[at[2]], samples[at[3]],
+                           samples[at[4]], samples[at[5]], samples[at[6]], samples[at[7]]);
+}
+
 // The last index a window of `count` values may start at: the sound's spare
 // value past its end is the last one a window may take.
 constexpr int32_t LastWindowStart(int32_t count) {
   return static_cast<int32_t>(kMaxWaveFrames) + 1 - count;
 }
 
+// The entries of lanes a, b (low half) and c, d (high half).
+CHIPTAPE_AVX2 inline __m256i EntryPairs(const long long* entries, const int32_t* index, int a, int b,
+                                        int c, int d) {
+  const __m128i low = _mm_insert_epi64(_mm_cvtsi64_si128(entries[index[a]]), entries[index[b]], 1);
+  const __m128i high = _mm_insert_epi64(_mm_cvtsi64_si128(entries[index[c]]), entries[index[d]], 1);
+  return _mm256_set_m128i(high, low);
+}
+
 // Four spans' weighted sums and SpanQuotient of them: the same products,
 // truncations and nudged quotient as SummedSpan, in double precision. The
-// first term plus the whole frames is a whole number within 2^31, so exact;
-// the last product is exact too, so adding it in a fused multiply-add rounds
-// once, as adding the product does. The quotient's product with the
-// reciprocal is fused with the nudge, which only takes a rounding out of the
-// bound SpanQuotient works with.
+// first term plus the whole frames (none with a step below 1) is a whole
+// number within 2^31, so exact; the last product is exact too, so adding it
+// in a fused multiply-add rounds once, as adding the product does. The
+// quotient's product with the reciprocal is fused with the nudge, which only
+// takes a rounding out of the bound SpanQuotient works with. Only the lower
+// limit can be reached: the weights add up to the step within a part in
+// 2^24, so a mean of values up to 32767 never truncates above 32767.
+template <bool kWide>
 CHIPTAPE_AVX2 inline __m128i Means(__m256d first_value, __m256d first_weight, __m256d whole_sum,
                                    __m256d last_value, __m256d last_weight, __m256d inverse) {
-  const __m256d first = _mm256_round_pd(_mm256_mul_pd(first_value, first_weight), kTruncate);
-  const __m256d partial = _mm256_add_pd(first, whole_sum);
+  __m256d partial = _mm256_round_pd(_mm256_mul_pd(first_value, first_weight), kTruncate);
+  if constexpr (kWide) partial = _mm256_add_pd(partial, whole_sum);
   const __m256d sum = _mm256_round_pd(_mm256_fmadd_pd(last_value, last_weight, partial), kTruncate);
   const __m256d nudge =
       _mm256_or_pd(_mm256_and_pd(sum, _mm256_set1_pd(-0.0)), _mm256_set1_pd(kQuotientNudge));
   const __m256d x = _mm256_fmadd_pd(sum, inverse, nudge);
-  return _mm256_cvttpd_epi32(
-      _mm256_min_pd(_mm256_max_pd(x, _mm256_set1_pd(-32767.0)), _mm256_set1_pd(32767.0)));
+  return _mm256_cvttpd_epi32(_mm256_max_pd(x, _mm256_set1_pd(-32767.0)));
 }
 
 // Eight spans at once, or false (nothing written) when any of them needs the
@@ -119,11 +137,13 @@ CHIPTAPE_AVX2 inline bool EightSpans(const WaveSlot& slot, const SpanSums& sums,
     // put back in place. In a steady run each span mostly ends in the frame
     // the next one starts in; then the last entries are the first entries a
     // lane on, and only the eighth span's needs a load of its own.
-    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const long long* entries = reinterpret_cast<const long long*>(sums.entries);
-    const __m256i fi = _mm256_permutevar8x32_epi32(first, order);
-    const __m256i f0i = _mm256_i32gather_epi64(entries, _mm256_castsi256_si128(fi), 8);
-    const __m256i f1i = _mm256_i32gather_epi64(entries, _mm256_extracti128_si256(fi, 1), 8);
+    // Loaded one by one: on some processors a gather is slower than the
+    // loads it stands for.
+    alignas(32) int32_t at_first[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at_first), first);
+    const __m256i f0i = EntryPairs(entries, at_first, 0, 1, 4, 5);
+    const __m256i f1i = EntryPairs(entries, at_first, 2, 3, 6, 7);
     const __m256 f0 = _mm256_castsi256_ps(f0i), f1 = _mm256_castsi256_ps(f1i);
     const __m256i next_first = _mm256_permutevar8x32_epi32(first, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
     const __m256i shared = _mm256_or_si256(_mm256_cmpeq_epi32(last, next_first),
@@ -136,9 +156,10 @@ CHIPTAPE_AVX2 inline bool EightSpans(const WaveSlot& slot, const SpanSums& sums,
       l0 = _mm256_castsi256_ps(_mm256_alignr_epi8(f1i, f0i, 8));
       l1 = _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_permute2x128_si256(f0i, eighth, 0x21), f1i, 8));
     } else {
-      const __m256i li = _mm256_permutevar8x32_epi32(last, order);
-      l0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(entries, _mm256_castsi256_si128(li), 8));
-      l1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(entries, _mm256_extracti128_si256(li, 1), 8));
+      alignas(32) int32_t at_last[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at_last), last);
+      l0 = _mm256_castsi256_ps(EntryPairs(entries, at_last, 0, 1, 4, 5));
+      l1 = _mm256_castsi256_ps(EntryPairs(entries, at_last, 2, 3, 6, 7));
     }
     first_value = _mm256_castps_si256(_mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(2, 0, 2, 0)));
     const __m256i first_before = _mm256_castps_si256(_mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(3, 1, 3, 1)));
@@ -169,9 +190,9 @@ CHIPTAPE_AVX2 inline bool EightSpans(const WaveSlot& slot, const SpanSums& sums,
     last_value = _mm256_srai_epi32(v, 16);
     whole_sum = _mm256_setzero_si256();
   }
-  const __m128i low = Means(LowToDouble(first_value), LowToDouble(first_weight), LowToDouble(whole_sum),
+  const __m128i low = Means<kWide>(LowToDouble(first_value), LowToDouble(first_weight), LowToDouble(whole_sum),
                             LowToDouble(last_value), LowToDouble(last_weight), inverse);
-  const __m128i high = Means(HighToDouble(first_value), HighToDouble(first_weight), HighToDouble(whole_sum),
+  const __m128i high = Means<kWide>(HighToDouble(first_value), HighToDouble(first_weight), HighToDouble(whole_sum),
                              HighToDouble(last_value), HighToDouble(last_weight), inverse);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), _mm256_set_m128i(high, low));
   return true;
@@ -235,7 +256,6 @@ CHIPTAPE_AVX2 void NearestValues(const WaveSlot& slot, const float* at, int32_t*
                                  uint32_t count) {
   const __m256i loop_end = _mm256_set1_epi32(static_cast<int32_t>(slot.loop_end));
   const uint16_t* samples = &slot.samples[0];
-  const int* stored = reinterpret_cast<const int*>(samples);
   uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i index = _mm256_cvttps_epi32(_mm256_loadu_ps(at + i));
@@ -244,10 +264,9 @@ CHIPTAPE_AVX2 void NearestValues(const WaveSlot& slot, const float* at, int32_t*
       const __m256i d = FromLaneZero(index, lane_zero);
       // Within 16 frames of each other: from one window; else 32 bits from
       // each frame on (the frame and the one after it).
-      const __m256i stored_values =
-          lane_zero <= LastWindowStart(16) && AllLanes(Within(d, 15))
-              ? ValuesInWindow(samples + lane_zero, d)
-              : _mm256_and_si256(_mm256_i32gather_epi32(stored, index, 2), _mm256_set1_epi32(0xFFFF));
+      const __m256i stored_values = lane_zero <= LastWindowStart(16) && AllLanes(Within(d, 15))
+                                        ? ValuesInWindow(samples + lane_zero, d)
+                                        : StoredAt(samples, index);
       const __m256i v = _mm256_sub_epi32(stored_values, _mm256_set1_epi32(kSampleOffset));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i), v);
     } else {
