@@ -15,6 +15,7 @@
 #include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
+#include "playback/playback_reset.h"
 #include "sound/sound_registers.h"
 
 namespace {
@@ -52,10 +53,7 @@ std::vector<uint8_t> RoutineCode() {
 }
 
 void LoadTune() {
-  ResetNsfImage();
-  ResetMemoryBus();
-  ResetTuneDriver();
-  ResetSoundRegisters();
+  ResetPlayback();
   std::vector<uint8_t> file(kNsfHeaderSize, 0);
   std::memcpy(file.data(), "NESM\x1A\x01\x01\x01", 8);
   file[kNsfLoadAddress + 1] = 0x80;

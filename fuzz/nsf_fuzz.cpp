@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
-#include "sound/sound_registers.h"
+#include "playback/playback_reset.h"
+#include "playback/player_loop.h"
 
 namespace {
 
@@ -17,14 +17,13 @@ constexpr int kPlayCalls = 3;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetMemoryBus();
-  ResetSoundRegisters();
-  ResetTuneDriver();
+  // The bank stays: no input here loads one, and clearing it costs most of
+  // the fuzzer's speed.
+  ResetPlayback(WaveBankReset::kKeep);
   // A successful load starts from a fresh image; a failed one runs nothing.
   if (LoadNsfBytes(std::vector<uint8_t>(data, data + size)) != NsfLoadStatus::kOk) return 0;
   InstallDriverAddresses();
-  uint8_t first = NsfImage.header[kNsfStartingSong];
-  StartSongWithin(first == 0 ? 0 : static_cast<uint8_t>(first - 1), kFuzzStepLimit);
+  StartSongWithin(StartingSong(), kFuzzStepLimit);
   // A stuck init would end the player; the play calls still run here to
   // reach whatever state it left.
   for (int i = 0; i < kPlayCalls; ++i) CallPlayWithin(kFuzzStepLimit);

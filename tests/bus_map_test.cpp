@@ -9,6 +9,7 @@
 #include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
+#include "playback/playback_reset.h"
 #include "sound/sound_registers.h"
 
 namespace {
@@ -16,10 +17,7 @@ namespace {
 class BusMap : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetNsfImage();
-    ResetMemoryBus();
-    ResetSoundRegisters();
-    ResetTuneDriver();
+    ResetPlayback();
   }
   void TearDown() override { SetBusWriteHook(nullptr); }
 };
@@ -91,7 +89,7 @@ TEST_F(BusMap, StubIsReadOnly) {
   DriverStub[1] = 0x99;
   ResetMemoryBus();
   const uint8_t as_built[10] = {0xA9, 0x00, 0x20, 0x00, 0x00, 0x60, 0x20, 0x00, 0x00, 0x60};
-  EXPECT_EQ(std::memcmp(DriverStub, as_built, sizeof as_built), 0);
+  EXPECT_EQ(std::memcmp(DriverStub.data(), as_built, sizeof as_built), 0);
 }
 
 // Each sound register write through the bus has exactly the effect of the

@@ -9,6 +9,7 @@
 #include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
+#include "playback/playback_reset.h"
 #include "sound/sound_registers.h"
 
 namespace {
@@ -16,10 +17,7 @@ namespace {
 class DriverTunes : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetNsfImage();
-    ResetMemoryBus();
-    ResetSoundRegisters();
-    ResetTuneDriver();
+    ResetPlayback();
   }
   void TearDown() override { SetBusWriteHook(nullptr); }
 

@@ -7,7 +7,8 @@
 #include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
-#include "shell/player_loop.h"
+#include "playback/playback_reset.h"
+#include "playback/player_loop.h"
 #include "sound/output_ring.h"
 #include "sound/resampling.h"
 #include "sound/sound_start.h"
@@ -23,11 +24,7 @@ void DeviceTakesBlock() {
 class PlayerLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetNsfImage();
-    ResetMemoryBus();
-    ResetTuneDriver();
-    ResetSound();
-    ResetPlayer();
+    ResetPlayback();
     // init is a single RTS at $8000; play at $8001 counts its calls in $00.
     std::vector<uint8_t> nsf = {0x60, 0xE6, 0x00, 0x60};
     nsf.insert(nsf.begin(), kNsfHeaderSize, 0);

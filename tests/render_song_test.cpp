@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nsf/nsf_image.h"
+#include "playback/playback_reset.h"
 #include "render/render_song.h"
 #include "sound/resampling.h"
 
@@ -30,8 +31,8 @@ struct Seen {
 
 class RenderSongTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetRenderState(); }
-  void TearDown() override { ResetRenderState(); }
+  void SetUp() override { ResetPlayback(); }
+  void TearDown() override { ResetPlayback(); }
 
   std::vector<Seen> Render(uint64_t frames, const std::vector<KeyPress>& keys, uint8_t song = 1) {
     job_.nsf = &nsf_;

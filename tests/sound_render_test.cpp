@@ -54,18 +54,7 @@ void Apply(const Event& e) {
   switch (e.address) {
     case kSwitchReading: SetSmoothResampling(e.value); break;
     case kChangeSlot: ChangeSlot(e.value, e.frame); break;
-    case 0x4000: WritePulse1Control(e.value); break;
-    case 0x4002: WritePulse1PeriodLow(e.value); break;
-    case 0x4003: WritePulse1PeriodHigh(e.value); break;
-    case 0x4004: WritePulse2Control(e.value); break;
-    case 0x4006: WritePulse2PeriodLow(e.value); break;
-    case 0x4007: WritePulse2PeriodHigh(e.value); break;
-    case 0x4008: WriteTriangleLinear(e.value); break;
-    case 0x400A: WriteTrianglePeriodLow(e.value); break;
-    case 0x400B: WriteTrianglePeriodHigh(e.value); break;
-    case 0x400C: WriteNoiseVolume(e.value); break;
-    case 0x400E: WriteNoisePeriod(e.value); break;
-    case 0x4015: WriteSoundEnable(e.value); break;
+    default: WriteSoundRegister(e.address, e.value); break;
   }
 }
 

@@ -43,15 +43,15 @@ template <class Bus>
 
 // The eight addressing modes of ORA, AND, EOR, ADC, LDA, CMP and SBC,
 // which sit at the same offsets from the group's base opcode.
-#define CHIPTAPE_ALU_GROUP(base, op)                  \
-  case (base) + 0x09: o.op(o.Fetch()); break;         \
-  case (base) + 0x05: o.op(o.Read(o.Zp())); break;    \
-  case (base) + 0x15: o.op(o.Read(o.ZpX())); break;   \
-  case (base) + 0x0D: o.op(o.Read(o.Abs())); break;   \
-  case (base) + 0x1D: o.op(o.Read(o.AbsX())); break;  \
-  case (base) + 0x19: o.op(o.Read(o.AbsY())); break;  \
-  case (base) + 0x01: o.op(o.Read(o.IndX())); break;  \
-  case (base) + 0x11: o.op(o.Read(o.IndY())); break;
+#define CHIPTAPE_ALU_GROUP(base, op)                               \
+  case (base) + 0x09: o.op(o.Fetch()); break;         /* #imm */   \
+  case (base) + 0x05: o.op(o.Read(o.Zp())); break;    /* zp */     \
+  case (base) + 0x15: o.op(o.Read(o.ZpX())); break;   /* zp,X */   \
+  case (base) + 0x0D: o.op(o.Read(o.Abs())); break;   /* abs */    \
+  case (base) + 0x1D: o.op(o.Read(o.AbsX())); break;  /* abs,X */  \
+  case (base) + 0x19: o.op(o.Read(o.AbsY())); break;  /* abs,Y */  \
+  case (base) + 0x01: o.op(o.Read(o.IndX())); break;  /* (zp,X) */ \
+  case (base) + 0x11: o.op(o.Read(o.IndY())); break;  /* (zp),Y */
 
 // ASL, ROL, LSR, ROR, DEC and INC on memory: one read, one write.
 #define CHIPTAPE_MODIFY(opcode, mode, op) \
@@ -69,115 +69,122 @@ template <class Bus>
     if (cost < kMinimumCost) __builtin_unreachable();
     budget -= cost;
     switch (opcode) {
+      // ORA: $09 #imm, $05 zp, $15 zp,X, $0D abs, $1D abs,X, $19 abs,Y, $01 (zp,X), $11 (zp),Y
       CHIPTAPE_ALU_GROUP(0x00, Ora)
+      // AND: $29 #imm, $25 zp, $35 zp,X, $2D abs, $3D abs,X, $39 abs,Y, $21 (zp,X), $31 (zp),Y
       CHIPTAPE_ALU_GROUP(0x20, And)
+      // EOR: $49 #imm, $45 zp, $55 zp,X, $4D abs, $5D abs,X, $59 abs,Y, $41 (zp,X), $51 (zp),Y
       CHIPTAPE_ALU_GROUP(0x40, Eor)
+      // ADC: $69 #imm, $65 zp, $75 zp,X, $6D abs, $7D abs,X, $79 abs,Y, $61 (zp,X), $71 (zp),Y
       CHIPTAPE_ALU_GROUP(0x60, Adc)
+      // LDA: $A9 #imm, $A5 zp, $B5 zp,X, $AD abs, $BD abs,X, $B9 abs,Y, $A1 (zp,X), $B1 (zp),Y
       CHIPTAPE_ALU_GROUP(0xA0, Lda)
+      // CMP: $C9 #imm, $C5 zp, $D5 zp,X, $CD abs, $DD abs,X, $D9 abs,Y, $C1 (zp,X), $D1 (zp),Y
       CHIPTAPE_ALU_GROUP(0xC0, Cmp)
+      // SBC: $E9 #imm, $E5 zp, $F5 zp,X, $ED abs, $FD abs,X, $F9 abs,Y, $E1 (zp,X), $F1 (zp),Y
       CHIPTAPE_ALU_GROUP(0xE0, Sbc)
 
       // STA (no immediate form) and the other stores never read their target.
-      case 0x85: o.Write(o.Zp(), c.a); break;
-      case 0x95: o.Write(o.ZpX(), c.a); break;
-      case 0x8D: o.Write(o.Abs(), c.a); break;
-      case 0x9D: o.Write(o.AbsX(), c.a); break;
-      case 0x99: o.Write(o.AbsY(), c.a); break;
-      case 0x81: o.Write(o.IndX(), c.a); break;
-      case 0x91: o.Write(o.IndY(), c.a); break;
-      case 0x86: o.Write(o.Zp(), c.x); break;
-      case 0x96: o.Write(o.ZpY(), c.x); break;
-      case 0x8E: o.Write(o.Abs(), c.x); break;
-      case 0x84: o.Write(o.Zp(), c.y); break;
-      case 0x94: o.Write(o.ZpX(), c.y); break;
-      case 0x8C: o.Write(o.Abs(), c.y); break;
+      case 0x85: o.Write(o.Zp(), c.a); break;    // STA zp
+      case 0x95: o.Write(o.ZpX(), c.a); break;   // STA zp,X
+      case 0x8D: o.Write(o.Abs(), c.a); break;   // STA abs
+      case 0x9D: o.Write(o.AbsX(), c.a); break;  // STA abs,X
+      case 0x99: o.Write(o.AbsY(), c.a); break;  // STA abs,Y
+      case 0x81: o.Write(o.IndX(), c.a); break;  // STA (zp,X)
+      case 0x91: o.Write(o.IndY(), c.a); break;  // STA (zp),Y
+      case 0x86: o.Write(o.Zp(), c.x); break;    // STX zp
+      case 0x96: o.Write(o.ZpY(), c.x); break;   // STX zp,Y
+      case 0x8E: o.Write(o.Abs(), c.x); break;   // STX abs
+      case 0x84: o.Write(o.Zp(), c.y); break;    // STY zp
+      case 0x94: o.Write(o.ZpX(), c.y); break;   // STY zp,X
+      case 0x8C: o.Write(o.Abs(), c.y); break;   // STY abs
 
-      case 0xA2: o.Load(c.x, o.Fetch()); break;
-      case 0xA6: o.Load(c.x, o.Read(o.Zp())); break;
-      case 0xB6: o.Load(c.x, o.Read(o.ZpY())); break;
-      case 0xAE: o.Load(c.x, o.Read(o.Abs())); break;
-      case 0xBE: o.Load(c.x, o.Read(o.AbsY())); break;
-      case 0xA0: o.Load(c.y, o.Fetch()); break;
-      case 0xA4: o.Load(c.y, o.Read(o.Zp())); break;
-      case 0xB4: o.Load(c.y, o.Read(o.ZpX())); break;
-      case 0xAC: o.Load(c.y, o.Read(o.Abs())); break;
-      case 0xBC: o.Load(c.y, o.Read(o.AbsX())); break;
+      case 0xA2: o.Load(c.x, o.Fetch()); break;         // LDX #imm
+      case 0xA6: o.Load(c.x, o.Read(o.Zp())); break;    // LDX zp
+      case 0xB6: o.Load(c.x, o.Read(o.ZpY())); break;   // LDX zp,Y
+      case 0xAE: o.Load(c.x, o.Read(o.Abs())); break;   // LDX abs
+      case 0xBE: o.Load(c.x, o.Read(o.AbsY())); break;  // LDX abs,Y
+      case 0xA0: o.Load(c.y, o.Fetch()); break;         // LDY #imm
+      case 0xA4: o.Load(c.y, o.Read(o.Zp())); break;    // LDY zp
+      case 0xB4: o.Load(c.y, o.Read(o.ZpX())); break;   // LDY zp,X
+      case 0xAC: o.Load(c.y, o.Read(o.Abs())); break;   // LDY abs
+      case 0xBC: o.Load(c.y, o.Read(o.AbsX())); break;  // LDY abs,X
 
-      case 0xE0: o.Compare(c.x, o.Fetch()); break;
-      case 0xE4: o.Compare(c.x, o.Read(o.Zp())); break;
-      case 0xEC: o.Compare(c.x, o.Read(o.Abs())); break;
-      case 0xC0: o.Compare(c.y, o.Fetch()); break;
-      case 0xC4: o.Compare(c.y, o.Read(o.Zp())); break;
-      case 0xCC: o.Compare(c.y, o.Read(o.Abs())); break;
-      case 0x24: o.Bit(o.Read(o.Zp())); break;
-      case 0x2C: o.Bit(o.Read(o.Abs())); break;
+      case 0xE0: o.Compare(c.x, o.Fetch()); break;        // CPX #imm
+      case 0xE4: o.Compare(c.x, o.Read(o.Zp())); break;   // CPX zp
+      case 0xEC: o.Compare(c.x, o.Read(o.Abs())); break;  // CPX abs
+      case 0xC0: o.Compare(c.y, o.Fetch()); break;        // CPY #imm
+      case 0xC4: o.Compare(c.y, o.Read(o.Zp())); break;   // CPY zp
+      case 0xCC: o.Compare(c.y, o.Read(o.Abs())); break;  // CPY abs
+      case 0x24: o.Bit(o.Read(o.Zp())); break;            // BIT zp
+      case 0x2C: o.Bit(o.Read(o.Abs())); break;           // BIT abs
 
-      case 0x0A: c.a = o.Asl(c.a); break;
-      CHIPTAPE_MODIFY(0x06, Zp, Asl)
-      CHIPTAPE_MODIFY(0x16, ZpX, Asl)
-      CHIPTAPE_MODIFY(0x0E, Abs, Asl)
-      CHIPTAPE_MODIFY(0x1E, AbsX, Asl)
-      case 0x2A: c.a = o.Rol(c.a); break;
-      CHIPTAPE_MODIFY(0x26, Zp, Rol)
-      CHIPTAPE_MODIFY(0x36, ZpX, Rol)
-      CHIPTAPE_MODIFY(0x2E, Abs, Rol)
-      CHIPTAPE_MODIFY(0x3E, AbsX, Rol)
-      case 0x4A: c.a = o.Lsr(c.a); break;
-      CHIPTAPE_MODIFY(0x46, Zp, Lsr)
-      CHIPTAPE_MODIFY(0x56, ZpX, Lsr)
-      CHIPTAPE_MODIFY(0x4E, Abs, Lsr)
-      CHIPTAPE_MODIFY(0x5E, AbsX, Lsr)
-      case 0x6A: c.a = o.Ror(c.a); break;
-      CHIPTAPE_MODIFY(0x66, Zp, Ror)
-      CHIPTAPE_MODIFY(0x76, ZpX, Ror)
-      CHIPTAPE_MODIFY(0x6E, Abs, Ror)
-      CHIPTAPE_MODIFY(0x7E, AbsX, Ror)
-      CHIPTAPE_MODIFY(0xC6, Zp, Dec)
-      CHIPTAPE_MODIFY(0xD6, ZpX, Dec)
-      CHIPTAPE_MODIFY(0xCE, Abs, Dec)
-      CHIPTAPE_MODIFY(0xDE, AbsX, Dec)
-      CHIPTAPE_MODIFY(0xE6, Zp, Inc)
-      CHIPTAPE_MODIFY(0xF6, ZpX, Inc)
-      CHIPTAPE_MODIFY(0xEE, Abs, Inc)
-      CHIPTAPE_MODIFY(0xFE, AbsX, Inc)
+      case 0x0A: c.a = o.Asl(c.a); break;  // ASL A
+      CHIPTAPE_MODIFY(0x06, Zp, Asl)       // ASL zp
+      CHIPTAPE_MODIFY(0x16, ZpX, Asl)      // ASL zp,X
+      CHIPTAPE_MODIFY(0x0E, Abs, Asl)      // ASL abs
+      CHIPTAPE_MODIFY(0x1E, AbsX, Asl)     // ASL abs,X
+      case 0x2A: c.a = o.Rol(c.a); break;  // ROL A
+      CHIPTAPE_MODIFY(0x26, Zp, Rol)       // ROL zp
+      CHIPTAPE_MODIFY(0x36, ZpX, Rol)      // ROL zp,X
+      CHIPTAPE_MODIFY(0x2E, Abs, Rol)      // ROL abs
+      CHIPTAPE_MODIFY(0x3E, AbsX, Rol)     // ROL abs,X
+      case 0x4A: c.a = o.Lsr(c.a); break;  // LSR A
+      CHIPTAPE_MODIFY(0x46, Zp, Lsr)       // LSR zp
+      CHIPTAPE_MODIFY(0x56, ZpX, Lsr)      // LSR zp,X
+      CHIPTAPE_MODIFY(0x4E, Abs, Lsr)      // LSR abs
+      CHIPTAPE_MODIFY(0x5E, AbsX, Lsr)     // LSR abs,X
+      case 0x6A: c.a = o.Ror(c.a); break;  // ROR A
+      CHIPTAPE_MODIFY(0x66, Zp, Ror)       // ROR zp
+      CHIPTAPE_MODIFY(0x76, ZpX, Ror)      // ROR zp,X
+      CHIPTAPE_MODIFY(0x6E, Abs, Ror)      // ROR abs
+      CHIPTAPE_MODIFY(0x7E, AbsX, Ror)     // ROR abs,X
+      CHIPTAPE_MODIFY(0xC6, Zp, Dec)       // DEC zp
+      CHIPTAPE_MODIFY(0xD6, ZpX, Dec)      // DEC zp,X
+      CHIPTAPE_MODIFY(0xCE, Abs, Dec)      // DEC abs
+      CHIPTAPE_MODIFY(0xDE, AbsX, Dec)     // DEC abs,X
+      CHIPTAPE_MODIFY(0xE6, Zp, Inc)       // INC zp
+      CHIPTAPE_MODIFY(0xF6, ZpX, Inc)      // INC zp,X
+      CHIPTAPE_MODIFY(0xEE, Abs, Inc)      // INC abs
+      CHIPTAPE_MODIFY(0xFE, AbsX, Inc)     // INC abs,X
 
-      case 0xE8: c.x = o.Inc(c.x); break;
-      case 0xC8: c.y = o.Inc(c.y); break;
-      case 0xCA: c.x = o.Dec(c.x); break;
-      case 0x88: c.y = o.Dec(c.y); break;
+      case 0xE8: c.x = o.Inc(c.x); break;  // INX
+      case 0xC8: c.y = o.Inc(c.y); break;  // INY
+      case 0xCA: c.x = o.Dec(c.x); break;  // DEX
+      case 0x88: c.y = o.Dec(c.y); break;  // DEY
 
-      case 0xAA: o.Load(c.x, c.a); break;
-      case 0xA8: o.Load(c.y, c.a); break;
-      case 0x8A: o.Load(c.a, c.x); break;
-      case 0x98: o.Load(c.a, c.y); break;
-      case 0xBA: o.Load(c.x, c.s); break;
-      case 0x9A: c.s = c.x; break;
+      case 0xAA: o.Load(c.x, c.a); break;  // TAX
+      case 0xA8: o.Load(c.y, c.a); break;  // TAY
+      case 0x8A: o.Load(c.a, c.x); break;  // TXA
+      case 0x98: o.Load(c.a, c.y); break;  // TYA
+      case 0xBA: o.Load(c.x, c.s); break;  // TSX
+      case 0x9A: c.s = c.x; break;         // TXS
 
-      case 0x10: o.Branch(!(c.p & kFlagN)); break;
-      case 0x30: o.Branch(c.p & kFlagN); break;
-      case 0x50: o.Branch(!(c.p & kFlagV)); break;
-      case 0x70: o.Branch(c.p & kFlagV); break;
-      case 0x90: o.Branch(!(c.p & kFlagC)); break;
-      case 0xB0: o.Branch(c.p & kFlagC); break;
-      case 0xD0: o.Branch(!(c.p & kFlagZ)); break;
-      case 0xF0: o.Branch(c.p & kFlagZ); break;
+      case 0x10: o.Branch(!(c.p & kFlagN)); break;  // BPL rel
+      case 0x30: o.Branch(c.p & kFlagN); break;     // BMI rel
+      case 0x50: o.Branch(!(c.p & kFlagV)); break;  // BVC rel
+      case 0x70: o.Branch(c.p & kFlagV); break;     // BVS rel
+      case 0x90: o.Branch(!(c.p & kFlagC)); break;  // BCC rel
+      case 0xB0: o.Branch(c.p & kFlagC); break;     // BCS rel
+      case 0xD0: o.Branch(!(c.p & kFlagZ)); break;  // BNE rel
+      case 0xF0: o.Branch(c.p & kFlagZ); break;     // BEQ rel
 
-      case 0x18: c.p &= ~kFlagC; break;
-      case 0x38: c.p |= kFlagC; break;
-      case 0x58: c.p &= ~kFlagI; break;
-      case 0x78: c.p |= kFlagI; break;
-      case 0xB8: c.p &= ~kFlagV; break;
-      case 0xD8: c.p &= ~kFlagD; break;
-      case 0xF8: c.p |= kFlagD; break;
+      case 0x18: c.p &= ~kFlagC; break;  // CLC
+      case 0x38: c.p |= kFlagC; break;   // SEC
+      case 0x58: c.p &= ~kFlagI; break;  // CLI
+      case 0x78: c.p |= kFlagI; break;   // SEI
+      case 0xB8: c.p &= ~kFlagV; break;  // CLV
+      case 0xD8: c.p &= ~kFlagD; break;  // CLD
+      case 0xF8: c.p |= kFlagD; break;   // SED
 
-      case 0x48: o.Push(c.a); break;
-      case 0x68: o.Load(c.a, o.Pull()); break;
+      case 0x48: o.Push(c.a); break;            // PHA
+      case 0x68: o.Load(c.a, o.Pull()); break;  // PLA
       // PHP pushes P as it is; PLP always leaves B and bit 5 set.
-      case 0x08: o.Push(c.p); break;
-      case 0x28: c.p = o.Pull() | kFlagB | kFlagBit5; break;
+      case 0x08: o.Push(c.p); break;                          // PHP
+      case 0x28: c.p = o.Pull() | kFlagB | kFlagBit5; break;  // PLP
 
-      case 0x4C: c.pc = o.Fetch16(); break;
-      case 0x6C: {
+      case 0x4C: c.pc = o.Fetch16(); break;  // JMP abs
+      case 0x6C: {                           // JMP (abs)
         // The pointer's high byte comes from the same page: JMP ($12FF) reads $1200.
         uint16_t pointer = o.Fetch16();
         uint8_t lo = o.Read(pointer);
@@ -185,7 +192,7 @@ template <class Bus>
         c.pc = static_cast<uint16_t>(lo | (o.Read(high_at) << 8));
         break;
       }
-      case 0x20: {
+      case 0x20: {  // JSR abs
         // Pushes the address of JSR's last byte; RTS adds the 1 back.
         uint8_t lo = o.Fetch();
         uint8_t hi = o.Read(c.pc);
@@ -194,20 +201,20 @@ template <class Bus>
         c.pc = static_cast<uint16_t>(lo | (hi << 8));
         break;
       }
-      case 0x60: {
+      case 0x60: {  // RTS
         uint8_t lo = o.Pull();
         uint8_t hi = o.Pull();
         c.pc = static_cast<uint16_t>((lo | (hi << 8)) + 1);
         break;
       }
-      case 0x40: {
+      case 0x40: {  // RTI
         c.p = o.Pull() | kFlagBit5;
         uint8_t lo = o.Pull();
         uint8_t hi = o.Pull();
         c.pc = static_cast<uint16_t>(lo | (hi << 8));
         break;
       }
-      case 0x00: {
+      case 0x00: {  // BRK
         // The byte after BRK is skipped unread; B is set only in the pushed copy.
         ++c.pc;
         o.Push(static_cast<uint8_t>(c.pc >> 8));
@@ -219,7 +226,7 @@ template <class Bus>
         break;
       }
 
-      case 0xEA: break;
+      case 0xEA: break;  // NOP
 
       // The 105 values that are not documented instructions: one-byte no-ops.
       // With every value listed the jump table needs no range test.

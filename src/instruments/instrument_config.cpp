@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "common/read_file.h"
 #include "instruments/config_numbers.h"
@@ -14,20 +15,42 @@ namespace {
 
 constexpr size_t kTokenLimit = 256;  // a token this long ends the load
 
-enum class WaveKey { kFile, kLoopSample, kSampleStart, kLoopStart, kLoopEnd, kFreqModifier };
+// Where the pass is. A state that waits for a token comes just before the
+// state that reads it; the two brace states skip single characters up to the
+// "{" that opens their block.
+enum class State {
+  kOutside,            // between top-level items
+  kOutsideWord,        // in a top-level word
+  kAwaitWaveNumber,    // after "wave"
+  kWaveNumber,
+  kAwaitWaveBrace,     // after the wave number
+  kAwaitWaveKey,       // in a wave block, before a key or "}"
+  kWaveKey,
+  kAwaitWaveValue,
+  kWaveValue,
+  kAwaitMappingBrace,  // after "mapping"
+  kAwaitMappingKey,    // in the mapping block, before a key or "}"
+  kMappingKey,
+  kAwaitMappingValue,
+  kMappingValue,
+};
 
-struct WaveKeyName {
-  const char* word;
-  WaveKey key;
-};
-constexpr WaveKeyName kWaveKeys[] = {
-    {"file:", WaveKey::kFile},           {"loopsample:", WaveKey::kLoopSample},
-    {"sample_start:", WaveKey::kSampleStart}, {"loop_start:", WaveKey::kLoopStart},
-    {"loop_end:", WaveKey::kLoopEnd},    {"freq_modifier:", WaveKey::kFreqModifier},
-};
-// In ChannelMap order.
-constexpr const char* kMappingKeys[kChannelMapEntries] = {
-    "Square0:", "Square1:", "Square2:", "Square3:", "Triangle:", "Noise:", "NoiseRandom:"};
+enum class WaveKey { kFile, kLoopSample, kSampleStart, kLoopStart, kLoopEnd, kFreqModifier };
+// In WaveKey order; the key itself is the word with a colon after it.
+constexpr const char* kWaveKeyWords[] = {"file",       "loopsample", "sample_start",
+                                         "loop_start", "loop_end",   "freq_modifier"};
+constexpr int kWaveKeys = static_cast<int>(WaveKey::kFreqModifier) + 1;
+static_assert(std::size(kWaveKeyWords) == kWaveKeys);
+
+const char* WordOf(WaveKey key) { return kWaveKeyWords[static_cast<int>(key)]; }
+
+// Whether token is word with a colon written directly after it, the form of
+// every key in a block.
+bool IsKey(const char* token, const char* word) {
+  const size_t length = std::strlen(word);
+  return std::strncmp(token, word, length) == 0 && token[length] == ':' &&
+         token[length + 1] == '\0';
+}
 
 bool IsWhiteSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Bytes from 0x80 on count as graphic so that UTF-8 file names work.
@@ -62,97 +85,160 @@ class ConfigPass {
   }
 
  private:
+  // Whether the pass is inside a token, whose end acts.
   bool InToken() const {
-    return state_ == 1 || state_ == 3 || state_ == 6 || state_ == 8 || state_ == 11 ||
-           state_ == 13;
+    switch (state_) {
+      case State::kOutsideWord:
+      case State::kWaveNumber:
+      case State::kWaveKey:
+      case State::kWaveValue:
+      case State::kMappingKey:
+      case State::kMappingValue:
+        return true;
+      case State::kOutside:
+      case State::kAwaitWaveNumber:
+      case State::kAwaitWaveBrace:
+      case State::kAwaitWaveKey:
+      case State::kAwaitWaveValue:
+      case State::kAwaitMappingBrace:
+      case State::kAwaitMappingKey:
+      case State::kAwaitMappingValue:
+        return false;
+    }
+    return false;
   }
 
   // Returns false when the load ends here.
   bool Feed(uint8_t c) {
     switch (state_) {
-      case 0: case 2: case 5: case 7: case 10: case 12:
-        if (StartsToken(c)) {
-          token_[0] = static_cast<char>(c);
-          token_length_ = 1;
-          token_line_ = line_;
-          ++state_;
-        }
+      case State::kOutside: StartToken(c, State::kOutsideWord); return true;
+      case State::kAwaitWaveNumber: StartToken(c, State::kWaveNumber); return true;
+      case State::kAwaitWaveKey: StartToken(c, State::kWaveKey); return true;
+      case State::kAwaitWaveValue: StartToken(c, State::kWaveValue); return true;
+      case State::kAwaitMappingKey: StartToken(c, State::kMappingKey); return true;
+      case State::kAwaitMappingValue: StartToken(c, State::kMappingValue); return true;
+      case State::kAwaitWaveBrace:
+        if (c == '{') state_ = State::kAwaitWaveKey;
         return true;
-      case 4: case 9:
-        if (c == '{') ++state_;
+      case State::kAwaitMappingBrace:
+        if (c == '{') state_ = State::kAwaitMappingKey;
         return true;
-      default:
-        if (IsWhiteSpace(c)) {
-          EndToken();
-          return true;
-        }
-        token_[token_length_++] = static_cast<char>(c);
-        if (token_length_ == kTokenLimit) {
-          Say("line " + std::to_string(token_line_) + ": a word of " +
-              std::to_string(kTokenLimit) + " characters or more; the rest of the file is ignored");
-          return false;
-        }
-        return true;
+      case State::kOutsideWord:
+      case State::kWaveNumber:
+      case State::kWaveKey:
+      case State::kWaveValue:
+      case State::kMappingKey:
+      case State::kMappingValue:
+        return ExtendToken(c);
     }
+    return true;
   }
 
+  // A byte that cannot start a token is skipped.
+  void StartToken(uint8_t c, State token_state) {
+    if (!StartsToken(c)) return;
+    token_[0] = static_cast<char>(c);
+    token_length_ = 1;
+    token_line_ = line_;
+    state_ = token_state;
+  }
+
+  // Returns false when the load ends here.
+  bool ExtendToken(uint8_t c) {
+    if (IsWhiteSpace(c)) {
+      EndToken();
+      return true;
+    }
+    token_[token_length_++] = static_cast<char>(c);
+    if (token_length_ == kTokenLimit) {
+      Say("line " + std::to_string(token_line_) + ": a word of " + std::to_string(kTokenLimit) +
+          " characters or more; the rest of the file is ignored");
+      return false;
+    }
+    return true;
+  }
+
+  // Acts on the token just read, in the state that read it.
   void EndToken() {
     token_[token_length_] = '\0';
     const char* token = token_;
     switch (state_) {
-      case 1:
-        state_ = std::strcmp(token, "wave") == 0 ? 2 : std::strcmp(token, "mapping") == 0 ? 9 : 0;
-        break;
-      case 3:
+      case State::kOutsideWord:
+        state_ = std::strcmp(token, "wave") == 0      ? State::kAwaitWaveNumber
+                 : std::strcmp(token, "mapping") == 0 ? State::kAwaitMappingBrace
+                                                      : State::kOutside;
+        return;
+      case State::kWaveNumber:
         wave_number_ = static_cast<uint8_t>(ReadConfigInteger(token).low_bits);
-        state_ = 4;
-        break;
-      case 6:
-        if (std::strcmp(token, "}") == 0) {
-          CloseWaveBlock();
-          state_ = 0;
-          break;
-        }
-        state_ = 5;
-        for (const WaveKeyName& k : kWaveKeys) {
-          if (std::strcmp(token, k.word) == 0) {
-            wave_key_ = k.key;
-            state_ = 7;
-          }
-        }
-        if (state_ == 5) SaySkipped("wave");
-        break;
-      case 8:
+        state_ = State::kAwaitWaveBrace;
+        return;
+      case State::kWaveKey:
+        EndWaveKey(token);
+        return;
+      case State::kWaveValue:
         StoreWaveValue(token);
-        state_ = 5;
-        break;
-      case 11:
-        if (std::strcmp(token, "}") == 0) {
-          state_ = 0;
-          break;
-        }
-        state_ = 10;
-        for (int entry = 0; entry < kChannelMapEntries; ++entry) {
-          if (std::strcmp(token, kMappingKeys[entry]) == 0) {
-            mapping_key_ = entry;
-            state_ = 12;
-          }
-        }
-        if (state_ == 10) SaySkipped("mapping");
-        break;
-      case 13: {
-        const ConfigInteger value = ReadConfigInteger(token);
-        if (value.fits && value.value >= 0 && value.value < kWaveSlots) {
-          ChannelMap[mapping_key_] = value.value;
-        } else {
-          Say(Where() + std::string(kMappingKeys[mapping_key_]) + " " + token +
-              " is not a slot 0-7; the entry keeps " + std::to_string(ChannelMap[mapping_key_]));
-        }
-        state_ = 10;
-        break;
+        state_ = State::kAwaitWaveKey;
+        return;
+      case State::kMappingKey:
+        EndMappingKey(token);
+        return;
+      case State::kMappingValue:
+        StoreMappingValue(token);
+        state_ = State::kAwaitMappingKey;
+        return;
+      case State::kOutside:
+      case State::kAwaitWaveNumber:
+      case State::kAwaitWaveBrace:
+      case State::kAwaitWaveKey:
+      case State::kAwaitWaveValue:
+      case State::kAwaitMappingBrace:
+      case State::kAwaitMappingKey:
+      case State::kAwaitMappingValue:
+        return;  // no token is read in these
+    }
+  }
+
+  // A word that is not a key is skipped alone: the next token is a key again.
+  void EndWaveKey(const char* token) {
+    if (std::strcmp(token, "}") == 0) {
+      CloseWaveBlock();
+      state_ = State::kOutside;
+      return;
+    }
+    for (int k = 0; k < kWaveKeys; ++k) {
+      if (IsKey(token, kWaveKeyWords[k])) {
+        wave_key_ = static_cast<WaveKey>(k);
+        state_ = State::kAwaitWaveValue;
+        return;
       }
-      default:
-        break;
+    }
+    SaySkipped("wave");
+    state_ = State::kAwaitWaveKey;
+  }
+
+  void EndMappingKey(const char* token) {
+    if (std::strcmp(token, "}") == 0) {
+      state_ = State::kOutside;
+      return;
+    }
+    for (int entry = 0; entry < kChannelMapEntries; ++entry) {
+      if (IsKey(token, kChannelMapEntryNames[entry])) {
+        mapping_entry_ = static_cast<ChannelMapEntry>(entry);
+        state_ = State::kAwaitMappingValue;
+        return;
+      }
+    }
+    SaySkipped("mapping");
+    state_ = State::kAwaitMappingKey;
+  }
+
+  void StoreMappingValue(const char* token) {
+    const ConfigInteger value = ReadConfigInteger(token);
+    if (value.fits && value.value >= 0 && value.value < kWaveSlots) {
+      ChannelMap[mapping_entry_] = value.value;
+    } else {
+      Say(Where() + kChannelMapEntryNames[mapping_entry_] + ": " + token +
+          " is not a slot 0-7; the entry keeps " + std::to_string(ChannelMap[mapping_entry_]));
     }
   }
 
@@ -160,13 +246,13 @@ class ConfigPass {
     switch (wave_key_) {
       case WaveKey::kFile: settings_.file = token; break;
       case WaveKey::kLoopSample: break;  // every slot loops whatever it says
-      case WaveKey::kSampleStart: settings_.sample_start = Fraction("sample_start:", token); break;
-      case WaveKey::kLoopStart: settings_.loop_start = Fraction("loop_start:", token); break;
-      case WaveKey::kLoopEnd: settings_.loop_end = Fraction("loop_end:", token); break;
+      case WaveKey::kSampleStart: settings_.sample_start = Fraction(wave_key_, token); break;
+      case WaveKey::kLoopStart: settings_.loop_start = Fraction(wave_key_, token); break;
+      case WaveKey::kLoopEnd: settings_.loop_end = Fraction(wave_key_, token); break;
       case WaveKey::kFreqModifier: {
         const float value = ReadConfigReal(token);
         if (!(value > 0.0f) || !std::isfinite(value)) {
-          Say(Where() + "freq_modifier: " + token +
+          Say(Where() + WordOf(wave_key_) + ": " + token +
               " is not a positive number; a slot given it stays silent");
         }
         settings_.freq_modifier = value;
@@ -176,11 +262,11 @@ class ConfigPass {
   }
 
   // Fractions are clamped to 0..1 so that every point lies inside the sound.
-  float Fraction(const char* key, const char* token) {
+  float Fraction(WaveKey key, const char* token) {
     const float value = ReadConfigReal(token);
     if (value >= 0.0f && value <= 1.0f) return value;
     const float clamped = value > 1.0f ? 1.0f : 0.0f;  // NaN cannot occur, but would give 0
-    Say(Where() + key + " " + token + " is outside 0..1; " + (clamped > 0.0f ? "1" : "0") +
+    Say(Where() + WordOf(key) + ": " + token + " is outside 0..1; " + (clamped > 0.0f ? "1" : "0") +
         " is used");
     return clamped;
   }
@@ -250,14 +336,14 @@ class ConfigPass {
   std::vector<std::string>* diagnostics_;
   WaveFileFetcher fetch_;
 
-  int state_ = 0;
+  State state_ = State::kOutside;
   char token_[kTokenLimit + 1] = {};
   size_t token_length_ = 0;
   size_t line_ = 1;
   size_t token_line_ = 1;
   uint8_t wave_number_ = 0;
   WaveKey wave_key_ = WaveKey::kFile;
-  int mapping_key_ = 0;
+  ChannelMapEntry mapping_entry_ = Square0;
   BlockSettings settings_;
 };
 

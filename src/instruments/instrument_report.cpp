@@ -5,11 +5,6 @@
 
 #include "instruments/wave_bank.h"
 
-namespace {
-constexpr const char* kEntryNames[kChannelMapEntries] = {
-    "Square0", "Square1", "Square2", "Square3", "Triangle", "Noise", "NoiseRandom"};
-}  // namespace
-
 std::string FormatInstrumentReport() {
   std::string report;
   char line[256];
@@ -27,7 +22,7 @@ std::string FormatInstrumentReport() {
   report += "channel map:\n";
   for (int entry = 0; entry < kChannelMapEntries; ++entry) {
     const int32_t slot = ChannelMap[entry];
-    std::snprintf(line, sizeof line, "  %-12s slot %d%s\n", kEntryNames[entry],
+    std::snprintf(line, sizeof line, "  %-12s slot %d%s\n", kChannelMapEntryNames[entry],
                   static_cast<int>(slot),
                   entry == NoiseRandom ? " (played by no voice)"
                   : IsSlotPlayable(slot) ? ""

@@ -6,7 +6,13 @@
 
 WaveSlot WaveBank[kWaveSlots];
 std::string WaveSlotFileName[kWaveSlots];
-int32_t ChannelMap[kChannelMapEntries] = {1, 0, 2, 0, 3, 4, 4};
+// Constant-initialized from the defaults, entry by entry (a C array cannot be
+// copied whole in an initializer), so the map holds them before any code runs.
+static_assert(kChannelMapEntries == 7, "a new entry needs its place in the list below");
+int32_t ChannelMap[kChannelMapEntries] = {
+    kChannelMapDefaults[Square0],  kChannelMapDefaults[Square1], kChannelMapDefaults[Square2],
+    kChannelMapDefaults[Square3],  kChannelMapDefaults[Triangle], kChannelMapDefaults[Noise],
+    kChannelMapDefaults[NoiseRandom]};
 
 namespace {
 

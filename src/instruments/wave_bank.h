@@ -60,8 +60,15 @@ enum ChannelMapEntry : int {
   kChannelMapEntries
 };
 
-extern int32_t ChannelMap[kChannelMapEntries];
+// In ChannelMapEntry order: the slot each entry names at program start and
+// after ResetWaveBank, and the entry's name (the configuration's key is the
+// name with a colon after it).
 constexpr int32_t kChannelMapDefaults[kChannelMapEntries] = {1, 0, 2, 0, 3, 4, 4};
+constexpr const char* kChannelMapEntryNames[kChannelMapEntries] = {
+    "Square0", "Square1", "Square2", "Square3", "Triangle", "Noise", "NoiseRandom"};
+
+// Holds kChannelMapDefaults from program start on.
+extern int32_t ChannelMap[kChannelMapEntries];
 
 // A voice can play a slot only when the slot number names one of the eight
 // slots, loop_start < loop_end <= frames, and freq_modifier is a positive

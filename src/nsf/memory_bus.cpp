@@ -8,16 +8,13 @@
 
 namespace {
 
-// LDA #song / JSR init / RTS / JSR play / RTS; bytes 1, 3-4 and 7-8 are filled in.
-constexpr uint8_t kStubAsBuilt[10] = {0xA9, 0x00, 0x20, 0x00, 0x00, 0x60, 0x20, 0x00, 0x00, 0x60};
-
 BusWriteHook WriteHook = nullptr;
 
 }  // namespace
 
 uint8_t WorkRam[2048];
 uint8_t ExtraRam[8192];
-uint8_t DriverStub[10] = {0xA9, 0x00, 0x20, 0x00, 0x00, 0x60, 0x20, 0x00, 0x00, 0x60};
+DriverStubBytes DriverStub = kDriverStubAsBuilt;
 
 uint8_t BusReadRegisters(uint16_t address) {
   // Only $2002 itself reads 0, so a wait for vertical blank never ends.
@@ -31,24 +28,9 @@ void BusWriteRegisters(uint16_t address, uint8_t value) {
   if (WriteHook != nullptr && ((address >= 0x4000 && address <= 0x4017) || address >= 0x5FF8)) {
     WriteHook(address, value);
   }
-  switch (address) {
-    case 0x4000: WritePulse1Control(value); break;
-    case 0x4002: WritePulse1PeriodLow(value); break;
-    case 0x4003: WritePulse1PeriodHigh(value); break;
-    case 0x4004: WritePulse2Control(value); break;
-    case 0x4006: WritePulse2PeriodLow(value); break;
-    case 0x4007: WritePulse2PeriodHigh(value); break;
-    case 0x4008: WriteTriangleLinear(value); break;
-    case 0x400A: WriteTrianglePeriodLow(value); break;
-    case 0x400B: WriteTrianglePeriodHigh(value); break;
-    case 0x400C: WriteNoiseVolume(value); break;
-    case 0x400E: WriteNoisePeriod(value); break;
-    case 0x4015: WriteSoundEnable(value); break;
-    default:
-      // Bank registers are honoured whether or not the file is banked.
-      if (address >= 0x5FF8) SwitchBank(address - 0x5FF8u, value);
-      break;
-  }
+  if (WriteSoundRegister(address, value)) return;
+  // Bank registers are honoured whether or not the file is banked.
+  if (address >= 0x5FF8) SwitchBank(address - 0x5FF8u, value);
 }
 
 void ClearRam() {
@@ -60,6 +42,6 @@ void SetBusWriteHook(BusWriteHook hook) { WriteHook = hook; }
 
 void ResetMemoryBus() {
   ClearRam();
-  std::memcpy(DriverStub, kStubAsBuilt, sizeof DriverStub);
+  DriverStub = kDriverStubAsBuilt;
   WriteHook = nullptr;
 }

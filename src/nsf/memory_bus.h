@@ -6,16 +6,19 @@
 // take the out-of-line path in memory_bus.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "nsf/nsf_image.h"
 
 extern uint8_t WorkRam[2048];
 extern uint8_t ExtraRam[8192];
-extern uint8_t DriverStub[10];
 
-// Open bus: what an address with nothing behind it reads.
-constexpr uint8_t kOpenBus = 0xAA;
+// The driver program at $5000: LDA #song / JSR init / RTS / JSR play / RTS.
+// The tune driver fills in bytes 1 (the song), 3-4 (init) and 7-8 (play).
+using DriverStubBytes = std::array<uint8_t, 10>;
+constexpr DriverStubBytes kDriverStubAsBuilt = {0xA9, 0x00, 0x20, 0x00, 0x00, 0x60, 0x20, 0x00, 0x00, 0x60};
+extern DriverStubBytes DriverStub;
 
 // $2000-$5FFF: the picture-processor status, the sound status, the stub and
 // open bus.

@@ -14,7 +14,7 @@ namespace {
 
 uint32_t Pad() { return NsfImage.load_address & 0x0FFF; }
 
-uint8_t ByteAt(uint32_t offset) { return offset < NsfImage.size ? NsfImage.file[offset] : 0xAA; }
+uint8_t ByteAt(uint32_t offset) { return offset < NsfImage.size ? NsfImage.file[offset] : kOpenBus; }
 
 void RefreshBankBytes(uint32_t first, uint32_t count) {
   for (uint32_t i = first; i < first + count; ++i) BankBytes[i] = ByteAt(BankMap[i]);
@@ -78,5 +78,5 @@ bool LoadNsfImage(const char* path, std::string& error) {
 void ResetNsfImage() {
   NsfImage = NsfImageData{};
   std::memset(BankMap, 0, sizeof BankMap);
-  std::memset(BankBytes, 0xAA, sizeof BankBytes);  // no file: open bus
+  std::memset(BankBytes, kOpenBus, sizeof BankBytes);  // no file
 }

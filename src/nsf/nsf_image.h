@@ -12,13 +12,24 @@ constexpr uint32_t kBankWindows = 8;
 // No bank can reach past this offset, so a longer file is held only this far.
 constexpr uint32_t kNsfMaxVisibleSize = kNsfHeaderSize + 256 * kBankSize;
 
-// Header offsets the player uses.
+// Header offsets: the machine uses the song numbers, the addresses and the
+// bank-init bytes; the rest is shown to users.
+constexpr int kNsfVersion = 5;
 constexpr int kNsfSongCount = 6;
 constexpr int kNsfStartingSong = 7;
 constexpr int kNsfLoadAddress = 8;
 constexpr int kNsfInitAddress = 10;
 constexpr int kNsfPlayAddress = 12;
+constexpr int kNsfTitle = 0x0E, kNsfArtist = 0x2E, kNsfCopyright = 0x4E, kNsfTextSize = 32;
+constexpr int kNsfNtscSpeed = 0x6E;
 constexpr int kNsfBankInit = 0x70;
+constexpr int kNsfPalSpeed = 0x78;
+constexpr int kNsfVideo = 0x7A;
+constexpr int kNsfExpansion = 0x7B;
+
+// Open bus: what an address with nothing behind it reads, and every address
+// of $8000-$FFFF before a file is loaded.
+constexpr uint8_t kOpenBus = 0xAA;
 
 struct NsfImageData {
   std::vector<uint8_t> file;  // the file as read (at most kNsfMaxVisibleSize bytes)
@@ -31,9 +42,10 @@ struct NsfImageData {
 extern NsfImageData NsfImage;
 // One file offset per CPU address $8000-$FFFF (index = address - $8000).
 extern uint32_t BankMap[0x8000];
-// The byte each of those addresses shows (the file byte at its BankMap
-// offset, $AA when there is none), kept in step with BankMap so that the
-// CPU's reads of the NSF data are a single lookup.
+// The byte each of those addresses shows: the file byte at its BankMap
+// offset. An address no data reaches has offset 0 and so shows the file's
+// first byte; only before any file is loaded do they read kOpenBus. Kept in
+// step with BankMap so that the CPU's reads of the NSF data are one lookup.
 extern uint8_t BankBytes[0x8000];
 
 enum class NsfLoadStatus { kOk, kCannotRead, kTooShort };

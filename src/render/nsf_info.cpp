@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr int kNsfVersion = 5;
-constexpr int kNsfTitle = 14, kNsfArtist = 46, kNsfCopyright = 78, kNsfTextSize = 32;
-constexpr int kNsfNtscSpeed = 110, kNsfPalSpeed = 120;
-constexpr int kNsfVideo = 122, kNsfExpansion = 123;
-
 constexpr const char* kExpansionChips[8] = {
     "VRC6", "VRC7", "FDS", "MMC5", "Namco 163", "Sunsoft 5B", "VT02+", "unknown (bit 7)",
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/player_loop.h"
+#include "playback/player_key.h"
 
 constexpr uint32_t kOutputRate = 44100;
 constexpr uint64_t kDefaultLengthFrames = 150ull * kOutputRate;

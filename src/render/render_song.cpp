@@ -6,16 +6,9 @@
 
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
+#include "playback/playback_reset.h"
 #include "sound/mixer.h"
 #include "sound/sound_start.h"
-
-void ResetRenderState() {
-  ResetSound();
-  ResetNsfImage();
-  ResetMemoryBus();
-  ResetTuneDriver();
-  ResetPlayer();
-}
 
 double FadeGain(uint64_t index, uint64_t total, uint64_t fade_frames) {
   uint64_t fade = std::min(fade_frames, total);
@@ -33,7 +26,7 @@ int16_t Scale(int16_t value, double gain) {
 }  // namespace
 
 SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
-  ResetRenderState();
+  ResetPlayback();
   SongRenderResult result;
   LoadNsfBytes(*job.nsf);
   SoundStart(job.config_path, job.diagnostics);
@@ -56,20 +49,20 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
       if (result.stuck != StuckRoutine::kNone) break;
     }
     if (result.stuck != StuckRoutine::kNone) break;
-    uint32_t start = OutputRing.write_index;
-    uint64_t rendered_before = Player.frames_rendered;
+    uint32_t start = RingWriteIndex();
+    uint64_t rendered_before = FramesRendered();
     AudioCallback(nullptr, device_buffer, sizeof device_buffer);
     result.stuck = PlayerPass(PlayerKey::kNone).stuck;
     // A stuck play call ends the block early; what came before it is kept.
-    uint64_t made = Player.frames_rendered - rendered_before;
+    uint64_t made = FramesRendered() - rendered_before;
     uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(made, job.frames - result.frames));
-    const StereoFrame* piece = &OutputRing.frames[start];
+    const StereoFrame* piece = RingFramesFrom(start);
     uint64_t fade_start = job.frames - std::min(job.fade_frames, job.frames);
     // Blocks start at multiples of 512 in the 4096-frame ring, so a block is
     // contiguous there and, before the fade, goes out as it lies.
     if (start + take > kRingFrames || result.frames + take > fade_start) {
       for (uint32_t i = 0; i < take; ++i) {
-        StereoFrame frame = OutputRing.frames[(start + i) % kRingFrames];
+        StereoFrame frame = RingFramesFrom(start + i)[0];
         double gain = FadeGain(result.frames + i, job.frames, job.fade_frames);
         if (gain != 1.0) frame = StereoFrame{Scale(frame.left, gain), Scale(frame.right, gain)};
         block[i] = frame;
@@ -82,7 +75,7 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
     }
     result.frames += take;
   }
-  result.stuck_frame = Player.frames_rendered;
+  result.stuck_frame = FramesRendered();
   // A play call stuck after the last frame asked for changes nothing written.
   if (result.stuck == StuckRoutine::kPlay && result.frames == job.frames) result.stuck = StuckRoutine::kNone;
   return result;

@@ -10,7 +10,7 @@
 
 #include "nsf/memory_bus.h"
 #include "render/render_options.h"
-#include "shell/player_loop.h"
+#include "playback/player_loop.h"
 #include "sound/output_ring.h"
 
 struct SongRender {
@@ -36,12 +36,9 @@ struct SongRenderResult {
 // Takes each finished piece of the render, in order; false stops the render.
 using FrameSink = std::function<bool(const StereoFrame* frames, uint32_t count)>;
 
-// Starts from the program-start state of every subsystem, so renders one
-// after another give the same frames as separate runs.
+// Starts from the program-start state of every subsystem (ResetPlayback), so
+// renders one after another give the same frames as separate runs.
 SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink);
-
-// Every subsystem back to its program-start state.
-void ResetRenderState();
 
 // The fade's gain for frame index of a render of total frames.
 double FadeGain(uint64_t index, uint64_t total, uint64_t fade_frames);

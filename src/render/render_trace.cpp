@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/player_loop.h"
+#include "playback/player_loop.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ bool OpenTrace(const std::string& path, uint64_t frame_limit, std::string& error
 }
 
 void TraceWrite(uint16_t address, uint8_t value) {
-  if (Trace.file == nullptr || Trace.failure != 0 || Player.frames_rendered >= Trace.frame_limit) return;
+  if (Trace.file == nullptr || Trace.failure != 0 || FramesRendered() >= Trace.frame_limit) return;
   char line[48];
-  int length = FormatInto(line, sizeof line - 1, Player.frames_rendered, address, value);
+  int length = FormatInto(line, sizeof line - 1, FramesRendered(), address, value);
   line[length++] = '\n';
   errno = 0;
   if (std::fwrite(line, 1, static_cast<size_t>(length), Trace.file) != static_cast<size_t>(length)) {

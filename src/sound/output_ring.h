@@ -20,7 +20,13 @@ struct OutputRingData {
 
 extern OutputRingData OutputRing;
 
+// Renders count frames into the ring at the write index, which moves on.
 void RenderFrames(uint32_t count);
+// Read-only views for the renderer, which takes the frames just rendered:
+// the index the next frame goes to, and the ring's frames from index to the
+// ring's end (the ring goes on at index 0).
+inline uint32_t RingWriteIndex() { return OutputRing.write_index; }
+inline const StereoFrame* RingFramesFrom(uint32_t index) { return OutputRing.frames + index % kRingFrames; }
 // SDL's fill callback: unsigned 16-bit little-endian stereo.
 void AudioCallback(void* userdata, uint8_t* stream, int len);
 uint8_t IsBlockConsumed();

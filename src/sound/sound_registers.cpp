@@ -94,3 +94,21 @@ void ResetSoundRegisters() {
   std::memset(&SoundRegisters, 0, sizeof SoundRegisters);
   std::memset(NoisePeriodTable, 0, sizeof NoisePeriodTable);
 }
+
+bool WriteSoundRegister(uint16_t address, uint8_t value) {
+  switch (address) {
+    case 0x4000: WritePulse1Control(value); return true;
+    case 0x4002: WritePulse1PeriodLow(value); return true;
+    case 0x4003: WritePulse1PeriodHigh(value); return true;
+    case 0x4004: WritePulse2Control(value); return true;
+    case 0x4006: WritePulse2PeriodLow(value); return true;
+    case 0x4007: WritePulse2PeriodHigh(value); return true;
+    case 0x4008: WriteTriangleLinear(value); return true;
+    case 0x400A: WriteTrianglePeriodLow(value); return true;
+    case 0x400B: WriteTrianglePeriodHigh(value); return true;
+    case 0x400C: WriteNoiseVolume(value); return true;
+    case 0x400E: WriteNoisePeriod(value); return true;
+    case 0x4015: WriteSoundEnable(value); return true;
+    default: return false;
+  }
+}

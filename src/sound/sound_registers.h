@@ -60,6 +60,9 @@ void WriteTrianglePeriodHigh(uint8_t v);
 void WriteNoiseVolume(uint8_t v);
 void WriteNoisePeriod(uint8_t v);
 void WriteSoundEnable(uint8_t v);
+// The write of one register by its address: the operation above that $4000-
+// $4015 names; false (and nothing changes) for an address none of them has.
+bool WriteSoundRegister(uint16_t address, uint8_t value);
 // Bits 0-3: pulse 1, pulse 2, triangle and noise enabled.
 uint32_t ReadSoundStatus();
 

@@ -16,7 +16,7 @@ void SoundStart(const char* path, std::vector<std::string>* diagnostics) {
   OutputRing.write_index = 0;
   SetSmoothResampling(0);
 
-  for (uint32_t i = 0; i < 16; ++i) NoisePeriodTable[i] = (i ^ 15) * 160 + 160;
+  for (uint32_t i = 0; i < 16; ++i) NoisePeriodTable[i] = (16 - i) * 160;
 
   LoadInstrumentConfig(path, diagnostics);
 
@@ -31,11 +31,11 @@ void SoundStart(const char* path, std::vector<std::string>* diagnostics) {
   r.pulse1.step = r.pulse2.step = r.triangle.step = r.noise.step = 0.0f;
 }
 
-void ResetSound() {
+void ResetSound(WaveBankReset bank) {
   ResetOutputRing();
   ResetSoundRegisters();
   ResetVoices();
   ResetMixer();
-  ResetWaveBank();
+  if (bank == WaveBankReset::kClear) ResetWaveBank();
   SetSmoothResampling(0);
 }

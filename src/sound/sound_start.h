@@ -9,6 +9,11 @@
 // is appended to diagnostics, one line each, when diagnostics is not null.
 void SoundStart(const char* path, std::vector<std::string>* diagnostics);
 
-// Puts every part of the renderer and the instrument bank back to the
-// program-start state.
-void ResetSound();
+// What a reset does with the instrument bank. Clearing its 512 KB costs a
+// caller that resets for every input (a fuzzer) most of its speed, and one
+// that loads the same set again (a render) nothing it needs.
+enum class WaveBankReset { kClear, kKeep };
+
+// Puts every part of the renderer back to the program-start state, and the
+// instrument bank too unless bank is kKeep.
+void ResetSound(WaveBankReset bank = WaveBankReset::kClear);

@@ -9,7 +9,7 @@
 
 #include "common/stop_signals.h"
 #include "nsf/nsf_image.h"
-#include "shell/player_loop.h"
+#include "playback/player_loop.h"
 #include "sound/output_ring.h"
 #include "sound/sound_start.h"
 

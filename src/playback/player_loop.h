@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "nsf/tune_driver.h"
-
-enum class PlayerKey : uint8_t { kNone, kEscape, kPreviousSong, kNextSong, kToggleSmoothing, kOther };
+#include "playback/player_key.h"
 
 struct PlayerState {
   bool quit_flag;
@@ -17,6 +16,10 @@ struct PlayerState {
 };
 
 extern PlayerState Player;
+
+// Frames rendered since start-up: the clock of the renderer's trace and of
+// its block bookkeeping.
+inline uint64_t FramesRendered() { return Player.frames_rendered; }
 
 constexpr uint32_t kFramesPerPlay = 720;
 
@@ -40,5 +43,6 @@ StuckRoutine BeginPlayback(uint8_t song);
 // if the device has taken one, and tell whether the loop ends.
 PassResult PlayerPass(PlayerKey key);
 
-// Back to the program-start state.
+// Back to the program-start state (this file's state only; ResetPlayback in
+// playback/playback_reset.h resets every subsystem).
 void ResetPlayer();

@@ -1,6 +1,6 @@
 // The main loop's pass: one key, then one block of 512 frames when the device
 // has consumed one, with the play routine called after every 720th frame.
-#include "shell/player_loop.h"
+#include "playback/player_loop.h"
 
 #include <algorithm>
 
