@@ -1,4 +1,4 @@
-// The main loop's pass: keys, the block check, and the play timer.
+// The main loop's pass: keys, pause, the blocks due, and the play timer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -61,9 +61,9 @@ TEST_F(PlayerLoopTest, SongKeysStepWithinZeroTo255AndAlwaysRestart) {
     EXPECT_EQ(Player.current_song, c.to) << int(c.from);
     EXPECT_EQ(DriverStub[1], c.to) << "the song's init ran";
     // A song change ends the pass: the due block waits for the next one.
-    EXPECT_FALSE(pass.rendered);
+    EXPECT_EQ(pass.blocks, 0u);
     EXPECT_FALSE(pass.quit);
-    EXPECT_TRUE(PlayerPass(PlayerKey::kNone).rendered);
+    EXPECT_EQ(PlayerPass(PlayerKey::kNone).blocks, 1u);
   }
 }
 
@@ -80,40 +80,88 @@ TEST_F(PlayerLoopTest, SmoothingKeyFlipsTheResampler) {
 TEST_F(PlayerLoopTest, EscapeEndsTheSamePassAfterItsDueBlock) {
   PassResult idle = PlayerPass(PlayerKey::kEscape);
   EXPECT_TRUE(idle.quit);
-  EXPECT_FALSE(idle.rendered);
+  EXPECT_EQ(idle.blocks, 0u);
 
   ResetPlayer();
   DeviceTakesBlock();
   PassResult due = PlayerPass(PlayerKey::kEscape);
   EXPECT_TRUE(due.quit);
-  EXPECT_TRUE(due.rendered);
+  EXPECT_EQ(due.blocks, 1u);
 }
 
 TEST_F(PlayerLoopTest, OtherKeysChangeNothing) {
   Player.current_song = 4;
   PassResult pass = PlayerPass(PlayerKey::kOther);
   EXPECT_FALSE(pass.quit);
-  EXPECT_FALSE(pass.rendered);
+  EXPECT_EQ(pass.blocks, 0u);
   EXPECT_EQ(Player.current_song, 4);
   EXPECT_EQ(Player.smoothing, 1);
 }
 
-TEST_F(PlayerLoopTest, OneBlockIsRenderedPerRaisedFlag) {
-  EXPECT_FALSE(PlayerPass(PlayerKey::kNone).rendered);
+// A pass renders one block for each block the device has finished since the
+// last one, however many that is, so a stall shorter than the ring costs no
+// lead: after it the writer is eight blocks ahead again.
+TEST_F(PlayerLoopTest, APassMakesUpEveryBlockTheDeviceFinished) {
+  EXPECT_EQ(PlayerPass(PlayerKey::kNone).blocks, 0u);
   EXPECT_EQ(OutputRing.write_index, 0u);
 
   DeviceTakesBlock();
-  EXPECT_TRUE(PlayerPass(PlayerKey::kNone).rendered);
+  EXPECT_EQ(PlayerPass(PlayerKey::kNone).blocks, 1u);
   EXPECT_EQ(OutputRing.write_index, 512u);
   EXPECT_EQ(Player.frames_rendered, 512u);
-  EXPECT_FALSE(PlayerPass(PlayerKey::kNone).rendered);
+  EXPECT_EQ(PlayerPass(PlayerKey::kNone).blocks, 0u);
 
-  // Two device blocks between two checks give a single block.
-  DeviceTakesBlock();
-  DeviceTakesBlock();
-  EXPECT_TRUE(PlayerPass(PlayerKey::kNone).rendered);
-  EXPECT_FALSE(PlayerPass(PlayerKey::kNone).rendered);
-  EXPECT_EQ(Player.frames_rendered, 1024u);
+  for (int call = 0; call < 7; ++call) DeviceTakesBlock();
+  EXPECT_EQ(PlayerPass(PlayerKey::kNone).blocks, 7u);
+  EXPECT_EQ(BlocksDue(), 0u);
+  EXPECT_EQ(Player.frames_rendered, 8u * 512u);
+  EXPECT_EQ(OutputRing.write_index, 0u);
+
+  // Half a block taken is not a block finished.
+  uint8_t half[kBlockFrames * 2];
+  AudioCallback(nullptr, half, sizeof half);
+  EXPECT_EQ(PlayerPass(PlayerKey::kNone).blocks, 0u);
+  AudioCallback(nullptr, half, sizeof half);
+  EXPECT_EQ(PlayerPass(PlayerKey::kNone).blocks, 1u);
+}
+
+// The device's stream while a pass pauses and resumes: while paused nothing
+// is rendered and play is not called, and after it the frames go on exactly
+// as they would have without the pause.
+TEST_F(PlayerLoopTest, PauseRendersNothingAndResumesWithTheNextFrame) {
+  auto play_blocks = [](int blocks, std::vector<uint8_t>& heard) {
+    for (int b = 0; b < blocks; ++b) {
+      uint8_t buffer[kBlockFrames * 4];
+      AudioCallback(nullptr, buffer, sizeof buffer);
+      heard.insert(heard.end(), buffer, buffer + sizeof buffer);
+      PlayerPass(PlayerKey::kNone);
+    }
+  };
+  std::vector<uint8_t> straight;
+  play_blocks(40, straight);
+
+  SetUp();
+  std::vector<uint8_t> paused;
+  play_blocks(15, paused);
+  const uint8_t calls = WorkRam[0];
+  const uint64_t frames = Player.frames_rendered;
+  EXPECT_EQ(PlayerPass(PlayerKey::kPause).blocks, 0u);
+  EXPECT_TRUE(Player.paused);
+  // A block the device finished as the pause began waits for the resume.
+  uint8_t buffer[kBlockFrames * 4];
+  AudioCallback(nullptr, buffer, sizeof buffer);
+  paused.insert(paused.end(), buffer, buffer + sizeof buffer);
+  for (int pass = 0; pass < 5; ++pass) EXPECT_EQ(PlayerPass(PlayerKey::kNone).blocks, 0u);
+  EXPECT_EQ(PlayerPass(PlayerKey::kToggleSmoothing).blocks, 0u);
+  PlayerPass(PlayerKey::kToggleSmoothing);
+  EXPECT_EQ(Player.frames_rendered, frames);
+  EXPECT_EQ(WorkRam[0], calls) << "play is not called while paused";
+
+  EXPECT_EQ(PlayerPass(PlayerKey::kPause).blocks, 1u);
+  EXPECT_FALSE(Player.paused);
+  play_blocks(24, paused);
+  EXPECT_EQ(paused, straight);
+  EXPECT_EQ(Player.song_frames, Player.frames_rendered);
 }
 
 uint8_t PlayCalls() { return WorkRam[0]; }
@@ -130,6 +178,7 @@ TEST_F(PlayerLoopTest, PlayRoutineFollowsEvery720thFrameAcrossSongChanges) {
 
   Player.play_timer = 700;
   PlayerPass(PlayerKey::kNextSong);
+  EXPECT_EQ(Player.song_frames, 0u) << "the song's time starts again";
   EXPECT_EQ(PlayCalls(), 0) << "the new song's init cleared RAM";
   EXPECT_EQ(Player.play_timer, 700u) << "a song change keeps the timer";
   DeviceTakesBlock();

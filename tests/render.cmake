@@ -16,8 +16,8 @@ add_test(NAME render_command_line
 set_tests_properties(render_command_line PROPERTIES TIMEOUT 300)
 
 # The player against the renderer, on the assembled linear and banked test
-# tunes (tunes.cmake, included after this file, builds them with everything)
-# and a tone tune of the test's own.
+# tunes (tunes.cmake, included after this file, builds them with everything),
+# a tone tune of the test's own and the demo.
 if(TARGET chiptape)
   set(render_player_tunes "")
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tunes.cmake)
@@ -25,6 +25,7 @@ if(TARGET chiptape)
   endif()
   add_test(NAME render_matches_player
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_player_test.sh
-                   $<TARGET_FILE:chiptape> $<TARGET_FILE:chiptape-render> ${render_player_tunes})
-  set_tests_properties(render_matches_player PROPERTIES TIMEOUT 120)
+                   $<TARGET_FILE:chiptape> $<TARGET_FILE:chiptape-render> ${CMAKE_BINARY_DIR}/demo
+                   ${render_player_tunes})
+  set_tests_properties(render_matches_player PROPERTIES TIMEOUT 300)
 endif()

@@ -1,9 +1,10 @@
 // The output ring: what RenderFrames writes, the bytes the audio callback
-// hands the device, the block flag, and the block protocol between the main
-// thread and a callback running on a thread of its own at the device's pace.
+// hands the device, the counting hand-off between the two sides (in one
+// thread, and with the callback on a thread of its own through bursts and
+// stalls), and the voices' peaks kept per block.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -35,54 +36,93 @@ class SoundRingTest : public ::testing::Test {
 
 TEST_F(SoundRingTest, CallbackBytesAreUnsignedLittleEndianLeftFirst) {
   const int16_t values[][2] = {{0, -1}, {32767, -32767}, {-32768, 1}};
-  OutputRing.read_index = 4094;
-  for (int i = 0; i < 3; ++i)
-    OutputRing.frames[(4094 + i) % kRingFrames] = StereoFrame{values[i][0], values[i][1]};
+  for (int i = 0; i < 3; ++i) OutputRing.frames[i] = StereoFrame{values[i][0], values[i][1]};
   uint8_t stream[12];
   AudioCallback(nullptr, stream, sizeof stream);
   const uint8_t expected[12] = {0x00, 0x80, 0xFF, 0x7F, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x01, 0x80};
   EXPECT_EQ(std::memcmp(stream, expected, sizeof stream), 0);
-  EXPECT_EQ(OutputRing.read_index, 1u) << "4094 + 3, wrapped";
-  EXPECT_EQ(IsBlockConsumed(), 1);
-  ClearBlockConsumed();
-  EXPECT_EQ(IsBlockConsumed(), 0);
+  EXPECT_EQ(OutputRing.read_index, 3u);
+  EXPECT_EQ(BlocksPlayed(), 0u) << "a block part-played is not finished";
+  EXPECT_EQ(BlocksDue(), 0u);
 }
 
-TEST_F(SoundRingTest, ABlockCallbackTakes512Frames) {
-  OutputRing.read_index = 3584;
-  std::vector<uint8_t> stream(2048);
-  AudioCallback(nullptr, stream.data(), 2048);
-  EXPECT_EQ(OutputRing.read_index, 0u);
-}
+// Frame i of the ring as a value no other frame has.
+StereoFrame Tag(uint32_t i) { return StereoFrame{static_cast<int16_t>(i + 1), static_cast<int16_t>(~i)}; }
 
-// Only whole frames are taken; a partial last frame is silence, and nothing
-// past len is written.
-TEST_F(SoundRingTest, PartialFramesAreSilenceAndLenIsNeverPassed) {
-  for (StereoFrame& f : OutputRing.frames) f = StereoFrame{0x1234, 0x5678};
-  const struct {
-    int len;
-    uint32_t frames_taken;
-  } cases[] = {{0, 0}, {1, 0}, {3, 0}, {4, 1}, {10, 2}, {15, 3}, {-4, 0}};
-  for (const auto& c : cases) {
-    OutputRing.read_index = 0;
-    ClearBlockConsumed();
-    uint8_t stream[24];
-    std::memset(stream, 0xEE, sizeof stream);
-    AudioCallback(nullptr, stream, c.len);
-    EXPECT_EQ(OutputRing.read_index, c.frames_taken) << c.len;
-    EXPECT_EQ(IsBlockConsumed(), 1);
-    const int len = c.len > 0 ? c.len : 0;
-    for (int i = 0; i < 24; ++i) {
-      uint8_t expected = 0xEE;
-      if (i < static_cast<int>(c.frames_taken * 4)) {
-        const uint8_t frame[4] = {0x34, 0x92, 0x78, 0xD6};
-        expected = frame[i % 4];
-      } else if (i < len) {
-        expected = i % 2 ? 0x80 : 0x00;
+// Calls of any length take whole frames in order across calls, count the
+// blocks they finish, make them due, and never write past len; a partial
+// frame at the end is silence.
+TEST_F(SoundRingTest, CallsOfAnyLengthTakeFramesInOrderAndCountWholeBlocks) {
+  const std::vector<std::vector<int>> sequences = {
+      {2048, 2048, 2048},          // a block each
+      {6144, 2048},                // three blocks at once, then one
+      {1000, 1048, 4, 2044, 3},    // partial blocks that add up
+      {2050, 2046, 10238},         // partial frames; five blocks minus a frame
+      {0, -4, 2048},               // empty calls take nothing
+  };
+  for (const std::vector<int>& lengths : sequences) {
+    StartRingHandOff();
+    for (uint32_t i = 0; i < kRingFrames; ++i) OutputRing.frames[i] = Tag(i);
+    uint32_t next = 0;  // the frame the callback should take next
+    for (int len : lengths) {
+      std::vector<uint8_t> stream(static_cast<size_t>(len > 0 ? len : 0) + 8, 0xEE);
+      AudioCallback(nullptr, stream.data(), len);
+      const uint32_t whole = len > 0 ? static_cast<uint32_t>(len) / 4 : 0;
+      for (uint32_t f = 0; f < whole; ++f) {
+        uint8_t bytes[4];
+        const StereoFrame t = Tag(next + f);
+        const uint16_t l = static_cast<uint16_t>(t.left) ^ 0x8000;
+        const uint16_t r = static_cast<uint16_t>(t.right) ^ 0x8000;
+        bytes[0] = l & 0xFF, bytes[1] = l >> 8, bytes[2] = r & 0xFF, bytes[3] = r >> 8;
+        ASSERT_EQ(std::memcmp(stream.data() + f * 4, bytes, 4), 0) << "len " << len << " frame " << f;
       }
-      EXPECT_EQ(stream[i], expected) << "len " << c.len << " byte " << i;
+      for (int b = static_cast<int>(whole) * 4; b < len; ++b) {
+        EXPECT_EQ(stream[b], b % 2 ? 0x80 : 0x00) << len;
+      }
+      for (size_t b = len > 0 ? len : 0; b < stream.size(); ++b) {
+        ASSERT_EQ(stream[b], 0xEE) << "past len " << len;
+      }
+      next += whole;
+      EXPECT_EQ(OutputRing.read_index, next % kRingFrames);
+      EXPECT_EQ(BlocksPlayed(), next / kBlockFrames) << "len " << len;
+      EXPECT_EQ(BlocksDue(), next / kBlockFrames);
     }
   }
+}
+
+// With nothing rendered, the callback plays the eight blocks of initial
+// silence, then runs out: the rest of that call is silence and one underrun.
+// The block rendered late is played next, whole, and the writer's lead is
+// eight blocks again once it has made up every block due.
+TEST_F(SoundRingTest, AnUnderrunPlaysSilenceAndTheLateBlockFollowsWhole) {
+  for (uint32_t i = 0; i < kRingFrames; ++i) OutputRing.frames[i] = Tag(i);
+  std::vector<uint8_t> stream(3 * 2048);
+  AudioCallback(nullptr, stream.data(), 3 * 2048);
+  AudioCallback(nullptr, stream.data(), 3 * 2048);
+  EXPECT_EQ(BlocksPlayed(), 6u);
+  EXPECT_EQ(RingUnderruns(), 0u);
+  // Blocks 6 and 7, then a block's worth of silence.
+  AudioCallback(nullptr, stream.data(), 3 * 2048);
+  EXPECT_EQ(BlocksPlayed(), 8u);
+  EXPECT_EQ(RingUnderruns(), 1u);
+  EXPECT_EQ(stream[0], static_cast<uint8_t>((Tag(6 * kBlockFrames).left ^ 0x8000) & 0xFF));
+  for (size_t b = 2 * 2048; b < stream.size(); ++b) ASSERT_EQ(stream[b], b % 2 ? 0x80 : 0x00) << b;
+  AudioCallback(nullptr, stream.data(), 2048);
+  EXPECT_EQ(RingUnderruns(), 2u);
+  EXPECT_EQ(BlocksPlayed(), 8u) << "silence is not a block played";
+
+  EXPECT_EQ(BlocksDue(), 8u);
+  for (uint32_t i = 0; i < kBlockFrames; ++i) OutputRing.frames[i] = StereoFrame{7, 7};
+  OutputRing.write_index = kBlockFrames;
+  PublishBlock();
+  EXPECT_EQ(BlocksDue(), 7u);
+  AudioCallback(nullptr, stream.data(), 2048);
+  for (uint32_t f = 0; f < kBlockFrames; ++f) ASSERT_EQ(stream[f * 4], 0x07) << f;
+  EXPECT_EQ(BlocksPlayed(), 9u);
+  AudioCallback(nullptr, stream.data(), 2048);
+  EXPECT_EQ(RingUnderruns(), 3u);
+  for (uint32_t due = BlocksDue(); due > 0; --due) PublishBlock();
+  EXPECT_EQ(BlocksDue(), 0u) << "the lead is eight blocks again";
 }
 
 TEST_F(SoundRingTest, RenderFramesWritesAtWriteIndexAndWraps) {
@@ -99,100 +139,108 @@ TEST_F(SoundRingTest, RenderFramesWritesAtWriteIndexAndWraps) {
   EXPECT_EQ(OutputRing.write_index, (4u + 5000u) % kRingFrames);
 }
 
-// The main loop's side of the protocol, one thread: each callback takes a
-// block and raises the flag, and the block rendered in answer lands where the
-// callback just read. The device hears 4096 frames of silence first.
-TEST_F(SoundRingTest, TheFirstEightBlocksAreSilenceThenTheFirstRenderedBlock) {
-  std::vector<uint8_t> stream(2048);
-  std::vector<StereoFrame> first_block;
-  for (int block = 0; block < 9; ++block) {
-    AudioCallback(nullptr, stream.data(), 2048);
-    if (block < 8) {
-      for (size_t i = 0; i < stream.size(); ++i) ASSERT_EQ(stream[i], i % 2 ? 0x80 : 0x00) << block;
-    } else {
-      for (uint32_t i = 0; i < kBlockFrames; ++i) {
-        const auto left = static_cast<uint16_t>(first_block[i].left + 32768);
-        ASSERT_EQ(stream[i * 4], left & 0xFF);
-        ASSERT_EQ(stream[i * 4 + 1], left >> 8);
-      }
-    }
-    ASSERT_EQ(IsBlockConsumed(), 1);
-    ClearBlockConsumed();
-    const uint32_t at = OutputRing.write_index;
-    for (uint32_t i = 0; i < kBlockFrames; ++i) RenderFrames(1);
-    if (block == 0) first_block.assign(OutputRing.frames + at, OutputRing.frames + at + kBlockFrames);
+// Each block's peaks are the largest magnitude of each voice's own values
+// among its frames, whatever the runs it was rendered in, and a silent voice
+// stays at 0.
+TEST_F(SoundRingTest, BlockPeaksFollowEachVoiceBeforeTheMix) {
+  // Pulse 1 (the ramp) sounds; the others are silent.
+  int32_t expected[3] = {0, 0, 0};
+  for (uint32_t f = 0; f < 2 * kBlockFrames + 7; ++f) {
+    const int32_t v = Pulse1Next();
+    Pulse2Next();
+    TriangleNext();
+    NoiseNext();
+    int32_t& peak = expected[f / kBlockFrames];
+    peak = std::max(peak, v < 0 ? -v : v);
   }
+  StartRamp();
+  RenderFrames(100);
+  RenderFrames(1);
+  RenderFrames(kBlockFrames - 101);
+  RenderFrames(kBlockFrames + 7);  // block 1 whole, and a start on block 2
+  for (uint32_t block = 0; block < 3; ++block) {
+    const VoicePeaks& peaks = RingBlockPeaks(block);
+    EXPECT_EQ(peaks.peak[0], expected[block]) << block;
+    EXPECT_GT(peaks.peak[0], 0) << block;
+    EXPECT_EQ(peaks.peak[1] | peaks.peak[2] | peaks.peak[3], 0) << block;
+  }
+  // A block rendered anew starts from nothing.
+  WritePulse1Control(0x01);
+  OutputRing.write_index = 0;
+  RenderFrames(kBlockFrames);
+  EXPECT_LT(RingBlockPeaks(0).peak[0], expected[0]);
 }
 
-constexpr int kCallbacks = 80;
-using BlockBytes = std::array<uint8_t, kBlockFrames * 4>;
-using Block = std::array<StereoFrame, kBlockFrames>;
+// The callback on a thread of its own, the main thread rendering whatever is
+// due, both with bursts and stalls: the main thread stalls for less than the
+// ring holds and, once, for longer. Every block is tagged, so a block read
+// while being written, skipped, repeated or out of order shows in what the
+// device heard; under ThreadSanitizer this also shows that the two counts
+// order the ring's accesses between the threads.
+TEST_F(SoundRingTest, ThreadedCallbackHearsEveryBlockInOrderThroughBurstsAndStalls) {
+  StartRingHandOff();
+  auto tag_block = [](uint64_t block) {
+    StereoFrame* frames = OutputRing.frames + (block % kRingBlocks) * kBlockFrames;
+    for (uint32_t i = 0; i < kBlockFrames; ++i) {
+      frames[i] = StereoFrame{static_cast<int16_t>(block + 1), static_cast<int16_t>(i)};
+    }
+  };
+  for (uint64_t block = 0; block < kRingBlocks; ++block) tag_block(block);
 
-// The callback on a thread of its own at the device's pace (512 frames at
-// 44100 Hz), the main thread rendering a block whenever it finds the flag
-// set, as the player's loop does. Fills what the device heard and what was
-// rendered, in order; false when the main thread fell behind and a block was
-// lost (a machine too busy to give it the CPU in time).
-bool RunDeviceAgainstRenderer(std::vector<BlockBytes>& heard, std::vector<Block>& rendered) {
-  heard.assign(kCallbacks, BlockBytes{});
-  rendered.clear();
-  rendered.reserve(kCallbacks);
+  constexpr int kCalls = 240;
+  const int lengths[] = {2048, 2048, 1024, 3072, 2048, 4, 2044, 4096};
+  std::vector<std::vector<uint8_t>> heard(kCalls);
   std::atomic<bool> device_done{false};
   std::thread device([&] {
-    const auto period = std::chrono::nanoseconds(1'000'000'000LL * kBlockFrames / 44100);
+    const auto period = std::chrono::microseconds(11'610);
     auto next = std::chrono::steady_clock::now();
-    for (int c = 0; c < kCallbacks; ++c) {
-      next += period;
-      std::this_thread::sleep_until(next);
-      AudioCallback(nullptr, heard[c].data(), static_cast<int>(heard[c].size()));
+    for (int c = 0; c < kCalls; ++c) {
+      // Every twentieth call starts a burst of three at once.
+      if (c % 20 >= 3) {
+        next += period;
+        std::this_thread::sleep_until(next);
+      }
+      heard[c].resize(lengths[c % 8]);
+      AudioCallback(nullptr, heard[c].data(), lengths[c % 8]);
     }
     device_done.store(true);
   });
+  uint64_t written = kRingBlocks;
+  int passes = 0;
   while (!device_done.load()) {
-    if (IsBlockConsumed() != 1) {
-      std::this_thread::yield();
-      continue;
+    const uint32_t due = BlocksDue();
+    for (uint32_t b = 0; b < due; ++b) {
+      tag_block(written++);
+      PublishBlock();
     }
-    ClearBlockConsumed();
-    // A new pitch each block, so no two blocks are alike.
-    SetPulse1Period(100 + static_cast<uint32_t>(rendered.size()));
-    const uint32_t at = OutputRing.write_index;
-    for (uint32_t i = 0; i < kBlockFrames; ++i) RenderFrames(1);
-    if (rendered.size() < static_cast<size_t>(kCallbacks)) {
-      rendered.emplace_back();
-      std::memcpy(rendered.back().data(), OutputRing.frames + at, sizeof(Block));
-    }
+    ++passes;
+    // A stall of 40 ms now and then, one of 200 ms (longer than the ring) once.
+    const int stall_ms = passes == 300 ? 200 : passes % 50 == 0 ? 40 : 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(stall_ms));
   }
   device.join();
-  return rendered.size() >= static_cast<size_t>(kCallbacks - 1);
-}
-
-// Every block the callback hands out must be the one rendered eight blocks
-// before it (silence for the first eight). Under ThreadSanitizer this also
-// shows that the flag orders the ring's accesses between the threads.
-TEST_F(SoundRingTest, CallbackThreadHearsTheBlockRenderedEightBlocksBefore) {
-  std::vector<BlockBytes> heard;
-  std::vector<Block> rendered;
-  bool complete = false;
-  for (int attempt = 0; attempt < 4 && !complete; ++attempt) {
-    StartRamp();
-    complete = RunDeviceAgainstRenderer(heard, rendered);
+  for (uint32_t due = BlocksDue(); due > 0; --due) {
+    tag_block(written++);
+    PublishBlock();
   }
-  ASSERT_TRUE(complete) << "blocks were lost on every attempt";
-  for (int c = 0; c < kCallbacks; ++c) {
-    BlockBytes expected;
-    for (uint32_t i = 0; i < kBlockFrames; ++i) {
-      const StereoFrame f = c < 8 ? StereoFrame{0, 0} : rendered[c - 8][i];
-      const auto l = static_cast<uint16_t>(f.left + 32768), r = static_cast<uint16_t>(f.right + 32768);
-      expected[i * 4] = l & 0xFF;
-      expected[i * 4 + 1] = l >> 8;
-      expected[i * 4 + 2] = r & 0xFF;
-      expected[i * 4 + 3] = r >> 8;
+  EXPECT_EQ(BlocksDue(), 0u);
+  EXPECT_EQ(written, BlocksPlayed() + kRingBlocks) << "the lead is eight blocks again";
+  EXPECT_GT(RingUnderruns(), 0u) << "the long stall ran the ring dry";
+
+  // What the device heard, underrun silence left out, is the blocks in order.
+  std::vector<StereoFrame> frames;
+  for (const std::vector<uint8_t>& call : heard) {
+    for (size_t b = 0; b + 4 <= call.size(); b += 4) {
+      const auto left = static_cast<int16_t>((call[b] | call[b + 1] << 8) ^ 0x8000);
+      const auto right = static_cast<int16_t>((call[b + 2] | call[b + 3] << 8) ^ 0x8000);
+      if (left == 0 && right == 0) continue;
+      frames.push_back(StereoFrame{left, right});
     }
-    ASSERT_EQ(heard[c], expected) << "callback " << c;
-    if (c >= 9) {
-      ASSERT_NE(heard[c], heard[c - 1]) << "blocks alike: the check would prove nothing";
-    }
+  }
+  ASSERT_EQ(frames.size(), BlocksPlayed() * kBlockFrames + OutputRing.read_index % kBlockFrames);
+  for (size_t f = 0; f < frames.size(); ++f) {
+    ASSERT_EQ(frames[f].left, static_cast<int16_t>(f / kBlockFrames + 1)) << "frame " << f;
+    ASSERT_EQ(frames[f].right, static_cast<int16_t>(f % kBlockFrames)) << "frame " << f;
   }
 }
 

@@ -44,17 +44,17 @@ TEST_F(SoundStartTest, VoicesStartOnTheirFirstSlots) {
   EXPECT_EQ(r.noise.position, 111.0f);
 }
 
-TEST_F(SoundStartTest, NoiseTableRingFlagAndReading) {
-  OutputRing.read_index = 100;
-  OutputRing.write_index = 200;
+TEST_F(SoundStartTest, NoiseTableRingHandOffAndReading) {
   OutputRing.frames[5] = StereoFrame{7, 8};
-  uint8_t stream[4];
-  AudioCallback(nullptr, stream, 4);
+  uint8_t stream[2048 + 400];
+  AudioCallback(nullptr, stream, sizeof stream);
+  OutputRing.write_index = 200;
   SetSmoothResampling(1);
   SoundStart(kNoConfig, nullptr);
   EXPECT_EQ(OutputRing.read_index, 0u);
   EXPECT_EQ(OutputRing.write_index, 0u);
-  EXPECT_EQ(IsBlockConsumed(), 0);
+  EXPECT_EQ(BlocksPlayed(), 0u);
+  EXPECT_EQ(BlocksDue(), 0u) << "eight blocks of silence to play";
   EXPECT_EQ(SmoothResampling, 0);
   EXPECT_EQ(OutputRing.frames[5].left, 7) << "the ring's contents stay";
   const uint32_t table[16] = {2560, 2400, 2240, 2080, 1920, 1760, 1600, 1440,
@@ -97,15 +97,18 @@ TEST_F(SoundStartTest, ResetPutsEverythingBackToProgramStart) {
   SetSmoothResampling(1);
   SetMutedVoices(kVoiceNoise);
   RenderFrames(100);
-  uint8_t stream[8];
-  AudioCallback(nullptr, stream, 8);
+  uint8_t stream[2048];
+  for (int call = 0; call < 9; ++call) AudioCallback(nullptr, stream, sizeof stream);
+  ASSERT_EQ(RingUnderruns(), 1u);
 
   ResetSound();
   static const SoundRegisterFile zero_voices{};
   EXPECT_EQ(std::memcmp(&SoundRegisters, &zero_voices, sizeof zero_voices), 0);
   for (uint32_t entry : NoisePeriodTable) EXPECT_EQ(entry, 0u);
   EXPECT_EQ(SmoothResampling, 0);
-  EXPECT_EQ(IsBlockConsumed(), 0);
+  EXPECT_EQ(BlocksPlayed(), 0u);
+  EXPECT_EQ(RingUnderruns(), 0u);
+  EXPECT_EQ(RingBlockPeaks(0).peak[0], 0);
   EXPECT_EQ(OutputRing.read_index, 0u);
   EXPECT_EQ(OutputRing.write_index, 0u);
   for (const StereoFrame& f : OutputRing.frames) ASSERT_EQ(f.left | f.right, 0);

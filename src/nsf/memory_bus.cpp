@@ -9,6 +9,7 @@
 namespace {
 
 BusWriteHook WriteHook = nullptr;
+bool DpcmWritten = false;
 
 }  // namespace
 
@@ -28,6 +29,9 @@ void BusWriteRegisters(uint16_t address, uint8_t value) {
   if (WriteHook != nullptr && ((address >= 0x4000 && address <= 0x4017) || address >= 0x5FF8)) {
     WriteHook(address, value);
   }
+  if ((address >= 0x4010 && address <= 0x4013) || (address == 0x4015 && (value & 0x10) != 0)) {
+    DpcmWritten = true;
+  }
   if (WriteSoundRegister(address, value)) return;
   // Bank registers are honoured whether or not the file is banked.
   if (address >= 0x5FF8) SwitchBank(address - 0x5FF8u, value);
@@ -40,8 +44,11 @@ void ClearRam() {
 
 void SetBusWriteHook(BusWriteHook hook) { WriteHook = hook; }
 
+bool TuneWroteDpcm() { return DpcmWritten; }
+
 void ResetMemoryBus() {
   ClearRam();
   DriverStub = kDriverStubAsBuilt;
   WriteHook = nullptr;
+  DpcmWritten = false;
 }

@@ -64,5 +64,11 @@ void ClearRam();
 using BusWriteHook = void (*)(uint16_t address, uint8_t value);
 void SetBusWriteHook(BusWriteHook hook);
 
-// Back to the program-start state: RAM zero, the stub as built, no hook.
+// Whether the tune has asked for the DPCM voice, which nothing here plays:
+// a write to $4010-$4013 or one to $4015 with bit 4 set. Stays set until
+// ResetMemoryBus.
+bool TuneWroteDpcm();
+
+// Back to the program-start state: RAM zero, the stub as built, no hook, no
+// DPCM write seen.
 void ResetMemoryBus();

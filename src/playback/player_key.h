@@ -4,4 +4,5 @@
 
 #include <cstdint>
 
-enum class PlayerKey : uint8_t { kNone, kEscape, kPreviousSong, kNextSong, kToggleSmoothing, kOther };
+enum class PlayerKey : uint8_t { kNone, kEscape, kPreviousSong, kNextSong, kToggleSmoothing, kPause,
+                                 kOther };

@@ -1,5 +1,5 @@
-// The main loop's pass: one key, then one block of 512 frames when the device
-// has consumed one, with the play routine called after every 720th frame.
+// The main loop's pass: one key, then a block of 512 frames for each block the
+// device has finished, with the play routine called after every 720th frame.
 #include "playback/player_loop.h"
 
 #include <algorithm>
@@ -29,12 +29,12 @@ StuckRoutine BeginPlayback(uint8_t song) {
 
 namespace {
 
-PassResult Stuck(StuckRoutine routine) { return PassResult{false, true, routine}; }
+PassResult Stuck(StuckRoutine routine) { return PassResult{0, true, routine}; }
 
 }  // namespace
 
 PassResult PlayerPass(PlayerKey key) {
-  PassResult result{false, false, StuckRoutine::kNone};
+  PassResult result{0, false, StuckRoutine::kNone};
   switch (key) {
     case PlayerKey::kEscape:
       Player.quit_flag = true;
@@ -43,18 +43,21 @@ PassResult PlayerPass(PlayerKey key) {
     case PlayerKey::kNextSong:
       if (key == PlayerKey::kPreviousSong && Player.current_song > 0) --Player.current_song;
       if (key == PlayerKey::kNextSong && Player.current_song < 255) ++Player.current_song;
+      Player.song_frames = 0;
       // A song change takes the whole pass.
       if (StartSong(Player.current_song) != TuneRun::kReturned) return Stuck(StuckRoutine::kInit);
       return result;
     case PlayerKey::kToggleSmoothing:
       SetPlayerSmoothing(Player.smoothing ? 0 : 1);
       break;
+    case PlayerKey::kPause:
+      Player.paused = !Player.paused;
+      break;
     case PlayerKey::kNone:
     case PlayerKey::kOther:
       break;
   }
-  if (IsBlockConsumed() == 1) {
-    ClearBlockConsumed();
+  for (uint32_t due = Player.paused ? 0 : BlocksDue(); due > 0; --due) {
     // Frame by frame with the play routine after every 720th frame; the
     // frames between two play calls are rendered as one run, which gives the
     // same frames faster.
@@ -62,14 +65,20 @@ PassResult PlayerPass(PlayerKey key) {
       uint32_t run = std::min(left, kFramesPerPlay - Player.play_timer);
       RenderFrames(run);
       Player.frames_rendered += run;
+      Player.song_frames += run;
       Player.play_timer += run;
       left -= run;
       if (Player.play_timer >= kFramesPerPlay) {
         Player.play_timer = 0;
-        if (CallPlay() != TuneRun::kReturned) return Stuck(StuckRoutine::kPlay);
+        if (CallPlay() != TuneRun::kReturned) {
+          PassResult stuck = Stuck(StuckRoutine::kPlay);
+          stuck.blocks = result.blocks;
+          return stuck;
+        }
       }
     }
-    result.rendered = true;
+    PublishBlock();
+    ++result.blocks;
   }
   result.quit = Player.quit_flag;
   return result;

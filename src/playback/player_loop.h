@@ -13,6 +13,8 @@ struct PlayerState {
   uint8_t current_song;    // zero-based
   uint8_t smoothing;       // the shell's copy of the resampling choice
   uint64_t frames_rendered;  // since start-up
+  uint64_t song_frames;      // rendered since the current song started
+  bool paused;               // nothing is rendered and play is not called
 };
 
 extern PlayerState Player;
@@ -27,7 +29,7 @@ constexpr uint32_t kFramesPerPlay = 720;
 enum class StuckRoutine : uint8_t { kNone, kInit, kPlay };
 
 struct PassResult {
-  bool rendered;       // a block of 512 frames was rendered
+  uint32_t blocks;     // blocks of 512 frames rendered
   bool quit;           // the loop is over (Escape, or a stuck routine)
   StuckRoutine stuck;
 };
@@ -39,8 +41,11 @@ uint8_t StartingSong();
 // Start-up after the sound side and the device: the stub addresses, the
 // current song, and its init run.
 StuckRoutine BeginPlayback(uint8_t song);
-// One pass: act on key (kNone when no key-down event arrived), render a block
-// if the device has taken one, and tell whether the loop ends.
+// One pass: act on key (kNone when no key-down event arrived), then, unless
+// paused, render one block for each block the device has finished since the
+// last pass (BlocksDue), each published as soon as it is whole; tell whether
+// the loop ends. A song change takes the whole pass. kPause flips paused;
+// the caller pauses the device to match.
 PassResult PlayerPass(PlayerKey key);
 
 // Back to the program-start state (this file's state only; ResetPlayback in

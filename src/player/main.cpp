@@ -1,15 +1,21 @@
-// The player: opens the sound device and a window for keys, then runs the
-// main loop until Escape (or SIGINT/SIGTERM) ends it.
+// The player: opens a window that shows what plays, starts the tune, then
+// the sound device, and runs the main loop until Escape, the close box or
+// SIGINT/SIGTERM ends it.
 #include <SDL.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/stop_signals.h"
 #include "nsf/nsf_image.h"
+#include "playback/now_playing.h"
 #include "playback/player_loop.h"
+#include "player/command_line.h"
+#include "player/main_loop.h"
+#include "player/window_layout.h"
+#include "player/window_view.h"
 #include "sound/output_ring.h"
 #include "sound/sound_start.h"
 
@@ -24,7 +30,6 @@ enum ExitStatus {
   kExitStuck = 3,
   kExitSdl = 4,
 };
-
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
@@ -45,17 +50,6 @@ int FailStuck(StuckRoutine routine) {
                               " steps");
 }
 
-PlayerKey KeyOf(const SDL_Event& event) {
-  if (event.type != SDL_KEYDOWN) return PlayerKey::kNone;
-  switch (event.key.keysym.sym) {
-    case SDLK_ESCAPE: return PlayerKey::kEscape;
-    case SDLK_a: return PlayerKey::kPreviousSong;
-    case SDLK_d: return PlayerKey::kNextSong;
-    case SDLK_f: return PlayerKey::kToggleSmoothing;
-    default: return PlayerKey::kOther;
-  }
-}
-
 // When no display can be reached SDL falls back to a driver without a
 // screen; the player would then run with no window to take its keys. Only a
 // user who asked for such a driver gets one.
@@ -70,28 +64,77 @@ bool WindowCanTakeKeys() {
 
 void AudioEntry(void* userdata, Uint8* stream, int len) { AudioCallback(userdata, stream, len); }
 
+void PrintFigures(const LoopFigures& loop) {
+  std::fprintf(stderr,
+               "%s: %llu blocks played, %llu underruns, %llu passes, longest pass %.2f ms "
+               "(longest drawing %.2f ms)\n",
+               kProgram, static_cast<unsigned long long>(BlocksPlayed()),
+               static_cast<unsigned long long>(RingUnderruns()),
+               static_cast<unsigned long long>(loop.passes), loop.longest_pass_us / 1000.0,
+               loop.longest_draw_us / 1000.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s NSF-FILE CONFIG-FILE\n", kProgram);
-    return kExitUsage;
+  const PlayerCommand command = ParseCommandLine(argc, argv);
+  switch (command.kind) {
+    case PlayerCommandKind::kHelp:
+      std::fputs(HelpText(), stdout);
+      return kExitOk;
+    case PlayerCommandKind::kVersion:
+      std::printf("%s %s\n", kProgram, CHIPTAPE_VERSION);
+      return kExitOk;
+    case PlayerCommandKind::kUsageError:
+      std::fprintf(stderr, "%s\n%s: %s (see %s --help)\n", UsageLine(), kProgram, command.error.c_str(),
+                   kProgram);
+      return kExitUsage;
+    case PlayerCommandKind::kPlay:
+      break;
   }
   std::string error;
-  if (!LoadNsfImage(argv[1], error)) {
-    return Fail(kExitNsf, std::string("cannot load ") + argv[1] + ": " + error);
+  if (!LoadNsfImage(command.nsf_path.c_str(), error)) {
+    return Fail(kExitNsf, "cannot load " + command.nsf_path + ": " + error);
   }
+  // The window is a small 2D picture. SDL would otherwise draw it through
+  // OpenGL, which on a machine without a graphics card is a software
+  // rasterizer on every core, costing more than the whole player; a user's
+  // own setting of either variable is kept.
+  setenv("SDL_RENDER_DRIVER", "software", 0);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
     return FailSdl("start SDL");
   }
   // After SDL_Init, which installs its own handlers that only post a quit
-  // event the loop would ignore.
+  // event.
   InstallStopSignals();
 
   std::vector<std::string> diagnostics;
-  SoundStart(argv[2], &diagnostics);
+  SoundStart(command.config_path.c_str(), &diagnostics);
   for (const std::string& line : diagnostics) std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
   SetPlayerSmoothing(1);
+
+  // Everything slow comes before the device opens (the window, the fonts,
+  // the init run, the first drawing), so the device starts on a full ring
+  // and its first sound follows exactly the ring's 4096 frames of silence.
+  SDL_Surface* screen = SDL_SetVideoMode(layout::kWidth, layout::kHeight, 32, SDL_SWSURFACE);
+  if (screen == nullptr) return FailSdl("open the window");
+  if (!WindowCanTakeKeys()) {
+    SDL_Quit();
+    return Fail(kExitSdl, "cannot open the window: no display could be reached");
+  }
+  const NowPlaying now = DescribeNowPlaying();
+  const std::string caption = now.title.empty() ? std::string(kProgram) : now.title + " - " + kProgram;
+  SDL_WM_SetCaption(caption.c_str(), kProgram);
+  WindowView view;
+  if (!view.Open(screen)) {
+    std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
+  }
+
+  StuckRoutine stuck = BeginPlayback(StartingSong());
+  if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
+  MainLoop loop(view);
+  loop.Draw();
 
   SDL_AudioSpec wanted{};
   wanted.freq = 44100;
@@ -100,32 +143,15 @@ int main(int argc, char** argv) {
   wanted.samples = kBlockFrames;
   wanted.callback = AudioEntry;
   wanted.userdata = nullptr;
-  // No record for the obtained format: SDL converts to what the device needs, so the callback
-  // always gets exactly the requested format.
+  // No record for the obtained format: SDL converts to what the device
+  // needs, so the callback always gets the requested format (in any length).
   if (SDL_OpenAudio(&wanted, nullptr) != 0) return FailSdl("open the audio device");
   SDL_PauseAudio(0);
-  SDL_Surface* window = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
-  if (window == nullptr) return FailSdl("open the window");
-  if (!WindowCanTakeKeys()) {
-    SDL_Quit();
-    return Fail(kExitSdl, "cannot open the window: no display could be reached");
-  }
 
-  StuckRoutine stuck = BeginPlayback(StartingSong());
-  if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
-
-  for (;;) {
-    SDL_Event event;
-    PlayerKey key = SDL_PollEvent(&event) ? KeyOf(event) : PlayerKey::kNone;
-    PassResult pass = PlayerPass(key);
-    if (pass.stuck != StuckRoutine::kNone) return FailStuck(pass.stuck);
-    if (pass.quit) break;
-    if (StopSignal() != 0) {
-      int status = 128 + StopSignal();
-      SDL_Quit();
-      return status;
-    }
-  }
+  const LoopEnd end = loop.Run();
+  if (command.stats) PrintFigures(loop.figures());
+  if (end.stuck != StuckRoutine::kNone) return FailStuck(end.stuck);
   SDL_Quit();
+  if (end.stop_signal != 0) return 128 + end.stop_signal;
   return kExitOk;
 }

@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr const char* kExpansionChips[8] = {
-    "VRC6", "VRC7", "FDS", "MMC5", "Namco 163", "Sunsoft 5B", "VT02+", "unknown (bit 7)",
-};
-
 // The text fields are NUL-padded and come from the file unchecked, so bytes
 // that would upset a terminal are shown as '?'.
 std::string TextField(const uint8_t* field) {
@@ -30,16 +26,6 @@ std::string Hex16(uint32_t value) {
 }
 
 }  // namespace
-
-std::string ExpansionSoundNames(uint8_t flags) {
-  std::string names;
-  for (int bit = 0; bit < 8; ++bit) {
-    if ((flags & (1 << bit)) == 0) continue;
-    if (!names.empty()) names += ", ";
-    names += kExpansionChips[bit];
-  }
-  return names;
-}
 
 std::string FormatNsfInfo(const std::string& file_name, const uint8_t (&header)[kNsfHeaderSize]) {
   std::string out;

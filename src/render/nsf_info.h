@@ -5,10 +5,7 @@
 #include <string>
 
 #include "nsf/nsf_image.h"
-
-// The expansion chips that header byte $7B names, comma-separated; empty
-// when it names none.
-std::string ExpansionSoundNames(uint8_t flags);
+#include "nsf/nsf_text.h"
 
 // One "field: value" line per header field; file_name heads the report.
 std::string FormatNsfInfo(const std::string& file_name, const uint8_t (&header)[kNsfHeaderSize]);

@@ -11,9 +11,7 @@
 #include "sound/voices.h"
 
 void SoundStart(const char* path, std::vector<std::string>* diagnostics) {
-  ClearBlockConsumed();
-  OutputRing.read_index = 0;
-  OutputRing.write_index = 0;
+  StartRingHandOff();
   SetSmoothResampling(0);
 
   for (uint32_t i = 0; i < 16; ++i) NoisePeriodTable[i] = (16 - i) * 160;

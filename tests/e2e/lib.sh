@@ -35,11 +35,12 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$fd_file")"
 }
 
-# start_player PLAYER NSF CFG DISKFILE: the player in the background, its
-# sound going to DISKFILE at device pace; stderr to $E2E_TMP/player.err.
+# start_player PLAYER NSF CFG DISKFILE [OPTION...]: the player in the
+# background, its sound going to DISKFILE at device pace; stderr to
+# $E2E_TMP/player.err.
 start_player() {
   PLAYER_ARGS=("$@")
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" "$1" "$2" "$3" 2>"$E2E_TMP/player.err" &
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" "$1" "${@:5}" "$2" "$3" 2>"$E2E_TMP/player.err" &
   PLAYER_PID=$!
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The real player end to end: exit statuses, messages, signals and what the
-# sound device receives.
-# Usage: player_test.sh PLAYER TUNES-DIR
+# The real player end to end: the command line, exit statuses, messages,
+# signals, the close box and what the sound device receives.
+# Usage: player_test.sh PLAYER TUNES-DIR CLOSE-WINDOW
 source "$(dirname "$0")/lib.sh"
 player=$1
 tunes=$2
+close_window=$3
 
 # A tune whose init and play routines are a single RTS at $8000, and an empty
 # instrument configuration.
@@ -17,12 +18,35 @@ config="$E2E_TMP/empty.cfg"
 } >"$nsf"
 : >"$config"
 
-# A wrong command line: usage and status 2.
-set +e
-"$player" "$nsf" 2>"$E2E_TMP/usage.err"; status=$?
-set -e
-[ "$status" = 2 ] || fail "one argument gave status $status"
-grep -q '^usage: chiptape NSF-FILE CONFIG-FILE$' "$E2E_TMP/usage.err" || fail "no usage line"
+# A wrong command line: the usage line, the reason pointing to --help, and
+# status 2.
+for args in "$nsf" "$nsf $config extra" "--loud $nsf $config"; do
+  set +e
+  # shellcheck disable=SC2086
+  "$player" $args 2>"$E2E_TMP/usage.err"; status=$?
+  set -e
+  [ "$status" = 2 ] || fail "'$args' gave status $status"
+  grep -qx 'usage: chiptape \[--stats\] NSF-FILE CONFIG-FILE' "$E2E_TMP/usage.err" || fail "'$args': no usage line"
+  grep -q '^chiptape: .* (see chiptape --help)$' "$E2E_TMP/usage.err" || fail "'$args': no reason given"
+done
+
+# --help and --version answer on stdout with status 0, whatever else is given.
+for args in "--help" "-h" "$nsf --help" "--version" "$nsf $config --version"; do
+  set +e
+  # shellcheck disable=SC2086
+  "$player" $args >"$E2E_TMP/answer.out" 2>"$E2E_TMP/answer.err"; status=$?
+  set -e
+  [ "$status" = 0 ] || fail "'$args' gave status $status"
+  [ ! -s "$E2E_TMP/answer.err" ] || fail "'$args' wrote to stderr: $(cat "$E2E_TMP/answer.err")"
+  case "$args" in
+    *version*)
+      grep -qxE 'chiptape [0-9]+\.[0-9]+\.[0-9]+' "$E2E_TMP/answer.out" || fail "no version: $(cat "$E2E_TMP/answer.out")" ;;
+    *)
+      for word in '^usage: chiptape' '^  space ' '^  Escape ' '^Exit statuses:' '130, 143'; do
+        grep -q -e "$word" "$E2E_TMP/answer.out" || fail "'$args': the help lacks $word"
+      done ;;
+  esac
+done
 
 # A missing NSF file: status 1 and one message, before SDL starts (so no
 # sound device ever writes its file).
@@ -74,6 +98,35 @@ for signal in TERM:143 INT:130; do
   stop_player; status=$PLAYER_STATUS
   [ "$status" = "${signal##*:}" ] || fail "SIG${signal%%:*} gave status $status"
 done
+# The window's close box ends the program as Escape does.
+start_player "$player" "$nsf" "$config" "$E2E_TMP/close.raw"
+wait_for_window
+wait_for_bytes "$E2E_TMP/close.raw" $((16 * 2048))
+"$close_window" "$PLAYER_WINDOW"
+stop_player
+[ "$PLAYER_STATUS" = 0 ] || fail "the close box gave status $PLAYER_STATUS"
+
+# Sounds chiptape does not play are named once each: the header's expansion
+# chip (VRC6) and the DPCM register the play routine writes at every call.
+dpcm="$E2E_TMP/dpcm.nsf"
+{
+  printf 'NESM\x1a\x01\x01\x01\x00\x80\x00\x80\x01\x80'
+  head -c 109 /dev/zero
+  printf '\x01'
+  head -c 4 /dev/zero
+  printf '\x60\x8d\x11\x40\x60'
+} >"$dpcm"
+start_player "$player" "$dpcm" "$config" "$E2E_TMP/dpcm.raw"
+wait_for_window
+wait_for_bytes "$E2E_TMP/dpcm.raw" $((32 * 2048))
+send_key Escape
+stop_player
+[ "$PLAYER_STATUS" = 0 ] || fail "the DPCM tune ended with status $PLAYER_STATUS"
+grep -v -e '^CRITICAL:' "$E2E_TMP/player.err" >"$E2E_TMP/dpcm.err" || true
+printf '%s\n' "chiptape: this tune uses expansion sound (VRC6), which chiptape does not play" \
+  "chiptape: this tune uses DPCM samples, which chiptape does not play" | cmp -s - "$E2E_TMP/dpcm.err" \
+  || fail "the unplayed sounds were not named once each: $(cat "$E2E_TMP/dpcm.err")"
+
 # A tune routine that never returns: status 3 and which routine it was.
 for routine in init play; do
   start_player "$player" "$tunes/stuck_$routine.nsf" "$config" "$E2E_TMP/stuck_$routine.raw"

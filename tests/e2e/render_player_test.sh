@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The player's sound device receives exactly what chiptape-render writes:
-# under Xvfb with SDL's disk audio driver, the player's output after its
-# first 4096 silent frames, as signed samples, equals the renderer's frames.
-# Usage: render_player_test.sh PLAYER RENDER NSF...
+# under Xvfb with SDL's disk audio driver, the player's output is the ring's
+# 4096 silent frames and then, as signed samples, the renderer's frames. A
+# pause (space) adds only silence, and the tune goes on with its very next
+# frame after it.
+# Usage: render_player_test.sh PLAYER RENDER DEMO-DIR [NSF...]
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
-player=$(realpath "$1") render=$(realpath "$2")
-shift 2
+player=$(realpath "$1") render=$(realpath "$2") demo=$(realpath "$3")
+shift 3
 tunes=()
 for nsf in "$@"; do tunes+=("$(realpath "$nsf")"); done
 cd "$E2E_TMP"
@@ -14,11 +16,13 @@ make_instruments "$E2E_TMP"
 make_tone_tune tone.nsf
 
 frames=$((2 * 44100 + 512))  # over two seconds
+block=2048                   # bytes in one 512-frame block
 start_xvfb
-# is_silence FILE BYTES: the first BYTES bytes of the device output are the
-# ring's initial silence (0 as unsigned samples: 00 80).
+
+# is_silence FILE OFFSET BYTES: those bytes of the device output are
+# silence (0 as unsigned samples: 00 80).
 is_silence() {
-  [ -z "$(head -c "$2" "$1" | od -An -v -tx1 | tr -s ' \n' '\n' | grep -v '^$' | paste -sd' ' \
+  [ -z "$(slice "$1" "$2" "$3" | od -An -v -tx1 | tr -s ' \n' '\n' | grep -v '^$' | paste -sd' ' \
           | sed 's/00 80//g' | tr -d ' ')" ]
 }
 
@@ -28,45 +32,122 @@ to_signed() {
   sox -D -t raw -r 44100 -e unsigned-integer -b 16 -c 2 -L "$1" -t raw -e signed-integer -b 16 -c 2 -L "$2"
 }
 
-for nsf in tone.nsf "${tunes[@]}"; do
-  name=$(basename "$nsf" .nsf)
-  "$render" -q --frames "$frames" -o "$name.wav" "$nsf" tone.cfg
-  tail -c +45 "$name.wav" >"$name.rendered"
-  [ "$(stat -c %s "$name.rendered")" = $((frames * 4)) ] || fail "$name: the render is short"
-  if [ "$name" = tone ]; then
-    [ -n "$(tr -d '\0' <"$name.rendered" | head -c 1)" ] || fail "the tone tune was silent"
-  fi
+# first_difference A B: the offset of the first byte where A and B differ
+# (empty when one is the start of the other).
+first_difference() { cmp "$1" "$2" 2>/dev/null | sed -n 's/.* differ: byte \([0-9]*\),.*/\1/p' | awk '{ print $1 - 1 }'; }
 
-  disk="$E2E_TMP/$name.raw"
-  start_player "$player" "$nsf" tone.cfg "$disk"
+# The underruns the player counted (its --stats line). On a loaded machine
+# the main loop can miss the whole ring; the device then plays silence
+# that the render does not hold, and the run is tried again.
+underruns() { sed -n 's/^chiptape: [0-9]* blocks played, \([0-9]*\) underruns.*/\1/p' "$E2E_TMP/player.err"; }
+
+# play NAME NSF CFG BYTES [pause]: the player's device output, BYTES after
+# the start-up silence at least, in NAME.raw. With pause, space is pressed
+# once a second has played, and again a second later.
+play() {
+  local disk="$E2E_TMP/$1.raw"
+  rm -f "$disk"
+  start_player "$player" "$2" "$3" "$disk" --stats
   wait_for_window
-  wait_for_bytes "$disk" $(((4 * 4096 + frames) * 4))
+  if [ "${5:-}" = pause ]; then
+    wait_for_bytes "$disk" $((4096 * 4 + 44100 * 4))
+    send_key space
+    sleep 1
+    send_key space
+    local size
+    size=$(stat -c %s "$disk")
+    wait_for_bytes "$disk" $((size + $4))
+  else
+    wait_for_bytes "$disk" $((4096 * 4 + $4))
+  fi
   send_key Escape
   stop_player
-  [ "$PLAYER_STATUS" = 0 ] || fail "$name: the player ended with status $PLAYER_STATUS"
-  is_silence "$disk" $((4096 * 4)) || fail "$name: the first 4096 frames are not silence"
+  [ "$PLAYER_STATUS" = 0 ] || fail "$1: the player ended with status $PLAYER_STATUS"
+}
 
-  # The render follows the ring's 4096 frames of silence. When the player's
-  # start (the window, the init run) outlasts them, the device plays the
-  # ring's silence again (the blocks it took meanwhile are never made up),
-  # and the render follows a further 4096 frames later, unchanged.
-  matched=""
-  for skip in 4096 8192 12288 16384; do
-    is_silence "$disk" $((skip * 4)) || break
-    slice "$disk" $((skip * 4)) $((frames * 4)) >"$name.unsigned"
-    to_signed "$name.unsigned" "$name.signed"
-    if cmp -s "$name.signed" "$name.rendered"; then
-      matched=$skip
+# check NAME: NAME.raw is 4096 silent frames, then NAME.rendered; true, or
+# false after an underrun (the caller tries again); fails otherwise.
+check() {
+  local disk="$E2E_TMP/$1.raw"
+  [ $(($(stat -c %s "$disk") % block)) = 0 ] || fail "$1: the device got a part of a block"
+  slice "$disk" $((4096 * 4)) $((frames * 4)) >"$1.unsigned"
+  to_signed "$1.unsigned" "$1.signed"
+  if is_silence "$disk" 0 $((4096 * 4)) && cmp -s "$1.signed" "$1.rendered"; then
+    return 0
+  fi
+  [ "$(underruns)" != 0 ] && return 1
+  cmp "$1.signed" "$1.rendered" || true
+  fail "$1: the device got other frames than 4096 silent ones and then the render's"
+}
+
+# check_pause NAME: NAME.raw is 4096 silent frames and the render, with one
+# stretch of silent blocks inserted at a block boundary, and the render
+# going on after it. SDL's own silence while paused is 0x80 in every byte,
+# 128 as a signed sample; the ring's is 0.
+check_pause() {
+  local disk="$E2E_TMP/$1.raw"
+  is_silence "$disk" 0 $((4096 * 4)) || fail "$1: the first 4096 frames are not silence"
+  tail -c +$((4096 * 4 + 1)) "$disk" >"$1.unsigned"
+  to_signed "$1.unsigned" "$1.signed"
+  local at
+  at=$(first_difference "$1.signed" "$1.rendered")
+  [ -n "$at" ] || fail "$1: no pause shows in the device's output"
+  at=$((at / block * block))
+  local size gap=""
+  size=$(stat -c %s "$1.signed")
+  local k
+  for ((k = 1; at + (k + 2) * block <= size; ++k)); do
+    if cmp -s <(slice "$1.signed" $((at + k * block)) $((2 * block))) <(slice "$1.rendered" "$at" $((2 * block))); then
+      gap=$((k * block))
       break
     fi
   done
-  if [ -z "$matched" ]; then
-    slice "$disk" $((4096 * 4)) $((frames * 4)) >"$name.unsigned"
-    to_signed "$name.unsigned" "$name.signed"
-    cmp "$name.signed" "$name.rendered" || true
-    fail "$name: the player's device got other frames than the render"
-  fi
-  echo "$name: the device's $frames frames after $matched silent ones are the render's"
-  [ "$matched" = 4096 ] || echo "$name: the player's start-up took longer than the ring's silence; the render followed $matched silent frames" >&2
+  [ -n "$gap" ] || return 1
+  [ "$gap" -ge $((44100 * 4 / 2)) ] || fail "$1: the pause left only $gap bytes of silence"
+  [ -z "$(slice "$1.signed" "$at" "$gap" | od -An -v -tx2 | tr -s ' \n' '\n' | grep -v -e '^$' -e '^0000$' -e '^0080$' | head -n1)" ] \
+    || fail "$1: the device got sound while paused"
+  local after=$((size - at - gap))
+  [ "$after" -ge $((44100 * 4 / 2)) ] || fail "$1: too little sound after the pause"
+  [ $((at + after)) -le $((frames * 4)) ] || after=$((frames * 4 - at))
+  cmp -s -n "$after" <(tail -c +$((at + gap + 1)) "$1.signed") <(tail -c +$((at + 1)) "$1.rendered")
+}
+
+runs=()
+runs+=("tone tone.nsf tone.cfg")
+for nsf in "${tunes[@]}"; do runs+=("$(basename "$nsf" .nsf) $nsf tone.cfg"); done
+runs+=("demo $demo/demo.nsf $demo/instruments.cfg")
+for run in "${runs[@]}"; do
+  read -r name nsf cfg <<<"$run"
+  "$render" -q --frames "$frames" -o "$name.wav" "$nsf" "$cfg"
+  tail -c +45 "$name.wav" >"$name.rendered"
+  [ "$(stat -c %s "$name.rendered")" = $((frames * 4)) ] || fail "$name: the render is short"
+  [ -n "$(tr -d '\0' <"$name.rendered" | head -c 1)" ] || fail "$name: the render is silent"
+  done_ok=""
+  for attempt in 1 2 3; do
+    play "$name" "$nsf" "$cfg" $((frames * 4))
+    if check "$name"; then
+      done_ok=1
+      break
+    fi
+    echo "note: $name: the player ran out of blocks ($(underruns) underruns) on a busy machine; again" >&2
+  done
+  [ -n "$done_ok" ] || fail "$name: underruns on every attempt"
+  echo "$name: the device's first 4096 frames are silence and its next $frames the render's"
 done
-echo "player and renderer agree: ok"
+
+# Pause and resume on the tone tune, which never falls silent by itself.
+"$render" -q --frames $((frames * 2)) -o long.wav tone.nsf tone.cfg
+tail -c +45 long.wav >paused.rendered
+frames=$((frames * 2))
+for attempt in 1 2 3; do
+  play paused tone.nsf tone.cfg $((44100 * 4)) pause
+  # Underrun silence would look like a pause; only a run without any counts.
+  if [ "$(underruns)" = 0 ]; then
+    check_pause paused || fail "paused: after the pause the device got other frames than the render's"
+    echo "paused: only silence while paused, and the very next frame after it"
+    echo "player and renderer agree: ok"
+    exit 0
+  fi
+  echo "note: paused: the player ran out of blocks ($(underruns) underruns); again" >&2
+done
+fail "paused: underruns on every attempt"

@@ -1,0 +1,42 @@
+// What is playing, in words, for the player's window: the tune and song, the
+// time, what each voice plays, and the sounds the tune asks for that are not
+// played. Read from the machine's state; SDL-free so tests can check it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct NowPlaying {
+  std::string title, artist, copyright;  // UTF-8, from the header
+  std::string song_name;                 // the song's own name; empty when the file gives none
+  uint32_t song = 1;                     // counted from 1
+  uint32_t song_count = 0;               // as the header says
+};
+
+// The tune's words and the current song. The one place a song's own name
+// joins them.
+NowPlaying DescribeNowPlaying();
+
+// "song 3 of 12", with "past the file's last song" when song > song_count.
+std::string SongLine(const NowPlaying& now);
+// frames as minutes and seconds, "m:ss" (whole seconds, rounded down).
+std::string PlayTime(uint64_t frames);
+
+constexpr int kVoiceCount = 4;
+
+struct VoiceShown {
+  const char* name;   // "pulse 1", "pulse 2", "triangle", "noise"
+  int32_t slot;       // the wave slot it reads now
+  std::string file;   // the slot's file name without its folders; empty when none
+  bool playable;      // IsSlotPlayable(slot)
+};
+
+// The four voices in the order of VoicePeaks: pulse 1, pulse 2, triangle, noise.
+std::array<VoiceShown, kVoiceCount> DescribeVoices();
+
+// The sounds the tune asks for that chiptape does not play, each in a few
+// words, in a fixed order: "DPCM samples" once the tune has written the DPCM
+// registers, "expansion sound (VRC6, FDS)" when the header names chips.
+std::vector<std::string> UnplayedSounds();

@@ -1,0 +1,68 @@
+// Reads the player's few arguments and holds its help text.
+#include "player/command_line.h"
+
+#include <vector>
+
+PlayerCommand ParseCommandLine(int argc, char** argv) {
+  PlayerCommand command;
+  std::vector<std::string> files;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--help" || arg == "-h")) {
+      command.kind = PlayerCommandKind::kHelp;
+      return command;
+    } else if (options && arg == "--version") {
+      command.kind = PlayerCommandKind::kVersion;
+      return command;
+    } else if (options && arg == "--stats") {
+      command.stats = true;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      command.error = "unknown option " + arg;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (command.error.empty() && files.size() != 2) {
+    command.error = files.size() < 2 ? "an NSF file and an instrument configuration are needed"
+                                     : "too many arguments";
+  }
+  if (!command.error.empty()) return command;
+  command.kind = PlayerCommandKind::kPlay;
+  command.nsf_path = files[0];
+  command.config_path = files[1];
+  return command;
+}
+
+const char* UsageLine() { return "usage: chiptape [--stats] NSF-FILE CONFIG-FILE"; }
+
+const char* HelpText() {
+  return "usage: chiptape [--stats] NSF-FILE CONFIG-FILE\n"
+         "       chiptape --help | --version\n"
+         "Plays the songs of an NSF file through the instrument samples that\n"
+         "CONFIG-FILE names, in a window that shows what plays.\n"
+         "\n"
+         "Keys:\n"
+         "  space    pause, and play on from where it paused\n"
+         "  a        previous song (stays at the first) and restarts it\n"
+         "  d        next song (up to 256, whatever the file holds) and restarts it\n"
+         "  f        averaging resampler off and on (on at start)\n"
+         "  Escape   quit; closing the window does the same\n"
+         "\n"
+         "Options:\n"
+         "  --stats      at the end, print the blocks played, the underruns and the\n"
+         "               longest pass of the main loop\n"
+         "  -h, --help   print this help and exit\n"
+         "  --version    print the version and exit\n"
+         "\n"
+         "Exit statuses:\n"
+         "  0         ended with Escape or the window's close box\n"
+         "  1         the NSF file cannot be opened or read, or is not an NSF file\n"
+         "  2         wrong command line\n"
+         "  3         a tune routine did not return within 1048575 CPU steps\n"
+         "  4         SDL cannot be started, or the audio device or the window\n"
+         "            cannot be opened\n"
+         "  130, 143  ended by SIGINT or SIGTERM\n";
+}

@@ -1,0 +1,23 @@
+// The player's command line: two files, or --help or --version, and the
+// --stats option.
+#pragma once
+
+#include <string>
+
+enum class PlayerCommandKind { kPlay, kHelp, kVersion, kUsageError };
+
+struct PlayerCommand {
+  PlayerCommandKind kind = PlayerCommandKind::kUsageError;
+  std::string nsf_path, config_path;
+  bool stats = false;   // print the hand-off's figures at the end
+  std::string error;    // for kUsageError: what is wrong, for the message
+};
+
+// --help and --version answer whatever else the command line holds; "--"
+// ends the options.
+PlayerCommand ParseCommandLine(int argc, char** argv);
+
+// The usage line, as printed after a wrong command line.
+const char* UsageLine();
+// What --help prints: usage, keys, options and exit statuses.
+const char* HelpText();

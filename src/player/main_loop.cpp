@@ -1,0 +1,111 @@
+// The loop that keeps the ring full, takes the keys and draws the window.
+#include "player/main_loop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "common/stop_signals.h"
+#include "sound/output_ring.h"
+
+namespace {
+
+// Redraws at most this often (25 times a second).
+constexpr uint64_t kDrawIntervalUs = 40'000;
+// With no block due and no event waiting, the loop sleeps this long. A
+// block lasts 11.6 ms and the ring holds eight, so the lead never runs low.
+constexpr Uint32 kIdleWaitMs = 8;
+
+uint64_t NowUs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+PlayerKey KeyOf(const SDL_Event& event) {
+  // The close box quits as Escape does.
+  if (event.type == SDL_QUIT) return PlayerKey::kEscape;
+  if (event.type != SDL_KEYDOWN) return PlayerKey::kNone;
+  switch (event.key.keysym.sym) {
+    case SDLK_ESCAPE: return PlayerKey::kEscape;
+    case SDLK_a: return PlayerKey::kPreviousSong;
+    case SDLK_d: return PlayerKey::kNextSong;
+    case SDLK_f: return PlayerKey::kToggleSmoothing;
+    case SDLK_SPACE: return PlayerKey::kPause;
+    default: return PlayerKey::kOther;
+  }
+}
+
+// The block the device takes next: the one heard now, give or take a block.
+uint32_t HeardRingBlock() { return static_cast<uint32_t>(BlocksPlayed() % kRingBlocks); }
+
+}  // namespace
+
+void MainLoop::NameUnplayedSounds() {
+  const std::vector<std::string> sounds = UnplayedSounds();
+  unplayed_.clear();
+  for (const std::string& sound : sounds) {
+    unplayed_ += (unplayed_.empty() ? "" : "; ") + sound;
+    if (std::find(named_.begin(), named_.end(), sound) != named_.end()) continue;
+    std::fprintf(stderr, "chiptape: this tune uses %s, which chiptape does not play\n", sound.c_str());
+    named_.push_back(sound);
+  }
+}
+
+void MainLoop::Draw() {
+  const uint64_t now = NowUs();
+  const double seconds = last_draw_us_ == 0 ? 0.0 : static_cast<double>(now - last_draw_us_) * 1e-6;
+  last_draw_us_ = now;
+  NameUnplayedSounds();
+  const uint32_t heard = HeardRingBlock();
+  meters_.Update(Player.paused ? nullptr : &RingBlockPeaks(heard), seconds);
+
+  WindowContent content;
+  content.now = DescribeNowPlaying();
+  content.voices = DescribeVoices();
+  for (int v = 0; v < kVoiceCount; ++v) content.levels[v] = meters_.level(v);
+  content.scope = Player.paused ? nullptr : RingFramesFrom(heard * kBlockFrames);
+  content.song_frames = Player.song_frames;
+  content.paused = Player.paused;
+  content.smoothing = Player.smoothing != 0;
+  content.unplayed = unplayed_;
+  view_.Draw(content);
+  if (running_) figures_.longest_draw_us = std::max(figures_.longest_draw_us, NowUs() - now);
+}
+
+LoopEnd MainLoop::Run() {
+  LoopEnd end;
+  running_ = true;
+  bool changed = false;
+  for (;;) {
+    SDL_Event event;
+    const bool got_event = SDL_PollEvent(&event) != 0;
+    const uint64_t start = NowUs();
+    const PlayerKey key = got_event ? KeyOf(event) : PlayerKey::kNone;
+    const PassResult pass = PlayerPass(key);
+    if (pass.stuck != StuckRoutine::kNone) {
+      end.stuck = pass.stuck;
+      return end;
+    }
+    if (pass.quit) return end;
+    if (key == PlayerKey::kPause) SDL_PauseAudio(Player.paused ? 1 : 0);
+    if (StopSignal() != 0) {
+      end.stop_signal = StopSignal();
+      return end;
+    }
+    // Something to show: a key, an exposed window, sound playing, or a
+    // meter still falling after a pause.
+    changed = changed || key != PlayerKey::kNone || (got_event && event.type == SDL_VIDEOEXPOSE);
+    bool moving = !Player.paused;
+    for (int v = 0; v < kVoiceCount; ++v) moving = moving || meters_.level(v) > 0.0f;
+    if ((changed || moving) && start - last_draw_us_ >= kDrawIntervalUs) {
+      Draw();
+      changed = false;
+    }
+    ++figures_.passes;
+    figures_.longest_pass_us = std::max(figures_.longest_pass_us, NowUs() - start);
+    if (!got_event && pass.blocks == 0) SDL_Delay(kIdleWaitMs);
+  }
+}

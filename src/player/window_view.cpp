@@ -1,0 +1,109 @@
+// Draws the window from a WindowContent: the header's words, the song row,
+// one row per voice with its meter, the oscilloscope, the notice and the
+// key help.
+#include "player/window_view.h"
+
+#include <algorithm>
+
+#include "player/window_layout.h"
+
+namespace {
+
+using namespace layout;
+
+constexpr SDL_Color kBright{235, 235, 225, 0}, kText{190, 195, 200, 0}, kDim{120, 128, 138, 0},
+    kWarning{240, 170, 60, 0};
+constexpr Uint8 kBackground[3] = {22, 26, 32};
+constexpr Uint8 kMeterTrack[3] = {40, 46, 56}, kMeterBar[3] = {90, 200, 120};
+constexpr Uint8 kScopeBack[3] = {14, 17, 22}, kScopeAxis[3] = {40, 46, 56};
+constexpr Uint8 kScopeLeft[3] = {90, 170, 240}, kScopeRight[3] = {240, 120, 140};
+
+constexpr const char* kKeyHelp = "space pause   a / d previous / next song   f smoothing   Esc quit";
+
+Uint32 Color(SDL_Surface* s, const Uint8 (&rgb)[3]) { return SDL_MapRGB(s->format, rgb[0], rgb[1], rgb[2]); }
+
+void Fill(SDL_Surface* s, int x, int y, int w, int h, Uint32 color) {
+  SDL_Rect r{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+  SDL_FillRect(s, &r, color);
+}
+
+// One side of the mix as a trace: a column per pixel from the previous
+// point to this one, so steep waves stay joined.
+void DrawTrace(SDL_Surface* s, const StereoFrame* frames, bool right, Uint32 color) {
+  const int width = kTextWidth, mid = kScopeY + kScopeHeight / 2, half = kScopeHeight / 2 - 1;
+  int previous = mid;
+  for (int x = 0; x < width; ++x) {
+    const StereoFrame& f = frames[static_cast<uint32_t>(x) * kBlockFrames / width];
+    const int value = right ? f.right : f.left;
+    const int y = mid - value * half / 32768;
+    const int top = std::min(previous, y), bottom = std::max(previous, y);
+    Fill(s, kMargin + x, top, 1, bottom - top + 1, color);
+    previous = y;
+  }
+}
+
+std::string SlotText(const VoiceShown& voice) {
+  std::string text = "slot " + std::to_string(voice.slot);
+  if (!voice.file.empty()) text += "  " + voice.file;
+  if (!voice.playable) text += "  (silent)";
+  return text;
+}
+
+}  // namespace
+
+bool WindowView::Open(SDL_Surface* screen) {
+  screen_ = screen;
+  if (TTF_WasInit() == 0 && TTF_Init() != 0) return false;
+  const FontFiles files = FindFontFiles();
+  title_font_.Open(files.text, files.fallback, kTitleFontSize);
+  text_font_.Open(files.text, files.fallback, kTextFontSize);
+  small_font_.Open(files.text, files.fallback, kSmallFontSize);
+  return text_font_.height() > 0;
+}
+
+void WindowView::Draw(const WindowContent& c) {
+  SDL_Surface* s = screen_;
+  SDL_FillRect(s, nullptr, Color(s, kBackground));
+
+  const std::string& title = c.now.title;
+  title_.Set(title_font_, c.now.song_name.empty() ? title : c.now.song_name + "  -  " + title, kBright);
+  title_.Draw(s, kMargin, kTitleY, kTextWidth);
+  artist_.Set(text_font_, c.now.artist, kText);
+  artist_.Draw(s, kMargin, kArtistY, kTextWidth);
+  copyright_.Set(text_font_, c.now.copyright, kDim);
+  copyright_.Draw(s, kMargin, kCopyrightY, kTextWidth);
+
+  song_.Set(text_font_, SongLine(c.now), kBright);
+  song_.Draw(s, kMargin, kSongY, kTimeX - kMargin - 8);
+  time_.Set(text_font_, PlayTime(c.song_frames), kBright);
+  time_.Draw(s, kTimeX, kSongY, kStateX - kTimeX - 8);
+  state_.Set(text_font_, c.paused ? "paused" : "playing", c.paused ? kWarning : kText);
+  state_.Draw(s, kStateX, kSongY, kWidth - kMargin - kStateX);
+  smoothing_.Set(text_font_, c.smoothing ? "smoothing on" : "smoothing off", kDim);
+  smoothing_.Draw(s, kMargin, kSmoothingY, kTextWidth);
+
+  const Uint32 track = Color(s, kMeterTrack), bar = Color(s, kMeterBar);
+  for (int v = 0; v < kVoiceCount; ++v) {
+    const int y = kVoiceY + v * kVoiceRow;
+    voice_names_[v].Set(text_font_, c.voices[v].name, kText);
+    voice_names_[v].Draw(s, kMargin, y, kSlotX - kMargin - 8);
+    voice_slots_[v].Set(small_font_, SlotText(c.voices[v]), kDim);
+    voice_slots_[v].Draw(s, kSlotX, y + 2, kMeterX - kSlotX - 12);
+    Fill(s, kMeterX, y + kMeterY, kMeterWidth, kMeterHeight, track);
+    const int lit = static_cast<int>(std::clamp(c.levels[v], 0.0f, 1.0f) * kMeterWidth);
+    if (lit > 0) Fill(s, kMeterX, y + kMeterY, lit, kMeterHeight, bar);
+  }
+
+  Fill(s, kMargin, kScopeY, kTextWidth, kScopeHeight, Color(s, kScopeBack));
+  Fill(s, kMargin, kScopeY + kScopeHeight / 2, kTextWidth, 1, Color(s, kScopeAxis));
+  if (c.scope != nullptr) {
+    DrawTrace(s, c.scope, false, Color(s, kScopeLeft));
+    DrawTrace(s, c.scope, true, Color(s, kScopeRight));
+  }
+
+  notice_.Set(small_font_, c.unplayed.empty() ? "" : "not played: " + c.unplayed, kWarning);
+  notice_.Draw(s, kMargin, kNoticeY, kTextWidth);
+  help_.Set(small_font_, kKeyHelp, kDim);
+  help_.Draw(s, kMargin, kHelpY, kTextWidth);
+  SDL_Flip(s);
+}
