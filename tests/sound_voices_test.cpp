@@ -58,21 +58,27 @@ TEST_P(SoundVoicesTest, NearestSampleValuesAndVolumeScaling) {
 
 // Every value a voice can read, at every volume, against (value / 15) x
 // volume done in double precision.
+// Under both readings: at step 1 from a whole position an averaged read is
+// the frame's value itself (a stored 65535, read as -32768, held to -32767).
 TEST_P(SoundVoicesTest, ScalingMatchesDoublePrecisionForEveryValueAndVolume) {
-  // 16 and up only by setting the record by hand.
-  for (uint8_t volume : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 255}) {
-    for (uint32_t half = 0; half < 2; ++half) {
-      FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
-      for (uint32_t i = 0; i < 32768; ++i) WriteSample(WaveBank[0], i, static_cast<uint16_t>(half * 32768 + i));
-      pulse1.position = 0.0f;
-      pulse1.volume = volume;
-      std::vector<int16_t> out(32768);
-      // At volume 0 the voice is not heard and hands on nothing.
-      ASSERT_EQ(Pulse1Frames(out.data(), 32768), volume != 0);
-      for (uint32_t i = 0; i < 32768; ++i) {
-        const int32_t value = static_cast<int32_t>(half * 32768 + i) - 32767;
-        const auto expected = static_cast<int16_t>(static_cast<int32_t>(value / 15.0 * volume));
-        ASSERT_EQ(out[i], expected) << value << " at volume " << int(volume);
+  for (uint8_t smooth : {0, 1}) {
+    SetSmoothResampling(smooth);
+    // 16 and up only by setting the record by hand.
+    for (uint8_t volume : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 255}) {
+      for (uint32_t half = 0; half < 2; ++half) {
+        FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
+        for (uint32_t i = 0; i < 32768; ++i) WriteSample(WaveBank[0], i, static_cast<uint16_t>(half * 32768 + i));
+        pulse1.position = 0.0f;
+        pulse1.volume = volume;
+        std::vector<int16_t> out(32768);
+        // At volume 0 the voice is not heard and hands on nothing.
+        ASSERT_EQ(Pulse1Frames(out.data(), 32768), volume != 0);
+        for (uint32_t i = 0; i < 32768; ++i) {
+          int32_t value = static_cast<int32_t>(half * 32768 + i) - 32767;
+          if (smooth && value == 32768) value = -32767;
+          const auto expected = static_cast<int16_t>(static_cast<int32_t>(value / 15.0 * volume));
+          ASSERT_EQ(out[i], expected) << value << " at volume " << int(volume) << " smooth " << int(smooth);
+        }
       }
     }
   }
