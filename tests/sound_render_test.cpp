@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sound/resampling.h"
 #include "sound/voices.h"
 #include "sound_reference.h"
 #include "sound_test_support.h"
@@ -293,6 +294,9 @@ TEST_P(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
     SoundRegisters.pulse1.position = static_cast<float>(std::max(start, 0.0));
 
     reference::Renderer model{SoundRegisters, EchoLine, SmoothResampling};
+    // The rule as the renderer states it, frame by frame, as well.
+    float plain = SoundRegisters.pulse1.position;
+    for (uint32_t i = 0; i < 600; ++i) plain = AdvancedPosition(WaveBank[0], plain, step, Wrap::kOnce);
     int16_t out[600];
     Pulse1Frames(out, 600);
     for (uint32_t i = 0; i < 600; ++i) {
@@ -300,6 +304,7 @@ TEST_P(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
       ASSERT_EQ(out[i], expected) << "frame " << i;
     }
     EXPECT_EQ(SoundRegisters.pulse1.position, model.voices.pulse1.position);
+    EXPECT_EQ(SoundRegisters.pulse1.position, plain);
   }
 }
 

@@ -2,9 +2,9 @@
 // where a position falls in the slot (the loop fold), what a voice reads there
 // (the nearest sample, or the overlap-weighted mean of the frames its step
 // covers), how its volume scales that, and where it goes next. The renderer
-// never runs these on its own paths; its fast forms (span_sums.h, run_reads.h,
-// voice_positions.h) each say in their first line which of these they equal
-// and which test proves it.
+// runs its fast forms instead (span_sums.h, run_reads.h, voice_positions.h),
+// which each say in their first line which of these they equal and which test
+// proves it; the small inline pieces here they share.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Fast form of AverageSpan (resampling.h) in constant time per span, from
 // running sums of each slot's values; proved against the frame-by-frame walk
-// by SoundResamplingTest.EveryFormAgreesWithTheFrameByFrameWalk.
+// by SoundResamplingTest.AgreesWithTheFrameByFrameWalk and
+// SoundResamplingTest.SpansLongerThanTheLoopAgreeWithTheWalk.
 //
 // Why it is exact. The walk covers the first frame from the position to its
 // end, which puts the position on the next whole frame (below 2^24 that sum
