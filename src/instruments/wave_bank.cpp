@@ -23,7 +23,7 @@ uint64_t LastSampleRevision;
 }  // namespace
 
 void WriteSample(WaveSlot& slot, uint32_t index, uint16_t stored) {
-  slot.samples.values_[index + 1] = stored;
+  slot.samples.values_[index] = stored;
   slot.samples.revision_ = ++LastSampleRevision;
 }
 

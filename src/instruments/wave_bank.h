@@ -18,16 +18,16 @@ struct WaveSlot;
 // out again once they differ, so no change of the sound can slip past it.
 class SlotSamples {
  public:
-  operator const uint16_t*() const { return values_ + 1; }
+  operator const uint16_t*() const { return values_; }
   // Names the sound: the same revision, in this slot or another, is the same
   // sound. 0 is the all-zero sound of program start (and of ResetWaveBank).
   uint64_t revision() const { return revision_; }
 
  private:
   friend void WriteSample(WaveSlot& slot, uint32_t index, uint16_t stored);
-  // One spare value on either side, always 0, so a 32-bit load may take a
-  // sample together with its neighbour at either end of the sound.
-  uint16_t values_[kMaxWaveFrames + 2];
+  // One spare value past the end, always 0, so the renderer's wide loads may
+  // take the last sample together with the one after it.
+  uint16_t values_[kMaxWaveFrames + 1];
   uint64_t revision_;
 };
 
