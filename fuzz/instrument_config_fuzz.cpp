@@ -1,6 +1,7 @@
 // Fuzzes the configuration loader over a few WAV files served from memory
 // (one of them the input itself, so its bytes also reach the WAV reader). After
-// any input the map names slots 0-7 and every point lies inside its sound.
+// any input the map names slots 0-7, every point lies inside its sound, and
+// every diagnostic is one line that names the file and a line of it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -55,6 +56,15 @@ bool Fetch(const std::string& path, std::vector<uint8_t>& bytes, std::string& er
   return true;
 }
 
+bool IsLineOfTheFile(const std::string& line) {
+  const std::string start = "fuzz.cfg: line ";
+  if (line.compare(0, start.size(), start) != 0) return false;
+  size_t i = start.size();
+  if (i == line.size() || line[i] < '1' || line[i] > '9') return false;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+  return line.compare(i, 2, ": ") == 0 && line.find('\n') == std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -62,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input.assign(data, data + size);
   std::vector<std::string> diagnostics;
   LoadInstrumentConfigBytes(data, size, "fuzz.cfg", "set", &diagnostics, Fetch);
+  for (const std::string& line : diagnostics) {
+    if (!IsLineOfTheFile(line)) std::abort();
+  }
   for (int entry = 0; entry < kChannelMapEntries; ++entry) {
     if (ChannelMap[entry] < 0 || ChannelMap[entry] >= kWaveSlots) std::abort();
   }

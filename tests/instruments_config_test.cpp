@@ -1,7 +1,7 @@
 // The instrument configuration loader: block syntax and its odd corners,
 // inherited settings and the points they give, the mends (clamping, refused
-// map values, skipped unknown words, the end of the file ending a token),
-// diagnostics, the folder fallback on real files, and the bank report.
+// map values, skipped unknown words, the end of the file ending a token), and
+// the diagnostics, with the mistakes of structure that they point out.
 #include "instruments/instrument_config.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +128,84 @@ TEST_F(InstrumentConfigTest, BracesFindTheirOwnWay) {
   EXPECT_EQ(fetched, (std::vector<std::string>{"}"}));
   EXPECT_EQ(WaveBank[2].freq_modifier, 1.0f);
   ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_EQ(diagnostics[0], "set.cfg: cannot open }: No such file or directory");
+  EXPECT_EQ(diagnostics[0], "set.cfg: line 2: cannot open }: No such file or directory");
+}
+
+// Each mistake in the file's structure gets one line saying where it is, and
+// the bank and the map come out as they always have from such a file.
+TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
+  const std::vector<int32_t> kDefaults = {1, 0, 2, 0, 3, 4, 4};
+  const std::string kNoBlock = "set.cfg: line 1: no \"wave\" or \"mapping\" block in the file; nothing is loaded";
+  const struct {
+    const char* name;
+    std::string config;
+    std::vector<std::string> diagnostics;
+    std::vector<uint32_t> frames;  // of slots 0-7
+    std::vector<int32_t> map;
+  } cases[] = {
+      {"an empty file", "", {kNoBlock}, {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
+      {"a text file", "Notes for\nthe set.\n\n",
+       {"set.cfg: line 1: skipped \"Notes\" and 3 more words up to line 2 outside any block: only "
+        "\"wave\" and \"mapping\" start one",
+        kNoBlock},
+       {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
+      {"a stray word between blocks", "wave 1 { file: c.wav }\n}\nmapping { Noise: 1 }\n",
+       {"set.cfg: line 2: skipped \"}\" outside any block: only \"wave\" and \"mapping\" start one"},
+       {0, 4, 0, 0, 0, 0, 0, 0}, {1, 0, 2, 0, 3, 1, 4}},
+      {"wave N without its brace", "wave 3\n file: c.wav\n}\nwave 6 {\n file: b.wav\n}\n",
+       {"set.cfg: line 1: \"wave 3\" is not followed by \"{\"; everything up to the \"{\" on line 4 "
+        "is skipped, and the entries after it go to slot 3"},
+       {0, 0, 0, 10, 0, 0, 0, 0}, kDefaults},
+      {"a brace written on the number", "wave 3{\n file: b.wav\n}\nwave 6 {\n file: c.wav\n}\n",
+       {"set.cfg: line 1: \"wave 3{\": a \"{\" needs white space before it; everything up to the "
+        "\"{\" on line 4 is skipped, and the entries after it go to slot 3"},
+       {0, 0, 0, 4, 0, 0, 0, 0}, kDefaults},
+      {"a brace for a number", "wave {\n file: b.wav\n}\n",
+       {"set.cfg: line 1: \"wave {\": a \"{\" needs a wave number before it, so it is read as 0; "
+        "the rest of the file is skipped",
+        kNoBlock},
+       {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
+      {"a wave number that is not one", "\nwave 2x {\n file: c.wav\n}\n",
+       {"set.cfg: line 2: wave number \"2x\" is not a whole number; the block loads into slot 2"},
+       {0, 0, 4, 0, 0, 0, 0, 0}, kDefaults},
+      {"mapping without its brace", "mapping\n Square0: 5\n}\n",
+       {"set.cfg: line 1: \"mapping\" is not followed by \"{\"; the rest of the file is skipped",
+        kNoBlock},
+       {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
+      {"mapping with the brace on it", "mapping{\n Square0: 5\n}\n",
+       {"set.cfg: line 1: skipped \"mapping{\" and 3 more words up to line 3 outside any block: "
+        "only \"wave\" and \"mapping\" start one (a \"{\" needs white space before it)",
+        kNoBlock},
+       {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
+      {"wave at the end", "wave 2 {\n file: c.wav\n}\n\nwave\n",
+       {"set.cfg: line 5: \"wave\" is not followed by a number and a \"{\" before the end of the file"},
+       {0, 0, 4, 0, 0, 0, 0, 0}, kDefaults},
+      {"wave N at the end", "wave 3",
+       {"set.cfg: line 1: \"wave 3\" is not followed by \"{\"; the file ends there", kNoBlock},
+       {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
+      {"a wave block left open", "mapping { Noise: 2 }\nwave 4 {\n file: c.wav\n",
+       {"set.cfg: line 2: missing \"}\": the wave block for slot 4 runs to the end of the file and is "
+        "not loaded"},
+       {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 2, 0, 3, 2, 4}},
+      {"a wave block left open after a key", "wave 4 {\n file: c.wav\n loop_end:",
+       {"set.cfg: line 1: missing \"}\": the wave block for slot 4 runs to the end of the file and is "
+        "not loaded"},
+       {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
+      {"the mapping left open", "wave 1 { file: c.wav }\n\nmapping {\n Square0: 6\n Noise: 7",
+       {"set.cfg: line 3: missing \"}\": the mapping block runs to the end of the file; its entries are "
+        "taken"},
+       {0, 4, 0, 0, 0, 0, 0, 0}, {6, 0, 2, 0, 3, 7, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(c.config);
+    EXPECT_EQ(diagnostics, c.diagnostics);
+    std::vector<uint32_t> frames;
+    for (const WaveSlot& slot : WaveBank) frames.push_back(slot.frames);
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(Map(), c.map);
+  }
 }
 
 TEST_F(InstrumentConfigTest, PointsAreTruncatedProductsOfTheFractions) {
@@ -174,8 +251,8 @@ TEST_F(InstrumentConfigTest, AFileThatFailsKeepsTheOldSoundButNotItsPoints) {
   EXPECT_EQ(WaveBank[1].freq_modifier, 0.5f);
   EXPECT_EQ(WaveSlotFileName[1], "b.wav");
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
-                             "set.cfg: cannot use bad.wav: not a RIFF WAVE file",
-                             "set.cfg: cannot open gone.wav: No such file or directory"}));
+                             "set.cfg: line 2: cannot use bad.wav: not a RIFF WAVE file",
+                             "set.cfg: line 3: cannot open gone.wav: No such file or directory"}));
 }
 
 TEST_F(InstrumentConfigTest, ASecondBlockForASlotOverwritesIt) {

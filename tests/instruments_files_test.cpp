@@ -1,11 +1,12 @@
 // The instrument loader on real files: the configuration read from disk, WAV
-// names found beside the configuration, the diagnostics a user sees, and the
-// report of what the bank then holds.
+// names found beside the configuration before the working directory, the
+// diagnostics a user sees, and the report of what the bank then holds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "instruments/instrument_config.h"
@@ -40,35 +41,47 @@ class InstrumentFilesTest : public ::testing::Test {
   std::vector<std::string> diagnostics;
 };
 
-TEST_F(InstrumentFilesTest, FindsRelativeNamesBesideTheConfiguration) {
+TEST_F(InstrumentFilesTest, FindsRelativeNamesBesideTheConfigurationFirst) {
   WriteTone(root / "set" / "organ.wav", 1000);
   WriteTone(root / "set" / "sub" / "lead.wav", 10);
   WriteTone(root / "top.wav", 4);
-  const std::string config = (root / "set" / "instruments.cfg").string();
+  // Decoys in the working directory: a file of the set's own name is not
+  // used while the set has one; a name only the working directory has is
+  // found there.
+  WriteTone(root / "organ.wav", 7);
+  WriteTone(root / "here.wav", 20);
+  const fs::path working = fs::current_path();
+  fs::current_path(root);
+  const std::string config = "set/instruments.cfg";
   Write(config, "wave 0 {\n file: organ.wav\n loop_start: 0.25\n}\n"
                 "wave 1 { file: sub/lead.wav freq_modifier: 2 }\n"
                 "wave 2 { file: " + (root / "top.wav").string() + " }\n"
                 "wave 3 { file: missing.wav }\n"
+                "wave 5 { file: here.wav }\n"
                 "mapping { Noise: 2 }\n");
   LoadInstrumentConfig(config.c_str(), &diagnostics);
+  fs::current_path(working);
 
   EXPECT_EQ(WaveBank[0].frames, 1000u);
   EXPECT_EQ(WaveBank[1].frames, 10u);
   EXPECT_EQ(WaveBank[2].frames, 4u);
-  EXPECT_EQ(WaveSlotFileName[0], (root / "set" / "organ.wav").string());
+  EXPECT_EQ(WaveBank[5].frames, 20u);
+  EXPECT_EQ(WaveSlotFileName[0], "set/organ.wav");
+  EXPECT_EQ(WaveSlotFileName[1], "set/sub/lead.wav");
   EXPECT_EQ(WaveSlotFileName[2], (root / "top.wav").string());
+  EXPECT_EQ(WaveSlotFileName[5], "here.wav");
   EXPECT_EQ(ChannelMap[Noise], 2);
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
-                             config + ": cannot open missing.wav: No such file or directory (nor as " +
-                             (root / "set" / "missing.wav").string() + ")"}));
+                             config + ": line 7: cannot open set/missing.wav: No such file or directory "
+                                      "(nor missing.wav from the working directory)"}));
 
   const std::string report = FormatInstrumentReport();
   const std::vector<std::string> lines = {
-      "slot 0: " + (root / "set" / "organ.wav").string() + "\n",
+      "slot 0: set/organ.wav\n",
       "  frames 1000, sample_start 0, loop_start 250, loop_end 1000, freq_modifier 1, playable\n",
       "  frames 10, sample_start 0, loop_start 2, loop_end 10, freq_modifier 2, playable\n",
       "slot 3: (no file)\n"
-      "  frames 0, sample_start 0, loop_start 0, loop_end 0, freq_modifier 2, silent\n",
+      "  frames 0, sample_start 0, loop_start 0, loop_end 0, freq_modifier 2, silent: it holds no sound\n",
       "channel map:\n",
       "  Square0      slot 1\n",
       "  Square3      slot 0\n",
@@ -77,17 +90,23 @@ TEST_F(InstrumentFilesTest, FindsRelativeNamesBesideTheConfiguration) {
       "  NoiseRandom  slot 4 (played by no voice)\n",
   };
   for (const std::string& line : lines) EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  EXPECT_EQ(FindSilentVoices(), (std::vector<std::string>{
+                                    "Triangle plays slot 3, which is silent: it holds no sound"}));
 }
 
 TEST_F(InstrumentFilesTest, SaysWhenTheConfigurationCannotBeRead) {
   const std::string missing = (root / "nothing.cfg").string();
-  LoadInstrumentConfig(missing.c_str(), &diagnostics);
-  LoadInstrumentConfig(root.string().c_str(), &diagnostics);
-  LoadInstrumentConfig(nullptr, &diagnostics);
-  LoadInstrumentConfig("", nullptr);  // no list to fill is fine too
+  const std::string fifo = (root / "set.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // No writer ever opens the FIFO: reading it would wait for ever.
+  for (const char* path : {missing.c_str(), root.c_str(), fifo.c_str(), static_cast<const char*>(nullptr)}) {
+    EXPECT_EQ(LoadInstrumentConfig(path, &diagnostics), ConfigFile::kUnreadable);
+  }
+  EXPECT_EQ(LoadInstrumentConfig("", nullptr), ConfigFile::kUnreadable);  // no list to fill is fine too
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
                              "cannot open " + missing + ": No such file or directory",
                              "cannot open " + root.string() + ": Is a directory",
+                             "cannot open " + fifo + ": not a regular file",
                              "no instrument configuration file given"}));
   EXPECT_EQ(std::vector<int32_t>(ChannelMap, ChannelMap + 7),
             (std::vector<int32_t>{1, 0, 2, 0, 3, 4, 4}));

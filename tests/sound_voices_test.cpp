@@ -265,24 +265,26 @@ TEST_P(SoundVoicesTest, UnplayableSlotsAreSilentAndKeepThePosition) {
     const char* what;
     uint32_t frames, loop_start, loop_end;
     float modifier;
+    SlotFault fault;  // what the --check report says of it
   };
   const Case cases[] = {
-      {"never loaded", 0, 0, 0, 0.0f},
-      {"crossed loop points", 1000, 600, 400, 1.0f},
-      {"meeting loop points", 1000, 500, 500, 1.0f},
-      {"loop end past frames", 1000, 0, 1001, 1.0f},
-      {"zero modifier", 1000, 0, 1000, 0.0f},
-      {"negative modifier", 1000, 0, 1000, -1.0f},
-      {"infinite modifier", 1000, 0, 1000, INFINITY},
-      {"NaN modifier", 1000, 0, 1000, NAN},
+      {"never loaded", 0, 0, 0, 0.0f, SlotFault::kNoSound},
+      {"crossed loop points", 1000, 600, 400, 1.0f, SlotFault::kEmptyLoop},
+      {"meeting loop points", 1000, 500, 500, 1.0f, SlotFault::kEmptyLoop},
+      {"loop end past frames", 1000, 0, 1001, 1.0f, SlotFault::kLoopPastTheEnd},
+      {"zero modifier", 1000, 0, 1000, 0.0f, SlotFault::kBadFreqModifier},
+      {"negative modifier", 1000, 0, 1000, -1.0f, SlotFault::kBadFreqModifier},
+      {"infinite modifier", 1000, 0, 1000, INFINITY, SlotFault::kBadFreqModifier},
+      {"NaN modifier", 1000, 0, 1000, NAN, SlotFault::kBadFreqModifier},
       // Playable slot, but a modifier so small that the step is not finite.
-      {"step beyond any bound", 1000, 0, 1000, 1e-40f},
+      {"step beyond any bound", 1000, 0, 1000, 1e-40f, SlotFault::kNone},
   };
   for (uint8_t smooth : {0, 1}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       FillSlot(7, c.frames, 0, c.loop_start, c.loop_end, c.modifier, 40000);
       WaveBank[7].frames = c.frames;
+      EXPECT_EQ(FindSlotFault(7), c.fault);
       pulse1.slot = 7;
       pulse1.position = 5000.0f;
       SetSmoothResampling(smooth);

@@ -49,3 +49,14 @@ bool ReadFileBytes(const char* path, size_t max_bytes, std::vector<uint8_t>& byt
   std::fclose(file);
   return true;
 }
+
+bool CheckRegularFile(const char* path, std::string& error) {
+  struct stat info {};
+  if (stat(path, &info) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (S_ISREG(info.st_mode)) return true;
+  error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+  return false;
+}

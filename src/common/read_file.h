@@ -12,3 +12,7 @@
 // ("No such file or directory", "Is a directory", ...); bytes is then empty.
 bool ReadFileBytes(const char* path, size_t max_bytes, std::vector<uint8_t>& bytes,
                    std::string& error);
+
+// Whether path names a regular file (through symbolic links). When not, error
+// gets the system's reason, "Is a directory", or "not a regular file".
+bool CheckRegularFile(const char* path, std::string& error);

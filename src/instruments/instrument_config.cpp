@@ -1,5 +1,6 @@
 // The instrument configuration loader: one pass over the file's bytes through
-// a 14-state machine, filling the wave bank and the channel map.
+// a 14-state machine, filling the wave bank and the channel map, with a line
+// for each thing in the file that it cannot use as written.
 #include "instruments/instrument_config.h"
 
 #include <cmath>
@@ -56,6 +57,16 @@ bool IsWhiteSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Bytes from 0x80 on count as graphic so that UTF-8 file names work.
 bool StartsToken(uint8_t c) { return (c >= 0x21 && c <= 0x7E) || c >= 0x80; }
 
+// An optional sign and decimal digits, and nothing else.
+bool IsWholeNumber(const char* token) {
+  const char* digits = token[0] == '+' || token[0] == '-' ? token + 1 : token;
+  if (*digits == '\0') return false;
+  for (; *digits != '\0'; ++digits) {
+    if (*digits < '0' || *digits > '9') return false;
+  }
+  return true;
+}
+
 bool FetchFromDisk(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   return ReadFileBytes(path.c_str(), kMaxWaveFileBytes, bytes, error);
 }
@@ -82,6 +93,7 @@ class ConfigPass {
     }
     // The end of the file ends a token as white space would.
     if (InToken()) EndToken();
+    SayWhatTheEndLeavesOpen();
   }
 
  private:
@@ -118,10 +130,12 @@ class ConfigPass {
       case State::kAwaitMappingKey: StartToken(c, State::kMappingKey); return true;
       case State::kAwaitMappingValue: StartToken(c, State::kMappingValue); return true;
       case State::kAwaitWaveBrace:
-        if (c == '{') state_ = State::kAwaitWaveKey;
-        return true;
       case State::kAwaitMappingBrace:
-        if (c == '{') state_ = State::kAwaitMappingKey;
+        if (c == '{') {
+          OpenBlock();
+        } else if (!IsWhiteSpace(c)) {
+          brace_skipped_ = true;
+        }
         return true;
       case State::kOutsideWord:
       case State::kWaveNumber:
@@ -164,13 +178,10 @@ class ConfigPass {
     const char* token = token_;
     switch (state_) {
       case State::kOutsideWord:
-        state_ = std::strcmp(token, "wave") == 0      ? State::kAwaitWaveNumber
-                 : std::strcmp(token, "mapping") == 0 ? State::kAwaitMappingBrace
-                                                      : State::kOutside;
+        EndOutsideWord(token);
         return;
       case State::kWaveNumber:
-        wave_number_ = static_cast<uint8_t>(ReadConfigInteger(token).low_bits);
-        state_ = State::kAwaitWaveBrace;
+        EndWaveNumber(token);
         return;
       case State::kWaveKey:
         EndWaveKey(token);
@@ -196,6 +207,113 @@ class ConfigPass {
       case State::kAwaitMappingValue:
         return;  // no token is read in these
     }
+  }
+
+  void EndOutsideWord(const char* token) {
+    const bool wave = std::strcmp(token, "wave") == 0;
+    if (!wave && std::strcmp(token, "mapping") != 0) {
+      if (skipped_words_ == 0) {
+        first_skipped_ = token;
+        first_skipped_line_ = token_line_;
+      }
+      ++skipped_words_;
+      last_skipped_line_ = token_line_;
+      state_ = State::kOutside;
+      return;
+    }
+    SaySkippedWords();
+    item_ = token;
+    item_line_ = token_line_;
+    brace_note_.clear();
+    brace_skipped_ = false;
+    state_ = wave ? State::kAwaitWaveNumber : State::kAwaitMappingBrace;
+  }
+
+  void EndWaveNumber(const char* token) {
+    const ConfigInteger number = ReadConfigInteger(token);
+    wave_number_ = static_cast<uint8_t>(number.low_bits);
+    item_ = std::string("wave ") + token;
+    if (token[0] == '{') {
+      brace_note_ = "a \"{\" needs a wave number before it, so it is read as 0";
+    } else if (std::strchr(token, '{') != nullptr) {
+      brace_note_ = "a \"{\" needs white space before it";
+    } else if (!IsWholeNumber(token)) {
+      Say(Where() + "wave number \"" + token + "\" is not a whole number; the block loads into slot " +
+          std::to_string(wave_number_ & 7));
+    }
+    state_ = State::kAwaitWaveBrace;
+  }
+
+  // At the "{" that a wave number or "mapping" waits for.
+  void OpenBlock() {
+    const bool wave = state_ == State::kAwaitWaveBrace;
+    if (brace_skipped_ || !brace_note_.empty()) {
+      Say(BraceProblem() + "everything up to the \"{\" on line " + std::to_string(line_) +
+          " is skipped, and the entries after it go to " +
+          (wave ? "slot " + std::to_string(wave_number_ & 7) : std::string("the mapping")));
+    }
+    ++blocks_opened_;
+    block_line_ = line_;
+    file_line_ = 0;
+    state_ = wave ? State::kAwaitWaveKey : State::kAwaitMappingKey;
+  }
+
+  // The start of a line about a wave number or "mapping" that no "{" follows
+  // as it should.
+  std::string BraceProblem() const {
+    return Where(item_line_) + "\"" + item_ + "\"" +
+           (brace_note_.empty() ? " is not followed by \"{\"; " : ": " + brace_note_ + "; ");
+  }
+
+  void SayWhatTheEndLeavesOpen() {
+    SaySkippedWords();
+    switch (state_) {
+      case State::kAwaitWaveNumber:
+        Say(Where(item_line_) + "\"wave\" is not followed by a number and a \"{\" before the end of the file");
+        break;
+      case State::kAwaitWaveBrace:
+      case State::kAwaitMappingBrace:
+        Say(BraceProblem() + (brace_skipped_ || !brace_note_.empty() ? "the rest of the file is skipped"
+                                                                    : "the file ends there"));
+        break;
+      case State::kAwaitWaveKey:
+      case State::kAwaitWaveValue:
+        Say(Where(block_line_) + "missing \"}\": the wave block for slot " +
+            std::to_string(wave_number_ & 7) + " runs to the end of the file and is not loaded");
+        break;
+      case State::kAwaitMappingKey:
+      case State::kAwaitMappingValue:
+        Say(Where(block_line_) +
+            "missing \"}\": the mapping block runs to the end of the file; its entries are taken");
+        break;
+      case State::kOutside:
+      case State::kOutsideWord:
+      case State::kWaveNumber:
+      case State::kWaveKey:
+      case State::kWaveValue:
+      case State::kMappingKey:
+      case State::kMappingValue:
+        break;  // the last token has been ended: only kOutside is left of these
+    }
+    if (blocks_opened_ == 0) {
+      Say(Where(1) + "no \"wave\" or \"mapping\" block in the file; nothing is loaded");
+    }
+  }
+
+  // One line for a run of top-level words, which are ignored.
+  void SaySkippedWords() {
+    if (skipped_words_ == 0) return;
+    std::string text = Where(first_skipped_line_) + "skipped \"" + first_skipped_ + "\"";
+    if (skipped_words_ > 1) {
+      text += " and " + std::to_string(skipped_words_ - 1) + " more word" +
+              (skipped_words_ > 2 ? "s" : "") + " up to line " + std::to_string(last_skipped_line_);
+    }
+    text += " outside any block: only \"wave\" and \"mapping\" start one";
+    if (first_skipped_.size() > 1 && first_skipped_.back() == '{') {
+      text += " (a \"{\" needs white space before it)";
+    }
+    skipped_words_ = 0;
+    Emit(text);
   }
 
   // A word that is not a key is skipped alone: the next token is a key again.
@@ -244,7 +362,10 @@ class ConfigPass {
 
   void StoreWaveValue(const char* token) {
     switch (wave_key_) {
-      case WaveKey::kFile: settings_.file = token; break;
+      case WaveKey::kFile:
+        settings_.file = token;
+        file_line_ = token_line_;
+        break;
       case WaveKey::kLoopSample: break;  // every slot loops whatever it says
       case WaveKey::kSampleStart: settings_.sample_start = Fraction(wave_key_, token); break;
       case WaveKey::kLoopStart: settings_.loop_start = Fraction(wave_key_, token); break;
@@ -292,42 +413,51 @@ class ConfigPass {
 
   void ReadWave(int slot, uint32_t& frame_count) {
     const std::string& name = settings_.file;
+    // The line of this block's "file:", or of its "}" when it inherits the name.
+    const std::string where = Where(file_line_ != 0 ? file_line_ : token_line_);
     std::vector<uint8_t> bytes;
     std::string error;
     std::string opened = name;
-    if (!fetch_(name, bytes, error)) {
-      // Lets an instrument set be used from any working directory.
-      bool found = false;
-      if (name[0] != '/' && !folder_.empty()) {
-        const std::string beside = folder_ + (folder_.back() == '/' ? "" : "/") + name;
+    // A relative name is the set's own file first, so that a file of the same
+    // name in the working directory (a render's output, say) cannot take its
+    // place; the working directory comes second.
+    if (name[0] != '/' && !folder_.empty()) {
+      opened = folder_ + (folder_.back() == '/' ? "" : "/") + name;
+      if (!fetch_(opened, bytes, error)) {
         std::string ignored;
-        found = fetch_(beside, bytes, ignored);
-        if (found) {
-          opened = beside;
-        } else {
-          error += " (nor as " + beside + ")";
+        if (!fetch_(name, bytes, ignored)) {
+          Say(where + "cannot open " + opened + ": " + error + " (nor " + name +
+              " from the working directory)");
+          return;
         }
+        opened = name;
       }
-      if (!found) {
-        Say("cannot open " + name + ": " + error);
-        return;
-      }
+    } else if (!fetch_(name, bytes, error)) {
+      Say(where + "cannot open " + name + ": " + error);
+      return;
     }
     const WaveStatus status = ReadWaveBytes(bytes.data(), bytes.size(), slot, frame_count);
     if (status != WaveStatus::kRead) {
-      Say("cannot use " + opened + ": " + WaveStatusText(status));
+      Say(where + "cannot use " + opened + ": " + WaveStatusText(status));
       return;
     }
     WaveSlotFileName[slot] = opened;
   }
 
-  std::string Where() const { return "line " + std::to_string(token_line_) + ": "; }
+  std::string Where() const { return Where(token_line_); }
+  static std::string Where(size_t line) { return "line " + std::to_string(line) + ": "; }
 
   void SaySkipped(const char* block) {
     Say(Where() + "skipped \"" + token_ + "\" in a " + block + " block: not one of its keys");
   }
 
+  // Words skipped before text are said first, so the lines keep the file's order.
   void Say(const std::string& text) {
+    SaySkippedWords();
+    Emit(text);
+  }
+
+  void Emit(const std::string& text) {
     if (diagnostics_ != nullptr) diagnostics_->push_back(config_name_ + ": " + text);
   }
 
@@ -345,6 +475,19 @@ class ConfigPass {
   WaveKey wave_key_ = WaveKey::kFile;
   ChannelMapEntry mapping_entry_ = Square0;
   BlockSettings settings_;
+
+  // For the diagnostics only: nothing here changes what is loaded.
+  std::string item_;        // "mapping" or "wave N" as written, waiting for its "{"
+  size_t item_line_ = 1;
+  std::string brace_note_;  // why no "{" came where one belongs, when the token shows it
+  bool brace_skipped_ = false;  // something other than white space came before the "{"
+  size_t blocks_opened_ = 0;
+  size_t block_line_ = 1;   // the "{" of the open block
+  size_t file_line_ = 0;    // this block's "file:" value; 0 before one
+  size_t skipped_words_ = 0;  // top-level words since the last item
+  std::string first_skipped_;
+  size_t first_skipped_line_ = 1;
+  size_t last_skipped_line_ = 1;
 };
 
 }  // namespace
@@ -362,27 +505,29 @@ void LoadInstrumentConfigBytes(const uint8_t* data, size_t size, const std::stri
   pass.Run(data, size);
 }
 
-void LoadInstrumentConfig(const char* path, std::vector<std::string>* diagnostics) {
+ConfigFile LoadInstrumentConfig(const char* path, std::vector<std::string>* diagnostics) {
+  auto say = [diagnostics](const std::string& text) {
+    if (diagnostics != nullptr) diagnostics->push_back(text);
+  };
   if (path == nullptr || *path == '\0') {
-    if (diagnostics != nullptr) diagnostics->push_back("no instrument configuration file given");
-    return;
+    say("no instrument configuration file given");
+    return ConfigFile::kUnreadable;
   }
   std::vector<uint8_t> bytes;
   std::string error;
-  // One byte more than is used tells a file that was cut from one that fits.
-  if (!ReadFileBytes(path, kMaxInstrumentConfigBytes + 1, bytes, error)) {
-    if (diagnostics != nullptr) {
-      diagnostics->push_back(std::string("cannot open ") + path + ": " + error);
-    }
-    return;
+  // A FIFO or a device would be read as if it were the file (or block the
+  // open), so only a regular file is a configuration. One byte more than is
+  // used tells a file that was cut from one that fits.
+  if (!CheckRegularFile(path, error) ||
+      !ReadFileBytes(path, kMaxInstrumentConfigBytes + 1, bytes, error)) {
+    say(std::string("cannot open ") + path + ": " + error);
+    return ConfigFile::kUnreadable;
   }
   if (bytes.size() > kMaxInstrumentConfigBytes) {
     bytes.resize(kMaxInstrumentConfigBytes);
-    if (diagnostics != nullptr) {
-      diagnostics->push_back(std::string(path) + ": longer than " +
-                             std::to_string(kMaxInstrumentConfigBytes) +
-                             " bytes; the rest is ignored");
-    }
+    say(std::string(path) + ": longer than " + std::to_string(kMaxInstrumentConfigBytes) +
+        " bytes; the rest is ignored");
   }
   LoadInstrumentConfigBytes(bytes.data(), bytes.size(), path, FolderOfPath(path), diagnostics);
+  return ConfigFile::kRead;
 }

@@ -16,14 +16,20 @@ constexpr size_t kMaxInstrumentConfigBytes = 1u << 20;
 using WaveFileFetcher = bool (*)(const std::string& path, std::vector<uint8_t>& bytes,
                                  std::string& error);
 
-// Loads the configuration at path into WaveBank and ChannelMap. Every problem
-// met on the way is appended to diagnostics as one line (no program name).
-// diagnostics may be null.
-void LoadInstrumentConfig(const char* path, std::vector<std::string>* diagnostics);
+enum class ConfigFile {
+  kRead,        // the file was read; its problems, if any, are in the diagnostics
+  kUnreadable,  // no path, or one that cannot be opened or is not a regular file
+};
 
-// The loader itself, over the configuration's bytes in memory. config_name
-// starts each diagnostic line; a relative WAV name that cannot be opened as
-// written is tried once more inside folder (when folder is not empty). fetch
+// Loads the configuration at path into WaveBank and ChannelMap. Every problem
+// met on the way is appended to diagnostics as one line (no program name);
+// for kUnreadable that is the only line, and the bank and map are untouched.
+// diagnostics may be null.
+ConfigFile LoadInstrumentConfig(const char* path, std::vector<std::string>* diagnostics);
+
+// The loader itself, over the configuration's bytes in memory. Each
+// diagnostic line is "config_name: line N: ...". A relative WAV name is looked
+// for inside folder first (when folder is not empty), then as written. fetch
 // reads the WAV files; null means the file system.
 void LoadInstrumentConfigBytes(const uint8_t* data, size_t size, const std::string& config_name,
                                const std::string& folder, std::vector<std::string>* diagnostics,

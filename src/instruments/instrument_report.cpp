@@ -12,11 +12,12 @@ std::string FormatInstrumentReport() {
     const WaveSlot& s = WaveBank[slot];
     const std::string& name = WaveSlotFileName[slot];
     report += "slot " + std::to_string(slot) + ": " + (name.empty() ? "(no file)" : name) + "\n";
+    const SlotFault fault = FindSlotFault(slot);
     std::snprintf(line, sizeof line,
-                  "  frames %u, sample_start %u, loop_start %u, loop_end %u, freq_modifier %g, %s\n",
+                  "  frames %u, sample_start %u, loop_start %u, loop_end %u, freq_modifier %g, %s%s\n",
                   s.frames, s.sample_start, s.loop_start, s.loop_end,
-                  static_cast<double>(s.freq_modifier),
-                  IsSlotPlayable(slot) ? "playable" : "silent");
+                  static_cast<double>(s.freq_modifier), fault == SlotFault::kNone ? "" : "silent: ",
+                  SlotFaultText(fault));
     report += line;
   }
   report += "channel map:\n";
@@ -30,4 +31,17 @@ std::string FormatInstrumentReport() {
     report += line;
   }
   return report;
+}
+
+std::vector<std::string> FindSilentVoices() {
+  std::vector<std::string> lines;
+  for (int entry = 0; entry < kChannelMapEntries; ++entry) {
+    if (entry == NoiseRandom) continue;
+    const int32_t slot = ChannelMap[entry];
+    const SlotFault fault = FindSlotFault(slot);
+    if (fault == SlotFault::kNone) continue;
+    lines.push_back(std::string(kChannelMapEntryNames[entry]) + " plays slot " + std::to_string(slot) +
+                    ", which is silent: " + SlotFaultText(fault));
+  }
+  return lines;
 }

@@ -27,11 +27,30 @@ void WriteSample(WaveSlot& slot, uint32_t index, uint16_t stored) {
   slot.samples.revision_ = ++LastSampleRevision;
 }
 
-bool IsSlotPlayable(int32_t slot) {
-  if (slot < 0 || slot >= kWaveSlots) return false;
+SlotFault FindSlotFault(int32_t slot) {
+  if (slot < 0 || slot >= kWaveSlots) return SlotFault::kNotASlot;
   const WaveSlot& s = WaveBank[slot];
-  return s.loop_start < s.loop_end && s.loop_end <= s.frames && s.frames <= kMaxWaveFrames &&
-         std::isfinite(s.freq_modifier) && s.freq_modifier > 0.0f;
+  if (s.frames == 0) return SlotFault::kNoSound;
+  if (s.frames > kMaxWaveFrames) return SlotFault::kTooLong;
+  if (s.loop_end > s.frames) return SlotFault::kLoopPastTheEnd;
+  if (s.loop_start >= s.loop_end) return SlotFault::kEmptyLoop;
+  if (!std::isfinite(s.freq_modifier) || !(s.freq_modifier > 0.0f)) return SlotFault::kBadFreqModifier;
+  return SlotFault::kNone;
+}
+
+bool IsSlotPlayable(int32_t slot) { return FindSlotFault(slot) == SlotFault::kNone; }
+
+const char* SlotFaultText(SlotFault fault) {
+  switch (fault) {
+    case SlotFault::kNone: return "playable";
+    case SlotFault::kNotASlot: return "not a slot 0-7";
+    case SlotFault::kNoSound: return "it holds no sound";
+    case SlotFault::kTooLong: return "it holds more frames than a slot can";
+    case SlotFault::kLoopPastTheEnd: return "its loop ends past its last frame";
+    case SlotFault::kEmptyLoop: return "its loop is empty (loop_start is not before loop_end)";
+    case SlotFault::kBadFreqModifier: return "its freq_modifier is not a positive number";
+  }
+  return "";
 }
 
 void ResetWaveBank() {

@@ -70,10 +70,25 @@ constexpr const char* kChannelMapEntryNames[kChannelMapEntries] = {
 // Holds kChannelMapDefaults from program start on.
 extern int32_t ChannelMap[kChannelMapEntries];
 
+// Why a voice cannot play a slot, in the order the rule is checked.
+enum class SlotFault {
+  kNone,             // playable
+  kNotASlot,         // the number names none of the eight slots
+  kNoSound,          // frames is 0
+  kTooLong,          // frames is past kMaxWaveFrames
+  kLoopPastTheEnd,   // loop_end > frames
+  kEmptyLoop,        // loop_start >= loop_end
+  kBadFreqModifier,  // freq_modifier is not a positive finite number
+};
+
 // A voice can play a slot only when the slot number names one of the eight
 // slots, loop_start < loop_end <= frames, and freq_modifier is a positive
 // finite number. Anything else (a slot never loaded among them) is silent.
+// FindSlotFault says which part of that rule fails first.
+SlotFault FindSlotFault(int32_t slot);
 bool IsSlotPlayable(int32_t slot);
+// A few words for a fault, as in "silent: its loop is empty".
+const char* SlotFaultText(SlotFault fault);
 
 // Back to the program-start state: every slot zero and without a file name,
 // the map at its defaults.

@@ -1,16 +1,19 @@
 // The --check report: the instrument bank's own account of its slots and
-// channel map, followed by every problem the configuration met.
+// channel map, followed by every problem the configuration met and every
+// voice left silent.
 #include "render/instrument_check.h"
 
 #include "instruments/instrument_report.h"
 
-std::string FormatCheckReport(const std::vector<std::string>& diagnostics) {
-  std::string out = FormatInstrumentReport();
-  if (diagnostics.empty()) {
-    out += "no problems found\n";
+CheckReport MakeCheckReport(const std::vector<std::string>& diagnostics) {
+  std::vector<std::string> problems = diagnostics;
+  for (std::string& line : FindSilentVoices()) problems.push_back(std::move(line));
+  CheckReport report{FormatInstrumentReport(), problems.empty()};
+  if (problems.empty()) {
+    report.text += "no problems found\n";
   } else {
-    out += std::to_string(diagnostics.size()) + (diagnostics.size() == 1 ? " problem:\n" : " problems:\n");
-    for (const std::string& d : diagnostics) out += "  " + d + "\n";
+    report.text += std::to_string(problems.size()) + (problems.size() == 1 ? " problem:\n" : " problems:\n");
+    for (const std::string& line : problems) report.text += "  " + line + "\n";
   }
-  return out;
+  return report;
 }

@@ -18,6 +18,7 @@
 #include "render/render_file.h"
 #include "render/render_options.h"
 #include "render/render_trace.h"
+#include "render/set_plot.h"
 #include "render/wav_output.h"
 #include "sound/mixer.h"
 #include "sound/sound_start.h"
@@ -35,7 +36,44 @@ constexpr Voice kStems[] = {
 };
 constexpr uint8_t kAllVoices = kVoicePulse1 | kVoicePulse2 | kVoiceTriangle | kVoiceNoise;
 
+// Loads the configuration from the program-start state. False (with the
+// one line said) when it cannot be read at all.
+bool LoadSet(const RenderOptions& o, std::vector<std::string>& diagnostics) {
+  ResetPlayback();
+  if (SoundStart(o.config_path.c_str(), &diagnostics) == ConfigFile::kRead) return true;
+  Message(diagnostics.front());
+  return false;
+}
+
+// --check: the report on standard output, and the picture when asked for;
+// status 1 when the report names a problem.
+int PrintCheck(const RenderOptions& o, const std::vector<std::string>& diagnostics) {
+  const CheckReport report = MakeCheckReport(diagnostics);
+  std::fputs(report.text.c_str(), stdout);
+  if (!o.plot_path.empty()) {
+    std::string error;
+    if (!WriteSetPlot(LayOutSetPlot(o.config_path), *PlotFormatOf(o.plot_path), o.plot_path, error)) {
+      Message("cannot write " + o.plot_path + ": " + error);
+      return kExitOutput;
+    }
+  }
+  return report.clean ? kExitOk : kExitConfig;
+}
+
+int FlushStandardOutput(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Message(std::string("cannot write standard output: ") + std::strerror(errno));
+    return kExitOutput;
+  }
+  return status;
+}
+
 int Run(const RenderOptions& o) {
+  std::vector<std::string> diagnostics;
+  if (o.nsf_path.empty()) {  // --check with a configuration alone
+    if (!LoadSet(o, diagnostics)) return kExitConfig;
+    return FlushStandardOutput(PrintCheck(o, diagnostics));
+  }
   std::string error;
   if (!LoadNsfImage(o.nsf_path.c_str(), error)) {
     Message("cannot load " + o.nsf_path + ": " + error);
@@ -53,22 +91,15 @@ int Run(const RenderOptions& o) {
   }
   // What the configuration cannot give is said once, before any render;
   // every render loads it again from the program-start state.
-  std::vector<std::string> diagnostics;
-  if (!o.info || o.check) {
-    ResetPlayback();
-    SoundStart(o.config_path.c_str(), &diagnostics);
-  }
+  if ((!o.info || o.check) && !LoadSet(o, diagnostics)) return kExitConfig;
   if (o.info || o.check) {
+    int status = kExitOk;
     if (o.info) std::fputs(FormatNsfInfo(o.nsf_path, header).c_str(), stdout);
     if (o.check) {
       if (o.info) std::fputs("\n", stdout);
-      std::fputs(FormatCheckReport(diagnostics).c_str(), stdout);
+      status = PrintCheck(o, diagnostics);
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      Message(std::string("cannot write standard output: ") + std::strerror(errno));
-      return kExitOutput;
-    }
-    return kExitOk;
+    return FlushStandardOutput(status);
   }
 
   for (const std::string& line : diagnostics) Warn(line);

@@ -8,6 +8,7 @@ inline constexpr const char* kRenderProgram = "chiptape-render";
 enum RenderExitStatus {
   kExitOk = 0,
   kExitNsf = 1,
+  kExitConfig = 1,  // the configuration cannot be read, or --check found a problem
   kExitUsage = 2,
   kExitStuck = 3,
   kExitOutput = 5,

@@ -9,13 +9,14 @@
 #include <optional>
 #include <string_view>
 
+#include "render/set_plot.h"
 #include "sound/mixer.h"
 
 namespace {
 
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
-  kKeys, kTrace, kInfo, kCheck, kQuiet, kHelp, kVersion,
+  kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion,
 };
 
 struct OptionSpec {
@@ -32,7 +33,8 @@ constexpr OptionSpec kOptions[] = {
     {"stems", 0, false, Opt::kStems},      {"mute", 0, true, Opt::kMute},
     {"no-smooth", 0, false, Opt::kNoSmooth}, {"keys", 0, true, Opt::kKeys},
     {"trace", 0, true, Opt::kTrace},       {"info", 0, false, Opt::kInfo},
-    {"check", 0, false, Opt::kCheck},      {"quiet", 'q', false, Opt::kQuiet},
+    {"check", 0, false, Opt::kCheck},      {"plot", 0, true, Opt::kPlot},
+    {"quiet", 'q', false, Opt::kQuiet},
     {"help", 'h', false, Opt::kHelp},      {"version", 0, false, Opt::kVersion},
 };
 
@@ -130,6 +132,10 @@ class Parser {
         if (value.empty()) return Fail("--trace needs a file name");
         options_.trace_path = value;
         return true;
+      case Opt::kPlot:
+        if (!PlotFormatOf(value)) return Fail("--plot writes a .png or an .svg file, not '" + value + "'");
+        options_.plot_path = value;
+        return true;
       case Opt::kAll: options_.all = true; return true;
       case Opt::kStems: options_.stems = true; return true;
       case Opt::kNoSmooth: options_.smoothing = false; return true;
@@ -149,6 +155,11 @@ class Parser {
 
   // The checks that need the whole command line.
   bool Finish(const std::vector<std::string>& positionals) {
+    if (!options_.plot_path.empty() && !options_.check) return Fail("--plot goes with --check");
+    if (options_.check && !options_.info && positionals.size() == 1) {
+      options_.config_path = positionals[0];  // a set is checked without a tune
+      return true;
+    }
     if (positionals.size() != 2) {
       return Fail(positionals.size() < 2 ? "an NSF file and an instrument configuration are needed"
                                          : "unexpected argument '" + positionals[2] + "'");
@@ -306,6 +317,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
 std::string RenderUsage(const char* program) {
   std::string p = program;
   return "Usage: " + p + " [OPTION]... NSF CONFIG\n"
+         "  or:  " + p + " --check [--plot FILE] CONFIG\n"
          "Render a song of the NSF file, played through the instruments that CONFIG\n"
          "names, to a WAV file (44100 Hz, 16-bit stereo).\n"
          "\n"
@@ -325,12 +337,17 @@ std::string RenderUsage(const char* program) {
          "      --trace FILE    write every sound and bank register write to FILE\n"
          "                      as 'FRAME $ADDR $VALUE'\n"
          "      --info          print the NSF header and render nothing\n"
-         "      --check         print what the configuration loaded and render nothing\n"
+         "      --check         print what the configuration loaded, with every problem,\n"
+         "                      and render nothing (the NSF file may be left out)\n"
+         "      --plot FILE     with --check: also draw the set (each slot's waveform,\n"
+         "                      points and users) to FILE, a .png or an .svg\n"
          "  -q, --quiet         no progress bar\n"
          "  -h, --help          print this help and exit\n"
          "      --version       print the version and exit\n"
          "\n"
-         "Exit status: 0 done, 1 the NSF file cannot be read, 2 a wrong command line,\n"
-         "3 a tune routine did not return (the frames rendered until then are kept),\n"
-         "5 an output file cannot be written.\n";
+         "Exit status: 0 done, 1 the NSF file or the configuration cannot be read,\n"
+         "2 a wrong command line, 3 a tune routine did not return (the frames rendered\n"
+         "until then are kept), 5 an output file cannot be written. With --check, as a\n"
+         "linter: 0 for a clean set, 1 when a problem was printed (a diagnostic, or a\n"
+         "voice whose slot cannot be played).\n";
 }

@@ -34,6 +34,7 @@ struct RenderOptions {
   std::string trace_path;
   bool info = false;
   bool check = false;
+  std::string plot_path;    // with check: the picture of the set (.png or .svg)
   bool quiet = false;
 };
 

@@ -10,13 +10,13 @@
 #include "sound/sound_registers.h"
 #include "sound/voices.h"
 
-void SoundStart(const char* path, std::vector<std::string>* diagnostics) {
+ConfigFile SoundStart(const char* path, std::vector<std::string>* diagnostics) {
   StartRingHandOff();
   SetSmoothResampling(0);
 
   for (uint32_t i = 0; i < 16; ++i) NoisePeriodTable[i] = (16 - i) * 160;
 
-  LoadInstrumentConfig(path, diagnostics);
+  const ConfigFile config = LoadInstrumentConfig(path, diagnostics);
 
   // Slot 0 itself: the Square entries take over only when a tune changes the duty.
   SoundRegisterFile& r = SoundRegisters;
@@ -27,6 +27,7 @@ void SoundStart(const char* path, std::vector<std::string>* diagnostics) {
   RestartTriangle();
   RestartNoise();
   r.pulse1.step = r.pulse2.step = r.triangle.step = r.noise.step = 0.0f;
+  return config;
 }
 
 void ResetSound(WaveBankReset bank) {

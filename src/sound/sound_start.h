@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "instruments/instrument_config.h"
+
 // Prepares the renderer and loads the instrument configuration at path. What
 // the configuration could not give (a missing file, a refused WAV file, ...)
 // is appended to diagnostics, one line each, when diagnostics is not null.
-void SoundStart(const char* path, std::vector<std::string>* diagnostics);
+// Returns whether the configuration itself could be read; the sound side is
+// started either way (with no configuration every voice is silent).
+ConfigFile SoundStart(const char* path, std::vector<std::string>* diagnostics);
 
 // What a reset does with the instrument bank. Clearing its 512 KB costs a
 // caller that resets for every input (a fuzzer) most of its speed, and one

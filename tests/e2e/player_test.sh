@@ -7,8 +7,8 @@ player=$1
 tunes=$2
 close_window=$3
 
-# A tune whose init and play routines are a single RTS at $8000, and an empty
-# instrument configuration.
+# A tune whose init and play routines are a single RTS at $8000, and an
+# instrument configuration that loads nothing (an empty mapping block).
 nsf="$E2E_TMP/rts.nsf"
 config="$E2E_TMP/empty.cfg"
 {
@@ -16,7 +16,7 @@ config="$E2E_TMP/empty.cfg"
   head -c 114 /dev/zero
   printf '\x60'
 } >"$nsf"
-: >"$config"
+printf 'mapping {\n}\n' >"$config"
 
 # A wrong command line: the usage line, the reason pointing to --help, and
 # status 2.

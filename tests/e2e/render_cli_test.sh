@@ -167,18 +167,64 @@ run 0 --info vrc6.nsf tone.cfg
 grep -qx 'expansion sound: *VRC6, FDS' out.txt || fail "--info: $(cat out.txt)"
 err_is "warning: vrc6.nsf names expansion sound (VRC6, FDS); only the 2A03 voices are heard"
 
-# --check: what the configuration loaded, with its diagnostics; nothing rendered.
+# --check: what the configuration loaded, with its diagnostics; nothing
+# rendered. A linter's statuses: 0 for a clean set, 1 for any problem, the
+# tune optional.
 printf 'wave 1 {\n file: nowhere.wav\n}\n' >bad.cfg
+sed 's/NoiseRandom: 0/NoiseRandom: 7/' tone.cfg >unheard.cfg
+sed 's/Triangle: 0/Triangle: 5/' tone.cfg >silent.cfg
 run 0 --check -o check.wav tone.nsf tone.cfg
 [ ! -e check.wav ] || fail "--check rendered"
 grep -q 'slot 0' out.txt || fail "--check: $(cat out.txt)"
 grep -q 'playable' out.txt || fail "--check shows no playable slot: $(cat out.txt)"
-run 0 --check tone.nsf bad.cfg
-grep -q 'nowhere.wav' out.txt || fail "--check does not name the missing file: $(cat out.txt)"
+for item in "0 tone.cfg:no problems found" "0 unheard.cfg:no problems found" \
+            "1 bad.cfg:bad.cfg: line 2: cannot open nowhere.wav: No such file or directory" \
+            "1 silent.cfg:Triangle plays slot 5, which is silent: it holds no sound"; do
+  line=${item#*:}
+  status_config=${item%%:*}
+  # shellcheck disable=SC2086
+  set -- $status_config
+  run "$1" --check "$2"
+  grep -qF -- "$line" out.txt || fail "--check $2 lacks '$line': $(cat out.txt)"
+  no_stderr
+  run "$1" --check tone.nsf "$2"
+  grep -qF -- "$line" out.txt || fail "--check tone.nsf $2 lacks '$line': $(cat out.txt)"
+done
+# --plot draws what --check loaded, even for a set with problems; the SVG
+# itself is checked by render_plot_test.
+run 0 --check --plot set.svg tone.cfg
+grep -q '<text class="slot-title" data-slot="0"[^>]*>slot 0: saw.wav</text>' set.svg || fail "set.svg: $(head -c 300 set.svg)"
+run 1 --check --plot bad.png tone.nsf bad.cfg
+[ "$(head -c 4 bad.png | tail -c 3)" = PNG ] || fail "bad.png is not a PNG"
+run 5 --check --plot no-such-dir/x.png tone.cfg
+err_is "cannot write no-such-dir/x.png: No such file or directory"
+for args in "--check --plot set.pdf tone.cfg" "--plot set.png tone.nsf tone.cfg"; do
+  # shellcheck disable=SC2086
+  run 2 $args
+done
 # A render goes on with configuration problems, as the player does, and warns.
 run 0 -l 0.1 -o bad.wav tone.nsf bad.cfg
 grep -q '^chiptape-render: warning: .*nowhere.wav' err.txt || fail "no warning: $(cat err.txt)"
 check_wav bad.wav 4410
+# A configuration that cannot be read at all is refused, with one line.
+for item in "missing.cfg:No such file or directory" "sub:Is a directory"; do
+  for args in "-l 0.1 -o refused.wav tone.nsf" "--check tone.nsf" "--check"; do
+    # shellcheck disable=SC2086
+    run 1 $args "${item%%:*}"
+    [ "$(wc -l <err.txt)" = 1 ] || fail "'$args ${item%%:*}': $(cat err.txt)"
+    err_is "cannot open ${item%%:*}: ${item#*:}"
+    [ ! -s out.txt ] || fail "'$args ${item%%:*}' printed: $(cat out.txt)"
+  done
+done
+[ ! -e refused.wav ] || fail "a configuration that cannot be read was rendered"
+# A set's relative names are its own files first: the saw.wav in the working
+# directory is a decoy, and --check shows the path each slot was read from.
+mkdir kit
+cp tone.cfg kit/
+sox saw.wav kit/saw.wav trim 0 1000s
+run 0 --check kit/tone.cfg
+grep -qx 'slot 0: kit/saw.wav' out.txt || fail "--check kit/tone.cfg: $(cat out.txt)"
+grep -q '^  frames 1000,' out.txt || fail "slot 0 is not kit/saw.wav: $(cat out.txt)"
 
 # An output that cannot be written: status 5, naming it.
 run 5 -l 0.1 -o no-such-dir/x.wav tone.nsf tone.cfg
