@@ -18,6 +18,9 @@
 #   stuck_play.nsf  init returns at once; play jumps to itself forever.
 #   no_enable.nsf   never writes $4015; play writes notes to all four voices.
 #   rts.nsf         init and play are a single RTS each.
+#   held.nsf        16 songs, each one voice holding one note at full volume:
+#                   pulse duties 0-3 and the triangle at periods 253, 52 and
+#                   1709 (song = voice x 3 + place + 1), song 16 the noise.
 #   registers.nsf   4 songs; init records A, X, Y, S at $10-$13 and $6000 at
 #                   $14, then writes $5A to $6000; play increments X, adds 2 to
 #                   Y and stores them at $20, $21.
@@ -37,7 +40,8 @@ set(tune_list
   stuck_play linear
   no_enable linear
   rts linear
-  registers linear)
+  registers linear
+  held linear)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)

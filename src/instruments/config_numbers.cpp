@@ -69,3 +69,7 @@ float ReadConfigReal(const char* token) {
   if (value < -FLT_MAX) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
 }
+
+uint32_t FramePoint(uint32_t frames, float fraction) {
+  return static_cast<uint32_t>(static_cast<double>(frames) * fraction);
+}

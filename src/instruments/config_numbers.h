@@ -22,3 +22,7 @@ ConfigInteger ReadConfigInteger(const char* token);
 // decimal text counts (no "inf", "nan" or hexadecimal). Magnitudes beyond the
 // float range become infinities.
 float ReadConfigReal(const char* token);
+
+// The frame a fraction of a sound of frames frames names: the product, exact in
+// double precision (frames < 2^16, a 24-bit mantissa), truncated toward zero.
+uint32_t FramePoint(uint32_t frames, float fraction);

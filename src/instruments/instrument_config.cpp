@@ -403,11 +403,9 @@ class ConfigPass {
       ReadWave(slot, frame_count);
     }
     WaveSlot& target = WaveBank[slot];
-    // frame_count < 2^16 and a 24-bit mantissa: the double product is exact.
-    const double frames = frame_count;
-    target.sample_start = static_cast<uint32_t>(frames * settings_.sample_start);
-    target.loop_start = static_cast<uint32_t>(frames * settings_.loop_start);
-    target.loop_end = static_cast<uint32_t>(frames * settings_.loop_end);
+    target.sample_start = FramePoint(frame_count, settings_.sample_start);
+    target.loop_start = FramePoint(frame_count, settings_.loop_start);
+    target.loop_end = FramePoint(frame_count, settings_.loop_end);
     target.freq_modifier = settings_.freq_modifier;
   }
 

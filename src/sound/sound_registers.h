@@ -40,7 +40,10 @@ struct SoundRegisterFile {
 
 extern SoundRegisterFile SoundRegisters;
 
-// Built by SoundStart: entry i = (16 - i) * 160.
+// The noise voice covers its slot in (16 - period) units of this many output
+// frames times freq_modifier.
+constexpr uint32_t kNoisePeriodUnit = 160;
+// Built by SoundStart: entry i = (16 - i) * kNoisePeriodUnit.
 extern uint32_t NoisePeriodTable[16];
 // The APU's length-counter table, indexed by bits 3-7 of a $400B write.
 inline constexpr uint32_t LengthTable[32] = {

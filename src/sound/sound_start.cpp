@@ -14,7 +14,7 @@ ConfigFile SoundStart(const char* path, std::vector<std::string>* diagnostics) {
   StartRingHandOff();
   SetSmoothResampling(0);
 
-  for (uint32_t i = 0; i < 16; ++i) NoisePeriodTable[i] = (16 - i) * 160;
+  for (uint32_t i = 0; i < 16; ++i) NoisePeriodTable[i] = (16 - i) * kNoisePeriodUnit;
 
   const ConfigFile config = LoadInstrumentConfig(path, diagnostics);
 

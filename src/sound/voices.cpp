@@ -45,7 +45,8 @@ uint32_t BitsOf(float f) {
 enum class PeriodRule { kZeroRestarts, kNoZero };
 
 // The memo for this slot and period, brought up to date; null when the slot
-// cannot be played. factor is 40 for pulse and triangle and 1 for noise.
+// cannot be played. factor is kFramesPerPeriod for pulse and triangle and 1
+// for noise.
 const VoiceMemo* Prepare(VoiceMemo& memo, int32_t slot_number, uint32_t period, double factor,
                          PeriodRule rule) {
   if (slot_number < 0 || slot_number >= kWaveSlots) return nullptr;
@@ -67,9 +68,7 @@ const VoiceMemo* Prepare(VoiceMemo& memo, int32_t slot_number, uint32_t period, 
       if (rule == PeriodRule::kZeroRestarts && period == 0) {
         step = kZeroPeriodStep;
       } else {
-        // The divisor is rounded to single precision before the division.
-        const float divisor = static_cast<float>(period * factor * slot.freq_modifier);
-        step = static_cast<float>(static_cast<double>(slot.frames) / divisor);
+        step = VoiceStep(slot.frames, period * factor, slot.freq_modifier);
       }
     }
     memo.divisor = MakeSpanDivisor(step);
@@ -168,13 +167,19 @@ bool PulseFrames(PulseVoice& voice, VoiceMemo& memo, int16_t* out, uint32_t coun
   if (voice.enabled == 0) return false;
   // Anything a slot that cannot be played would do (an endless wrap, a read
   // past its sound) is avoided by not playing it.
-  const VoiceMemo* m = Prepare(memo, voice.slot, voice.period, 40.0, PeriodRule::kZeroRestarts);
+  const VoiceMemo* m =
+      Prepare(memo, voice.slot, voice.period, kFramesPerPeriod, PeriodRule::kZeroRestarts);
   if (m == nullptr) return false;
   return VoiceFrames<Wrap::kOnce, true>(voice, voice.slot, m->divisor, voice.period == 0, voice.volume,
-                                  out, count);
+                                        out, count);
 }
 
 }  // namespace
+
+float VoiceStep(uint32_t frames, double units, float freq_modifier) {
+  const float divisor = static_cast<float>(units * freq_modifier);
+  return static_cast<float>(static_cast<double>(frames) / divisor);
+}
 
 bool Pulse1Frames(int16_t* out, uint32_t count) {
   return PulseFrames(SoundRegisters.pulse1, PulseMemo[0], out, count);
@@ -197,7 +202,7 @@ bool TriangleFrames(int16_t* out, uint32_t count) {
   }
   const int32_t slot_number = ChannelMap[Triangle];
   const VoiceMemo* m =
-      Prepare(TriangleMemo, slot_number, voice.period, 40.0, PeriodRule::kZeroRestarts);
+      Prepare(TriangleMemo, slot_number, voice.period, kFramesPerPeriod, PeriodRule::kZeroRestarts);
   const bool heard = m != nullptr && sounding > 0;
   if (heard)
     VoiceFrames<Wrap::kRepeated, false>(voice, slot_number, m->divisor, voice.period == 0, 0, out,

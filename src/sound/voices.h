@@ -4,6 +4,18 @@
 
 #include <cstdint>
 
+// The voices are asked for this many frames a second.
+constexpr uint32_t kVoiceFrameRate = 44100;
+// A pulse or triangle voice at period p covers its slot's whole sample in
+// p x kFramesPerPeriod x freq_modifier output frames.
+constexpr double kFramesPerPeriod = 40.0;
+
+// The step of a voice that covers a slot of frames frames in
+// units x freq_modifier output frames (units: period x kFramesPerPeriod, or the
+// noise period's table entry): the divisor is rounded to single precision
+// before the division.
+float VoiceStep(uint32_t frames, double units, float freq_modifier);
+
 // The voice's value for this output frame; the voice moves on by one frame.
 int16_t Pulse1Next();
 int16_t Pulse2Next();

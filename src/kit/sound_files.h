@@ -1,0 +1,22 @@
+// Sound files through libsndfile: any common format read and mixed to mono,
+// and the 16-bit mono WAV files a set is made of.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sets/slot_maker.h"
+
+// The most frames read from a recording (about 95 s at 44100 Hz); a set
+// needs far less.
+constexpr size_t kMostRecordingFrames = size_t{1} << 22;
+
+// Reads the file at path, its channels averaged. Returns false with the
+// reason in error.
+bool ReadRecording(const std::string& path, Recording& recording, std::string& error);
+
+// Writes samples as a 16-bit mono WAV at rate frames a second. Returns false
+// with the reason in error.
+bool WriteWav16(const std::string& path, const std::vector<int16_t>& samples, int rate,
+                std::string& error);

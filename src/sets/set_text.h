@@ -1,0 +1,31 @@
+// The text of an instrument set's configuration: one wave block per slot,
+// every key written, and a mapping block with every entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "instruments/wave_bank.h"
+
+struct SetSlotText {
+  int slot;
+  std::string file;
+  uint32_t frames;
+  uint32_t sample_start;
+  uint32_t loop_start;
+  uint32_t loop_end;
+  float freq_modifier;
+};
+
+// The shortest decimal text of a fraction that the loader turns back into
+// exactly point (with FramePoint) for a sound of frames frames; point <= frames.
+std::string FractionText(uint32_t point, uint32_t frames);
+
+// The decimal text that reads back as exactly value in single precision.
+std::string FloatText(float value);
+
+// The configuration: the wave blocks in the order given, then the mapping
+// block with map[entry] for every ChannelMapEntry.
+std::string SetConfigText(const std::vector<SetSlotText>& slots,
+                          const int32_t (&map)[kChannelMapEntries]);

@@ -1,0 +1,290 @@
+// chiptape-kit end to end: sets made from sox's recordings at known pitches
+// and from the soundfont, played note by note through chiptape-render on the
+// held.nsf test tune, with the pitch of each rendered note measured here by
+// autocorrelation (not with the kit's own pitch code).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "instruments/instrument_config.h"
+#include "instruments/wave_bank.h"
+#include "playback/playback_reset.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = CHIPTAPE_KIT_FIXTURES;
+const std::string kHeld = std::string(CHIPTAPE_TEST_TUNES_DIR) + "/held.nsf";
+constexpr double kClockHz = 236250000.0 / 11.0 / 12.0;
+
+struct Ran {
+  int status;
+  std::string out;
+};
+
+// Runs a shell command line, keeping its standard output.
+Ran Shell(const std::string& command) {
+  Ran run{-1, ""};
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Kit(const std::string& arguments) { return std::string(CHIPTAPE_KIT) + " " + arguments; }
+
+std::string NewFolder(const std::string& name) {
+  const fs::path p = fs::path(CHIPTAPE_TEST_BINARY_DIR) / ("kit_" + name);
+  fs::remove_all(p);
+  return p.string();
+}
+
+// What the kit printed for each map entry: the tuning error at each period.
+using Printed = std::map<std::string, std::map<uint32_t, double>>;
+
+Printed ParseReport(const std::string& out) {
+  Printed printed;
+  std::vector<std::string> entries;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("slot ", 0) == 0) {
+      entries.clear();
+      const size_t from = line.find(" for ") + 5, to = line.find(", from");
+      std::istringstream words(line.substr(from, to - from));
+      for (std::string w; words >> w;) entries.push_back(w);
+    }
+    unsigned period;
+    double cents;
+    const size_t colon = line.find("): ");
+    if (std::sscanf(line.c_str(), "  period %u", &period) == 1 && colon != std::string::npos &&
+        std::sscanf(line.c_str() + colon + 3, "%lf cents", &cents) == 1)
+      for (const std::string& e : entries) printed[e][period] = cents;
+  }
+  return printed;
+}
+
+// The renderer's output (16-bit stereo, a 44-byte header) as mono.
+std::vector<float> Render(const std::string& config, int song, uint32_t frames) {
+  // One file per test process: ctest runs the tests side by side.
+  const std::string wav = NewFolder("render_" + std::to_string(getpid())) + ".wav";
+  const Ran run = Shell(std::string(CHIPTAPE_RENDER) + " -q -t " + std::to_string(song) +
+                        " --frames " + std::to_string(frames) + " -o " + wav + " " + kHeld + " " +
+                        config);
+  EXPECT_EQ(run.status, 0);
+  std::ifstream in(wav, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<float> mono;
+  for (size_t i = 44; i + 3 < bytes.size(); i += 4) {
+    const int16_t l = static_cast<int16_t>((bytes[i] & 0xFF) | (bytes[i + 1] << 8));
+    const int16_t r = static_cast<int16_t>((bytes[i + 2] & 0xFF) | (bytes[i + 3] << 8));
+    mono.push_back((l + r) / 65536.0f);
+  }
+  return mono;
+}
+
+double Correlation(const std::vector<float>& x, size_t from, size_t count, size_t lag) {
+  double xy = 0, xx = 0, yy = 0;
+  for (size_t i = from; i < from + count; ++i) {
+    xy += x[i] * x[i + lag];
+    xx += x[i] * x[i];
+    yy += x[i + lag] * x[i + lag];
+  }
+  return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+}
+
+// The pitch of x[from..] in Hz: the shortest lag whose correlation comes
+// within 10 % of the best, then the best lag near k periods on for growing k.
+double MeasureHz(const std::vector<float>& x, size_t from) {
+  const size_t window = 8192, shortest = 8, longest = 2400;
+  std::vector<double> r(longest + 2, 0);
+  double best = 0;
+  for (size_t lag = shortest; lag <= longest + 1; ++lag)
+    best = std::max(best, r[lag] = Correlation(x, from, window, lag));
+  size_t lag = shortest + 1;
+  while (lag < longest && !(r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])) ++lag;
+  double period = lag;
+  const size_t span = std::min<size_t>(65536, (x.size() - from) / 2);
+  for (size_t k = 2; k * period + period < x.size() - from - span; k *= 2) {
+    const size_t lo = static_cast<size_t>(k * period - period / 3);
+    const size_t hi = static_cast<size_t>(k * period + period / 3) + 1;
+    std::vector<double> c;
+    for (size_t l = lo; l <= hi; ++l) c.push_back(Correlation(x, from, span, l));
+    size_t m = 1;
+    for (size_t i = 1; i + 1 < c.size(); ++i)
+      if (c[i] > c[m]) m = i;
+    const double bend = c[m - 1] - 2 * c[m] + c[m + 1];
+    const double offset = bend < 0 ? 0.5 * (c[m - 1] - c[m + 1]) / bend : 0;
+    period = (lo + m + offset) / k;
+  }
+  return 44100.0 / period;
+}
+
+// held.nsf's song for a voice (0-3 pulse duty, 4 triangle) and period.
+int SongFor(int voice, uint32_t period) {
+  const uint32_t periods[] = {253, 52, 1709};
+  int place = 0;
+  while (periods[place] != period) ++place;
+  return voice * 3 + place + 1;
+}
+
+// Every pitched voice that the set names: each period the kit reported,
+// rendered and measured. At the tuning period within 5 cents of the
+// console; everywhere within half a cent of what the kit printed.
+void ExpectInTune(const std::string& config, const Printed& printed, uint32_t tune_at) {
+  const char* names[] = {"Square0", "Square1", "Square2", "Square3", "Triangle"};
+  for (int voice = 0; voice < 5; ++voice) {
+    auto entry = printed.find(names[voice]);
+    if (entry == printed.end()) continue;
+    // The tuning period and the common range's ends (one of them may be both).
+    ASSERT_GE(entry->second.size(), 2u) << names[voice];
+    for (const auto& [period, cents] : entry->second) {
+      SCOPED_TRACE(std::string(names[voice]) + " at period " + std::to_string(period));
+      const std::vector<float> sound = Render(config, SongFor(voice, period), 6 * 44100);
+      ASSERT_GT(sound.size(), 5u * 44100);
+      const double console = kClockHz / ((voice == 4 ? 32 : 16) * (period + 1.0));
+      const double measured = 1200 * std::log2(MeasureHz(sound, 3 * 44100) / console);
+      if (period == tune_at) {
+        EXPECT_NEAR(measured, 0, 5);
+      }
+      EXPECT_NEAR(measured, cents, 0.5);
+    }
+  }
+}
+
+void ExpectNoisePlays(const std::string& config) {
+  const std::vector<float> sound = Render(config, 16, 44100);
+  double sum = 0;
+  for (float v : sound) sum += v * v;
+  EXPECT_GT(std::sqrt(sum / sound.size()), 0.01);
+}
+
+// The loop of each slot, as the loader reads the set: the frame before its
+// end is the frame before its start, so going round steps no further than
+// the sound itself does somewhere.
+void ExpectLoopsJoin(const std::string& config) {
+  ResetPlayback();
+  std::vector<std::string> problems;
+  LoadInstrumentConfig(config.c_str(), &problems);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  for (int s = 0; s < kWaveSlots; ++s) {
+    const WaveSlot& slot = WaveBank[s];
+    if (slot.frames == 0) continue;
+    SCOPED_TRACE("slot " + std::to_string(s));
+    ASSERT_TRUE(IsSlotPlayable(s));
+    EXPECT_EQ(slot.loop_end, slot.frames);
+    auto at = [&](uint32_t i) { return static_cast<int32_t>(slot.samples[i]) - kSampleOffset; };
+    int32_t widest = 0;
+    for (uint32_t i = 0; i + 1 < slot.frames; ++i)
+      widest = std::max(widest, std::abs(at(i + 1) - at(i)));
+    EXPECT_LE(std::abs(at(slot.loop_end - 1) - at(slot.loop_start - 1)), 64);
+    EXPECT_LE(std::abs(at(slot.loop_start) - at(slot.loop_end - 1)), widest + 64);
+  }
+}
+
+TEST(KitTest, RecordingsMakeASetInTuneOnEveryVoice) {
+  const std::string out = NewFolder("recordings");
+  const Ran run = Shell(Kit("-o " + out + " Square0=" + kFixtures + "/saw220.wav Square1=" +
+                            kFixtures + "/square330.wav Square2=" + kFixtures +
+                            "/tone8bit.wav Square3=" + kFixtures + "/pluck.wav Triangle=" +
+                            kFixtures + "/pluck.wav Noise=" + kFixtures + "/noise.wav"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  const Printed printed = ParseReport(run.out);
+  EXPECT_EQ(printed.size(), 5u) << run.out;
+  ExpectLoopsJoin(out + "/set.cfg");
+  ExpectInTune(out + "/set.cfg", printed, 253);
+  ExpectNoisePlays(out + "/set.cfg");
+}
+
+TEST(KitTest, AGivenPitchAndAnotherTuningPeriod) {
+  // The sawtooth told to be 220 Hz, and a set tuned at the long end instead.
+  const std::string out = NewFolder("given");
+  const Ran run = Shell(Kit("--tune-at 1709 -o " + out + " Square=" + kFixtures +
+                            "/saw220.wav@220 Triangle=" + kFixtures + "/square330.wav"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("pitch 220.00 Hz (A3, given)"), std::string::npos) << run.out;
+  const Printed printed = ParseReport(run.out);
+  ASSERT_EQ(printed.count("Square3"), 1u) << run.out;
+  EXPECT_EQ(printed.at("Square3"), printed.at("Square0"));
+  ExpectInTune(out + "/set.cfg", printed, 1709);
+}
+
+TEST(KitTest, TheSoundfontMakesTheBundledSetInTune) {
+  struct stat st;
+  if (stat(CHIPTAPE_GM_SOUNDFONT, &st) != 0) GTEST_SKIP() << CHIPTAPE_GM_SOUNDFONT << " is missing";
+  const std::string out = NewFolder("soundfont");
+  const Ran run = Shell(Kit("-o " + out + " --soundfont " + CHIPTAPE_GM_SOUNDFONT + " " +
+                            CHIPTAPE_GM_ENTRIES));
+  ASSERT_EQ(run.status, 0) << run.out;
+  const Printed printed = ParseReport(run.out);
+  EXPECT_EQ(printed.size(), 5u) << run.out;
+  ExpectLoopsJoin(out + "/set.cfg");
+  ExpectInTune(out + "/set.cfg", printed, 253);
+  ExpectNoisePlays(out + "/set.cfg");
+  // The set the build bundles is this one.
+  if (std::string(CHIPTAPE_GM_SET).empty()) return;
+  auto text = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  EXPECT_EQ(text(CHIPTAPE_GM_SET), text(out + "/set.cfg"));
+}
+
+TEST(KitTest, ExitStatuses) {
+  const std::string out = NewFolder("statuses");
+  const std::string saw = kFixtures + "/saw220.wav";
+  struct Case {
+    std::string arguments;
+    int status;
+  } cases[] = {
+      {"--help", 0},
+      {"--version", 0},
+      {"", 2},
+      {"-o " + out, 2},
+      {"Square=" + saw, 2},
+      {"-o " + out + " Bass=" + saw, 2},
+      {"-o " + out + " Square=" + saw + " Square2=" + saw, 2},
+      {"-o " + out + " --tune-at 0 Square=" + saw, 2},
+      {"-o " + out + " --soundfont x.sf2 Square=piano", 2},
+      {"-o " + out + " Square=" + kFixtures + "/missing.wav", 1},
+      {"-o " + out + " Square=" + kFixtures, 1},
+      {"-o " + out + " Square=" + kFixtures + "/silence.wav", 1},
+      {"-o " + out + " --soundfont " + saw + " Square=0", 1},
+      {"-o " + out + " Square=" + saw, 0},
+      {"-o " + out + " Square=" + saw, 5},
+      {"-o " + out + " --force Square=" + saw, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Shell(Kit(c.arguments)).status, c.status) << c.arguments;
+}
+
+TEST(KitTest, ListsTheBundledSetsOfTheBuildTree) {
+  const Ran run = Shell(Kit("--list-sets"));
+  ASSERT_EQ(run.status, 0);
+  std::istringstream lines(run.out);
+  std::map<std::string, std::string> sets;
+  for (std::string name, path; lines >> name >> path;) sets[name] = path;
+  ASSERT_EQ(sets.count("demo"), 1u) << run.out;
+  EXPECT_TRUE(fs::is_regular_file(sets["demo"]));
+  if (!std::string(CHIPTAPE_GM_SET).empty()) {
+    EXPECT_EQ(fs::canonical(sets["gm"]), fs::canonical(CHIPTAPE_GM_SET));
+  }
+}
+
+}  // namespace
