@@ -54,7 +54,7 @@ TEST_F(PlayerLoopTest, SongKeysStepWithinZeroTo255AndAlwaysRestart) {
       {255, PlayerKey::kNextSong, 255},
   };
   for (const auto& c : cases) {
-    Player.current_song = c.from;
+    Player.position = c.from;  // without a playlist, the song itself
     DriverStub[1] = 0xEE;
     DeviceTakesBlock();
     PassResult pass = PlayerPass(c.key);

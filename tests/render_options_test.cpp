@@ -60,6 +60,15 @@ TEST(RenderOptionsTest, FlagsListsAndLengths) {
   EXPECT_EQ(Parse({"-o", "-", "a", "b"}).options.output, "-");
 }
 
+TEST(RenderOptionsTest, InfoNeedsNoConfigurationAndTheTuneOptions) {
+  ParseResult r = Parse({"--info", "--json", "--no-playlist", "--sfx", "tune.nsfe"});
+  ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
+  EXPECT_TRUE(r.options.info && r.options.json && r.options.no_playlist && r.options.sound_effects);
+  EXPECT_EQ(r.options.nsf_path, "tune.nsfe");
+  EXPECT_EQ(r.options.config_path, "");
+  EXPECT_EQ(Parse({"--info", "tune.nsfe", "set.cfg"}).options.config_path, "set.cfg");
+}
+
 TEST(RenderOptionsTest, KeysAreOrderedByBlockAndKeepTheirOrderWithinOne) {
   ParseResult r = Parse({"--keys", "20:f,8:d,0:a,8:f,8:a", "a", "b"});
   ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
@@ -93,7 +102,9 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
       {{"a", "b", "--output"}, "option '--output' needs a value"},
       {{"a", "b", "-o"}, "option '-o' needs a value"},
       {{"--all=yes", "a", "b"}, "option '--all' takes no value"},
-      {{"-t", "257", "a", "b"}, "--track takes a song number from 1 to 256"},
+      {{"-t", "65536", "a", "b"}, "--track takes a song number from 1 to 65535"},
+      {{"--json", "a", "b"}, "--json goes with --info"},
+      {{"--info", "--check", "a"}, "an NSF file and an instrument configuration are needed"},
       {{"-t", "x", "a", "b"}, "--track takes a song number"},
       {{"-l", "-1", "a", "b"}, "--length takes a number of seconds"},
       {{"-l", "nan", "a", "b"}, "--length takes a number of seconds"},

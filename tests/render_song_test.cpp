@@ -35,8 +35,8 @@ class RenderSongTest : public ::testing::Test {
   void TearDown() override { ResetPlayback(); }
 
   std::vector<Seen> Render(uint64_t frames, const std::vector<KeyPress>& keys, uint8_t song = 1) {
-    job_.nsf = &nsf_;
-    job_.song = song;
+    job_.order = &order_;
+    job_.position = song;
     job_.frames = frames;
     job_.keys = &keys;
     std::vector<Seen> seen;
@@ -49,7 +49,7 @@ class RenderSongTest : public ::testing::Test {
     return seen;
   }
 
-  std::vector<uint8_t> nsf_ = RtsTune();
+  PlayOrder order_ = PlayOrder::ForTune(LoadedTune{"rts.nsf", RtsTune(), TuneInfo{}}, true);
   SongRender job_;
   SongRenderResult result_;
 };

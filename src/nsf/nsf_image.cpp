@@ -20,15 +20,31 @@ void RefreshBankBytes(uint32_t first, uint32_t count) {
   for (uint32_t i = first; i < first + count; ++i) BankBytes[i] = ByteAt(BankMap[i]);
 }
 
-void BuildLinearMap() {
-  uint32_t load = NsfImage.load_address;
-  if (load < 0x8000) return;
-  for (uint32_t k = 0; kNsfHeaderSize + k < NsfImage.size && load + k <= 0xFFFF; ++k) {
-    BankMap[load + k - 0x8000] = kNsfHeaderSize + k;
-  }
+bool IsBanked(const uint8_t* header) {
+  uint8_t any_bank = 0;
+  for (uint32_t w = 0; w < kBankWindows; ++w) any_bank |= header[kNsfBankInit + w];
+  return any_bank != 0;
 }
 
 }  // namespace
+
+uint32_t LoadedOffset(const uint8_t* header, uint32_t file_size, uint32_t address) {
+  uint32_t load = header[kNsfLoadAddress] | (header[kNsfLoadAddress + 1] << 8);
+  uint32_t offset = 0;
+  if (IsBanked(header)) {
+    // Each window as SwitchBank fills it with its bank-init value.
+    uint32_t pad = load & 0x0FFF;
+    uint32_t bank = header[kNsfBankInit + ((address - 0x8000) / kBankSize)];
+    uint32_t k = address % kBankSize;
+    if (bank == 0 && k < pad) return 0;
+    offset = BankDataOffset(bank, pad, k);
+  } else {
+    // Linear: the data from the load address up, nothing when it is below $8000.
+    if (load < 0x8000 || address < load) return 0;
+    offset = kNsfHeaderSize + (address - load);
+  }
+  return offset < file_size ? offset : 0;
+}
 
 void SwitchBank(uint32_t window, uint8_t bank) {
   window &= kBankWindows - 1;
@@ -38,7 +54,7 @@ void SwitchBank(uint32_t window, uint8_t bank) {
   uint32_t first = bank == 0 ? pad : 0;
   // Never below 128: bank 0 starts at k = pad, and pad < 4096 for the others.
   for (uint32_t k = first; k < kBankSize; ++k) {
-    uint32_t offset = kNsfHeaderSize + bank * kBankSize - pad + k;
+    uint32_t offset = BankDataOffset(bank, pad, k);
     entries[k] = offset < NsfImage.size ? offset : 0;
   }
   RefreshBankBytes(window * kBankSize + first, kBankSize - first);
@@ -53,14 +69,8 @@ NsfLoadStatus LoadNsfBytes(std::vector<uint8_t> bytes) {
   std::memcpy(NsfImage.header, NsfImage.file.data(), kNsfHeaderSize);
   const uint8_t* h = NsfImage.header;
   NsfImage.load_address = h[kNsfLoadAddress] | (h[kNsfLoadAddress + 1] << 8);
-  uint8_t any_bank = 0;
-  for (uint32_t w = 0; w < kBankWindows; ++w) any_bank |= h[kNsfBankInit + w];
-  NsfImage.banked = any_bank != 0;
-  if (NsfImage.banked) {
-    for (uint32_t w = 0; w < kBankWindows; ++w) SwitchBank(w, h[kNsfBankInit + w]);
-  } else {
-    BuildLinearMap();
-  }
+  NsfImage.banked = IsBanked(h);
+  for (uint32_t i = 0; i < 0x8000; ++i) BankMap[i] = LoadedOffset(h, NsfImage.size, 0x8000 + i);
   RefreshBankBytes(0, 0x8000);
   return NsfLoadStatus::kOk;
 }

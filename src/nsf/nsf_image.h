@@ -48,6 +48,25 @@ extern uint32_t BankMap[0x8000];
 // step with BankMap so that the CPU's reads of the NSF data are one lookup.
 extern uint8_t BankBytes[0x8000];
 
+// The song a header asks to start with, zero-based: byte 7 - 1, or 0 when
+// byte 7 is 0.
+inline uint8_t StartingSongOf(const uint8_t* header) {
+  uint8_t first = header[kNsfStartingSong];
+  return first == 0 ? 0 : first - 1;
+}
+
+// The file offset where bank (0-255) puts the byte k (0-4095) of its window,
+// for a file whose load address has pad = load & $0FFF. Bank 0 has no data
+// below pad: the caller skips k < pad for it.
+inline uint32_t BankDataOffset(uint32_t bank, uint32_t pad, uint32_t k) {
+  return kNsfHeaderSize + bank * kBankSize - pad + k;
+}
+
+// The file offset that address ($8000-$FFFF) shows right after a file of
+// file_size bytes with this header is loaded, before any bank switch; 0
+// where no data reaches. LoadNsfBytes builds BankMap by this rule.
+uint32_t LoadedOffset(const uint8_t* header, uint32_t file_size, uint32_t address);
+
 enum class NsfLoadStatus { kOk, kCannotRead, kTooShort };
 
 // Takes the whole file's bytes; on success fills NsfImage and builds BankMap.

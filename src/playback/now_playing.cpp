@@ -11,6 +11,19 @@
 #include "playback/player_loop.h"
 #include "sound/sound_registers.h"
 
+namespace {
+
+// Decoded text from a tune file with its control bytes marked.
+std::string Printable(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
+
+}  // namespace
+
 NowPlaying DescribeNowPlaying() {
   NowPlaying now;
   now.title = HeaderText(NsfImage.header + kNsfTitle);
@@ -18,6 +31,20 @@ NowPlaying DescribeNowPlaying() {
   now.copyright = HeaderText(NsfImage.header + kNsfCopyright);
   now.song = Player.current_song + 1u;
   now.song_count = NsfImage.header[kNsfSongCount];
+  const PlayOrder* order = Player.order;
+  if (order != nullptr && Player.tune < order->tune_count()) {
+    // What the tune reader made of the file: NSFe and NSF2 names, and
+    // strings in the code pages old rips use.
+    const TuneInfo& info = order->tune(Player.tune).info;
+    now.title = Printable(info.title);
+    now.artist = Printable(info.artist);
+    now.copyright = Printable(info.copyright);
+    now.song_name = Printable(order->At(Player.position).title);
+    if (order->is_playlist()) {
+      now.song = Player.position + 1;
+      now.song_count = order->size();
+    }
+  }
   return now;
 }
 
@@ -57,7 +84,12 @@ std::array<VoiceShown, kVoiceCount> DescribeVoices() {
 std::vector<std::string> UnplayedSounds() {
   std::vector<std::string> sounds;
   if (TuneWroteDpcm()) sounds.push_back("DPCM samples");
-  const std::string chips = ExpansionSoundNames(NsfImage.header[kNsfExpansion]);
-  if (!chips.empty()) sounds.push_back("expansion sound (" + chips + ")");
+  const std::string chips = ExpansionSoundWords();
+  if (!chips.empty()) sounds.push_back(chips);
   return sounds;
+}
+
+std::string ExpansionSoundWords() {
+  const std::string chips = ExpansionSoundNames(NsfImage.header[kNsfExpansion]);
+  return chips.empty() ? "" : "expansion sound (" + chips + ")";
 }

@@ -9,10 +9,10 @@
 #include <vector>
 
 struct NowPlaying {
-  std::string title, artist, copyright;  // UTF-8, from the header
+  std::string title, artist, copyright;  // UTF-8, as the tune reader read them (else the header's)
   std::string song_name;                 // the song's own name; empty when the file gives none
-  uint32_t song = 1;                     // counted from 1
-  uint32_t song_count = 0;               // as the header says
+  uint32_t song = 1;                     // counted from 1; with a playlist, its entry
+  uint32_t song_count = 0;               // as the file says; with a playlist, its entries
 };
 
 // The tune's words and the current song. The one place a song's own name
@@ -40,3 +40,6 @@ std::array<VoiceShown, kVoiceCount> DescribeVoices();
 // words, in a fixed order: "DPCM samples" once the tune has written the DPCM
 // registers, "expansion sound (VRC6, FDS)" when the header names chips.
 std::vector<std::string> UnplayedSounds();
+// The expansion-sound entry of UnplayedSounds, or "" when the header names no
+// chip. The tune's warnings say it on stderr before playing starts.
+std::string ExpansionSoundWords();

@@ -15,14 +15,12 @@ void SetPlayerSmoothing(uint8_t on) {
   SetSmoothResampling(on);
 }
 
-uint8_t StartingSong() {
-  uint8_t first = NsfImage.header[kNsfStartingSong];
-  return first == 0 ? 0 : first - 1;
-}
+uint8_t StartingSong() { return StartingSongOf(NsfImage.header); }
 
 StuckRoutine BeginPlayback(uint8_t song) {
   InstallDriverAddresses();
   Player.current_song = song;
+  Player.position = song;
   return StartSong(Player.current_song) == TuneRun::kReturned ? StuckRoutine::kNone
                                                                : StuckRoutine::kInit;
 }
@@ -31,7 +29,34 @@ namespace {
 
 PassResult Stuck(StuckRoutine routine) { return PassResult{0, true, routine}; }
 
+// The entry's tune image, when another one is loaded, then its song.
+void TakeEntry(const PlayOrder& order, uint32_t position) {
+  PlayEntry entry = order.At(position);
+  if (entry.tune != Player.tune && entry.tune < order.tune_count()) {
+    LoadNsfBytes(order.tune(entry.tune).image);
+    InstallDriverAddresses();
+    Player.tune = entry.tune;
+  }
+  Player.position = position;
+  Player.current_song = entry.song;
+}
+
 }  // namespace
+
+void LoadOrderEntry(const PlayOrder& order, uint32_t position) {
+  PlayEntry entry = order.At(position);
+  LoadNsfBytes(order.tune(entry.tune).image);
+  Player.order = &order;
+  Player.tune = entry.tune;
+  Player.position = position;
+}
+
+StuckRoutine BeginOrder() {
+  uint32_t position = Player.position;
+  StuckRoutine stuck = BeginPlayback(Player.order->At(position).song);
+  Player.position = position;
+  return stuck;
+}
 
 PassResult PlayerPass(PlayerKey key) {
   PassResult result{0, false, StuckRoutine::kNone};
@@ -40,13 +65,15 @@ PassResult PlayerPass(PlayerKey key) {
       Player.quit_flag = true;
       break;
     case PlayerKey::kPreviousSong:
-    case PlayerKey::kNextSong:
-      if (key == PlayerKey::kPreviousSong && Player.current_song > 0) --Player.current_song;
-      if (key == PlayerKey::kNextSong && Player.current_song < 255) ++Player.current_song;
+    case PlayerKey::kNextSong: {
+      static const PlayOrder kLoadedFileSongs;
+      const PlayOrder& order = Player.order != nullptr ? *Player.order : kLoadedFileSongs;
+      TakeEntry(order, order.Step(Player.position, key));
       Player.song_frames = 0;
       // A song change takes the whole pass.
       if (StartSong(Player.current_song) != TuneRun::kReturned) return Stuck(StuckRoutine::kInit);
       return result;
+    }
     case PlayerKey::kToggleSmoothing:
       SetPlayerSmoothing(Player.smoothing ? 0 : 1);
       break;

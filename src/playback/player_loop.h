@@ -5,12 +5,17 @@
 #include <cstdint>
 
 #include "nsf/tune_driver.h"
+#include "playback/play_order.h"
 #include "playback/player_key.h"
 
 struct PlayerState {
   bool quit_flag;
   uint32_t play_timer;     // frames rendered since the last play call, 0-719
-  uint8_t current_song;    // zero-based
+  uint8_t current_song;    // zero-based, as init receives it
+  // The songs a and d step through; null: the loaded file's own songs.
+  const PlayOrder* order;
+  uint32_t position;       // in the order (zero-based); without a playlist the song itself
+  uint32_t tune;           // the order's tune whose image is loaded
   uint8_t smoothing;       // the shell's copy of the resampling choice
   uint64_t frames_rendered;  // since start-up
   uint64_t song_frames;      // rendered since the current song started
@@ -39,13 +44,21 @@ void SetPlayerSmoothing(uint8_t on);
 // The song the header asks to start with: header byte 7 - 1, or 0.
 uint8_t StartingSong();
 // Start-up after the sound side and the device: the stub addresses, the
-// current song, and its init run.
+// current song, and its init run, for the file loaded (its own songs).
 StuckRoutine BeginPlayback(uint8_t song);
+// Start-up's first step for a play order: loads the image of the tune that
+// holds the entry at position and makes order the one a and d step through
+// (it must outlive the passes).
+void LoadOrderEntry(const PlayOrder& order, uint32_t position);
+// BeginPlayback for the entry LoadOrderEntry loaded.
+StuckRoutine BeginOrder();
 // One pass: act on key (kNone when no key-down event arrived), then, unless
 // paused, render one block for each block the device has finished since the
 // last pass (BlocksDue), each published as soon as it is whole; tell whether
-// the loop ends. A song change takes the whole pass. kPause flips paused;
-// the caller pauses the device to match.
+// the loop ends. A song change takes the whole pass. a and d step through the
+// order (PlayOrder::Step), loading another tune's image when the entry they
+// reach is in another file. kPause flips paused; the caller pauses the device
+// to match.
 PassResult PlayerPass(PlayerKey key);
 
 // Back to the program-start state (this file's state only; ResetPlayback in

@@ -19,6 +19,8 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
       return command;
     } else if (options && arg == "--stats") {
       command.stats = true;
+    } else if (options && arg == "--no-playlist") {
+      command.use_playlist = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       command.error = "unknown option " + arg;
     } else {
@@ -26,7 +28,7 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
     }
   }
   if (command.error.empty() && files.size() != 2) {
-    command.error = files.size() < 2 ? "an NSF file and an instrument configuration are needed"
+    command.error = files.size() < 2 ? "a tune and an instrument configuration are needed"
                                      : "too many arguments";
   }
   if (!command.error.empty()) return command;
@@ -36,30 +38,36 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
   return command;
 }
 
-const char* UsageLine() { return "usage: chiptape [--stats] NSF-FILE CONFIG-FILE"; }
+const char* UsageLine() { return "usage: chiptape [--stats] [--no-playlist] TUNE CONFIG-FILE"; }
 
 const char* HelpText() {
-  return "usage: chiptape [--stats] NSF-FILE CONFIG-FILE\n"
+  return "usage: chiptape [--stats] [--no-playlist] TUNE CONFIG-FILE\n"
          "       chiptape --help | --version\n"
-         "Plays the songs of an NSF file through the instrument samples that\n"
-         "CONFIG-FILE names, in a window that shows what plays.\n"
+         "Plays the songs of TUNE (an NSF, NSF2 or NSFe file, or an M3U playlist of\n"
+         "them) through the instrument samples that CONFIG-FILE names, in a window\n"
+         "that shows what plays. With a playlist (an M3U, or the file's own) the\n"
+         "songs are its entries, in its order.\n"
          "\n"
          "Keys:\n"
          "  space    pause, and play on from where it paused\n"
-         "  a        previous song (stays at the first) and restarts it\n"
-         "  d        next song (up to 256, whatever the file holds) and restarts it\n"
+         "  a        previous song (stays at the first) and restarts it; with a\n"
+         "           playlist the previous entry, from the first to the last\n"
+         "  d        next song (up to 256, whatever the file holds) and restarts it;\n"
+         "           with a playlist the next entry, from the last to the first\n"
          "  f        averaging resampler off and on (on at start)\n"
          "  Escape   quit; closing the window does the same\n"
          "\n"
          "Options:\n"
          "  --stats      at the end, print the blocks played, the underruns and the\n"
          "               longest pass of the main loop\n"
+         "  --no-playlist  ignore the file's own playlist: its songs by their numbers\n"
          "  -h, --help   print this help and exit\n"
          "  --version    print the version and exit\n"
          "\n"
          "Exit statuses:\n"
          "  0         ended with Escape or the window's close box\n"
-         "  1         the NSF file cannot be opened or read, or is not an NSF file\n"
+         "  1         the tune cannot be opened or read, is not a tune, or is a\n"
+         "            playlist with no song that can be played\n"
          "  2         wrong command line\n"
          "  3         a tune routine did not return within 1048575 CPU steps\n"
          "  4         SDL cannot be started, or the audio device or the window\n"

@@ -1,5 +1,5 @@
 // The player's command line: two files, or --help or --version, and the
-// --stats option.
+// --stats and --no-playlist options.
 #pragma once
 
 #include <string>
@@ -8,8 +8,9 @@ enum class PlayerCommandKind { kPlay, kHelp, kVersion, kUsageError };
 
 struct PlayerCommand {
   PlayerCommandKind kind = PlayerCommandKind::kUsageError;
-  std::string nsf_path, config_path;
+  std::string nsf_path, config_path;  // nsf_path: a tune or a playlist
   bool stats = false;   // print the hand-off's figures at the end
+  bool use_playlist = true;  // false: an NSFe's own playlist ignored
   std::string error;    // for kUsageError: what is wrong, for the message
 };
 

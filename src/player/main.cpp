@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/stop_signals.h"
-#include "nsf/nsf_image.h"
 #include "playback/now_playing.h"
+#include "playback/play_order.h"
 #include "playback/player_loop.h"
 #include "player/command_line.h"
 #include "player/main_loop.h"
@@ -93,9 +93,13 @@ int main(int argc, char** argv) {
       break;
   }
   std::string error;
-  if (!LoadNsfImage(command.nsf_path.c_str(), error)) {
+  PlayOrder order;
+  std::vector<std::string> warnings;
+  if (!LoadPlayOrder(command.nsf_path, command.use_playlist, order, warnings, error)) {
     return Fail(kExitNsf, "cannot load " + command.nsf_path + ": " + error);
   }
+  for (const std::string& line : warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
+  LoadOrderEntry(order, order.First());
   // The window is a small 2D picture. SDL would otherwise draw it through
   // OpenGL, which on a machine without a graphics card is a software
   // rasterizer on every core, costing more than the whole player; a user's
@@ -131,7 +135,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
   }
 
-  StuckRoutine stuck = BeginPlayback(StartingSong());
+  StuckRoutine stuck = BeginOrder();
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
   MainLoop loop(view);
   loop.Draw();

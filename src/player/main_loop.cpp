@@ -49,6 +49,8 @@ void MainLoop::NameUnplayedSounds() {
   for (const std::string& sound : sounds) {
     unplayed_ += (unplayed_.empty() ? "" : "; ") + sound;
     if (std::find(named_.begin(), named_.end(), sound) != named_.end()) continue;
+    // The chips the header names are among the tune's warnings already.
+    if (sound == ExpansionSoundWords()) continue;
     std::fprintf(stderr, "chiptape: this tune uses %s, which chiptape does not play\n", sound.c_str());
     named_.push_back(sound);
   }

@@ -1,4 +1,4 @@
-// chiptape-render: renders songs of an NSF file to WAV files through the
+// chiptape-render: renders songs of a tune or playlist to WAV files through the
 // player's own start-up and pass logic, without a sound device.
 #include <cerrno>
 #include <cstdio>
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "common/stop_signals.h"
-#include "nsf/nsf_image.h"
+#include "playback/play_order.h"
 #include "playback/playback_reset.h"
 #include "playback/player_loop.h"
 #include "render/instrument_check.h"
 #include "render/messages.h"
-#include "render/nsf_info.h"
+#include "render/tune_report.h"
 #include "render/progress.h"
 #include "render/render_file.h"
 #include "render/render_options.h"
@@ -68,6 +68,39 @@ int FlushStandardOutput(int status) {
   return status;
 }
 
+// The positions (zero-based) to render, or the status to end on.
+int ChoosePositions(const RenderOptions& o, const PlayOrder& order, std::vector<uint32_t>& positions) {
+  const uint32_t count = order.size();
+  if (o.all) {
+    positions = order.All(o.sound_effects);
+    if (positions.empty() && count == 0) {
+      Warn(o.nsf_path + " names no songs (its song count is 0); nothing rendered");
+    } else if (positions.empty()) {
+      Warn("every song of " + o.nsf_path + " is a sound effect; --sfx renders them");
+    }
+    return kExitOk;
+  }
+  if (o.track == 0) {
+    positions.push_back(order.First());
+    return kExitOk;
+  }
+  if (order.is_playlist() && o.track > count) {
+    Message("the playlist of " + o.nsf_path + " has " + std::to_string(count) + " entries; there is no entry " +
+            std::to_string(o.track));
+    return kExitUsage;
+  }
+  if (!order.is_playlist() && o.track > 256) {
+    Message("a tune without a playlist has songs 1 to 256; there is no song " + std::to_string(o.track));
+    return kExitUsage;
+  }
+  if (!order.is_playlist() && count != 0 && o.track > count) {
+    Warn("song " + std::to_string(o.track) + " is past the " + std::to_string(count) +
+         " songs the file names; rendering it all the same");
+  }
+  positions.push_back(o.track - 1);
+  return kExitOk;
+}
+
 int Run(const RenderOptions& o) {
   std::vector<std::string> diagnostics;
   if (o.nsf_path.empty()) {  // --check with a configuration alone
@@ -75,26 +108,26 @@ int Run(const RenderOptions& o) {
     return FlushStandardOutput(PrintCheck(o, diagnostics));
   }
   std::string error;
-  if (!LoadNsfImage(o.nsf_path.c_str(), error)) {
+  PlayOrder order;
+  std::vector<std::string> warnings;
+  if (!LoadPlayOrder(o.nsf_path, !o.no_playlist, order, warnings, error)) {
     Message("cannot load " + o.nsf_path + ": " + error);
     return kExitNsf;
   }
-  const std::vector<uint8_t> nsf = NsfImage.file;
-  uint8_t header[kNsfHeaderSize];
-  std::memcpy(header, NsfImage.header, sizeof header);
-  const uint32_t song_count = header[kNsfSongCount];
-  const uint32_t starting_song = StartingSong() + 1u;
-
-  std::string expansion = ExpansionSoundNames(header[kNsfExpansion]);
-  if (!expansion.empty()) {
-    Warn(o.nsf_path + " names expansion sound (" + expansion + "); only the 2A03 voices are heard");
+  // What the tune and the configuration cannot give is said once, before
+  // any render (--info lists the tune's instead); every render loads the
+  // configuration again from the program-start state.
+  if (!o.info && !o.quiet) {
+    for (const std::string& line : warnings) Warn(line);
   }
-  // What the configuration cannot give is said once, before any render;
-  // every render loads it again from the program-start state.
+  // --info alone needs no configuration: one given is not read.
   if ((!o.info || o.check) && !LoadSet(o, diagnostics)) return kExitConfig;
   if (o.info || o.check) {
     int status = kExitOk;
-    if (o.info) std::fputs(FormatNsfInfo(o.nsf_path, header).c_str(), stdout);
+    if (o.info) {
+      std::fputs((o.json ? FormatPlayOrderJson(o.nsf_path, order, warnings)
+                         : FormatPlayOrderInfo(o.nsf_path, order, warnings)).c_str(), stdout);
+    }
     if (o.check) {
       if (o.info) std::fputs("\n", stdout);
       status = PrintCheck(o, diagnostics);
@@ -104,21 +137,10 @@ int Run(const RenderOptions& o) {
 
   for (const std::string& line : diagnostics) Warn(line);
 
+  std::vector<uint32_t> positions;
+  if (int status = ChoosePositions(o, order, positions); status != kExitOk || positions.empty()) return status;
   std::vector<uint32_t> songs;
-  if (o.all) {
-    if (song_count == 0) {
-      Warn(o.nsf_path + " names no songs (its song count is 0); nothing rendered");
-      return kExitOk;
-    }
-    for (uint32_t s = 1; s <= song_count; ++s) songs.push_back(s);
-  } else {
-    uint32_t song = o.track != 0 ? o.track : starting_song;
-    if (o.track != 0 && song_count != 0 && song > song_count) {
-      Warn("song " + std::to_string(song) + " is past the " + std::to_string(song_count) +
-           " songs the file names; rendering it all the same");
-    }
-    songs.push_back(song);
-  }
+  for (uint32_t p : positions) songs.push_back(p + 1);
 
   std::vector<RenderRequest> requests;
   for (uint32_t song : songs) {
@@ -131,7 +153,7 @@ int Run(const RenderOptions& o) {
   // Into a pipe each render runs twice (once to learn its length).
   uint64_t passes = o.output == "-" && !StreamIsSeekable(stdout) ? 2 : 1;
   StartProgress(!o.quiet && isatty(STDERR_FILENO) == 1, o.frames * requests.size() * passes);
-  Session session{o, nsf};
+  Session session{o, order};
   int status = kExitOk;
   for (const RenderRequest& request : requests) {
     int outcome = RenderToFile(session, request);

@@ -23,9 +23,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   const RenderOptions& o = session.options;
   std::string path = OutputPath(o, request.song, request.stem);
   SongRender job;
-  job.nsf = &session.nsf;
+  job.order = &session.order;
   job.config_path = o.config_path.c_str();
-  job.song = static_cast<uint8_t>(request.song - 1);
+  job.position = request.song - 1;
   job.frames = o.frames;
   job.fade_frames = o.fade_frames;
   job.smoothing = o.smoothing;

@@ -3,19 +3,19 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "playback/play_order.h"
 #include "render/render_options.h"
 
 // What every render of one run shares.
 struct Session {
   const RenderOptions& options;
-  const std::vector<uint8_t>& nsf;
+  const PlayOrder& order;
   uint64_t frames_done = 0;  // for the progress bar, over every render
 };
 
 struct RenderRequest {
-  uint32_t song;        // counted from 1
+  uint32_t song;        // the song or playlist entry, counted from 1
   const char* stem;     // "" for the mix
   uint8_t muted;        // kVoice... bits
   bool traced;

@@ -16,7 +16,7 @@ namespace {
 
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
-  kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion,
+  kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion, kJson, kNoPlaylist, kSfx,
 };
 
 struct OptionSpec {
@@ -36,6 +36,8 @@ constexpr OptionSpec kOptions[] = {
     {"check", 0, false, Opt::kCheck},      {"plot", 0, true, Opt::kPlot},
     {"quiet", 'q', false, Opt::kQuiet},
     {"help", 'h', false, Opt::kHelp},      {"version", 0, false, Opt::kVersion},
+    {"json", 0, false, Opt::kJson},        {"no-playlist", 0, false, Opt::kNoPlaylist},
+    {"sfx", 0, false, Opt::kSfx},
 };
 
 struct VoiceName {
@@ -95,8 +97,10 @@ class Parser {
         options_.output = value;
         return true;
       case Opt::kTrack: {
-        auto n = ParseCount(value, 256);
-        if (!n || *n == 0) return Fail("--track takes a song number from 1 to 256, not '" + value + "'");
+        auto n = ParseCount(value, kMaxTrack);
+        if (!n || *n == 0) {
+          return Fail("--track takes a song number from 1 to " + std::to_string(kMaxTrack) + ", not '" + value + "'");
+        }
         options_.track = static_cast<uint32_t>(*n);
         return true;
       }
@@ -142,6 +146,9 @@ class Parser {
       case Opt::kInfo: options_.info = true; return true;
       case Opt::kCheck: options_.check = true; return true;
       case Opt::kQuiet: options_.quiet = true; return true;
+      case Opt::kJson: options_.json = true; return true;
+      case Opt::kNoPlaylist: options_.no_playlist = true; return true;
+      case Opt::kSfx: options_.sound_effects = true; return true;
       case Opt::kHelp: help_ = true; return true;
       case Opt::kVersion: version_ = true; return true;
     }
@@ -156,16 +163,19 @@ class Parser {
   // The checks that need the whole command line.
   bool Finish(const std::vector<std::string>& positionals) {
     if (!options_.plot_path.empty() && !options_.check) return Fail("--plot goes with --check");
+    if (options_.json && !options_.info) return Fail("--json goes with --info");
     if (options_.check && !options_.info && positionals.size() == 1) {
       options_.config_path = positionals[0];  // a set is checked without a tune
       return true;
     }
-    if (positionals.size() != 2) {
-      return Fail(positionals.size() < 2 ? "an NSF file and an instrument configuration are needed"
-                                         : "unexpected argument '" + positionals[2] + "'");
+    // --info alone needs no configuration.
+    size_t wanted = options_.info && !options_.check && positionals.size() == 1 ? 1 : 2;
+    if (positionals.size() != wanted) {
+      return Fail(positionals.size() < wanted ? "an NSF file and an instrument configuration are needed"
+                                              : "unexpected argument '" + positionals[wanted] + "'");
     }
     options_.nsf_path = positionals[0];
-    options_.config_path = positionals[1];
+    if (wanted == 2) options_.config_path = positionals[1];
     if (length_given_ && frames_given_) return Fail("give --length or --frames, not both");
     if (options_.all && options_.track != 0) return Fail("--all renders every song; leave out --track");
     if (options_.output == "-" && (options_.all || options_.stems)) {
@@ -316,18 +326,25 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
 
 std::string RenderUsage(const char* program) {
   std::string p = program;
-  return "Usage: " + p + " [OPTION]... NSF CONFIG\n"
+  return "Usage: " + p + " [OPTION]... TUNE CONFIG\n"
+         "  or:  " + p + " --info [--json] TUNE\n"
          "  or:  " + p + " --check [--plot FILE] CONFIG\n"
-         "Render a song of the NSF file, played through the instruments that CONFIG\n"
-         "names, to a WAV file (44100 Hz, 16-bit stereo).\n"
+         "Render a song of TUNE (an NSF, NSF2 or NSFe file, or an M3U playlist of\n"
+         "them), played through the instruments that CONFIG names, to a WAV file\n"
+         "(44100 Hz, 16-bit stereo). With a playlist (an M3U, or an NSFe's own) songs\n"
+         "are counted by its entries.\n"
          "\n"
          "  -o, --output FILE   the WAV file; '-' for standard output\n"
          "                      (default: NAME-NN.wav in the working directory)\n"
-         "  -t, --track N       the song, counted from 1 (default: the file's starting song)\n"
+         "  -t, --track N       the song, counted from 1 (default: the file's starting song,\n"
+         "                      or a playlist's first entry)\n"
          "  -l, --length SECS   how long to render (default 150)\n"
          "      --frames N      how long to render, in frames\n"
          "      --fade SECS     fade out linearly over the last SECS seconds\n"
-         "      --all           every song of the file, one file each (NAME-01.wav, ...)\n"
+         "      --all           every song of the file, or every playlist entry, one file\n"
+         "                      each (NAME-01.wav, ...)\n"
+         "      --sfx           with --all, the songs marked as sound effects too\n"
+         "      --no-playlist   ignore an NSFe's own playlist: songs by the file's numbers\n"
          "      --stems         also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n"
          "                      -triangle, -noise), each with the other voices silent\n"
          "      --mute LIST     silence voices in the mix: pulse1,pulse2,triangle,noise\n"
@@ -336,18 +353,20 @@ std::string RenderUsage(const char* program) {
          "                      BLOCK:KEY items, keys a, d, f (e.g. 8:d,20:f)\n"
          "      --trace FILE    write every sound and bank register write to FILE\n"
          "                      as 'FRAME $ADDR $VALUE'\n"
-         "      --info          print the NSF header and render nothing\n"
+         "      --info          print what the file says (header, songs, names, lengths,\n"
+         "                      playlist, warnings) and render nothing; CONFIG not needed\n"
+         "      --json          with --info, print it as one JSON object\n"
          "      --check         print what the configuration loaded, with every problem,\n"
-         "                      and render nothing (the NSF file may be left out)\n"
+         "                      and render nothing (the tune may be left out)\n"
          "      --plot FILE     with --check: also draw the set (each slot's waveform,\n"
          "                      points and users) to FILE, a .png or an .svg\n"
-         "  -q, --quiet         no progress bar\n"
+         "  -q, --quiet         no progress bar, no warnings about the tune\n"
          "  -h, --help          print this help and exit\n"
          "      --version       print the version and exit\n"
          "\n"
-         "Exit status: 0 done, 1 the NSF file or the configuration cannot be read,\n"
-         "2 a wrong command line, 3 a tune routine did not return (the frames rendered\n"
-         "until then are kept), 5 an output file cannot be written. With --check, as a\n"
-         "linter: 0 for a clean set, 1 when a problem was printed (a diagnostic, or a\n"
-         "voice whose slot cannot be played).\n";
+         "Exit status: 0 done, 1 the tune (not read, or not a tune) or the\n"
+         "configuration cannot be read, 2 a wrong command line, 3 a tune routine did\n"
+         "not return (the frames rendered until then are kept), 5 an output file\n"
+         "cannot be written. With --check, as a linter: 0 for a clean set, 1 when a\n"
+         "problem was printed (a diagnostic, or a voice whose slot cannot be played).\n";
 }

@@ -12,6 +12,8 @@ constexpr uint64_t kDefaultLengthFrames = 150ull * kOutputRate;
 // A WAV file's sizes are 32-bit: 36 header bytes plus 4 bytes a frame must
 // stay below 4 GiB.
 constexpr uint64_t kMaxRenderFrames = (0xFFFFFFFFull - 36) / 4;
+// The most playlist entries --track can name.
+constexpr uint32_t kMaxTrack = 65535;
 
 // A key taken between blocks: once `block` blocks of 512 frames are rendered.
 struct KeyPress {
@@ -20,10 +22,10 @@ struct KeyPress {
 };
 
 struct RenderOptions {
-  std::string nsf_path;
-  std::string config_path;
+  std::string nsf_path;     // a tune or a playlist
+  std::string config_path;  // may be empty with --info
   std::string output;       // empty: named after the NSF file; "-": standard output
-  uint32_t track = 0;       // 1-256 as players count; 0: the header's starting song
+  uint32_t track = 0;       // song or playlist entry, from 1; 0: where playback starts
   uint64_t frames = kDefaultLengthFrames;
   uint64_t fade_frames = 0;
   bool all = false;
@@ -33,9 +35,12 @@ struct RenderOptions {
   std::vector<KeyPress> keys;  // by block, several at one block in the order given
   std::string trace_path;
   bool info = false;
+  bool json = false;         // --info as JSON
   bool check = false;
   std::string plot_path;    // with check: the picture of the set (.png or .svg)
   bool quiet = false;
+  bool no_playlist = false;  // an NSFe's own playlist ignored
+  bool sound_effects = false;  // --all renders the sound effects too
 };
 
 enum class ParseOutcome { kRun, kHelp, kVersion, kError };

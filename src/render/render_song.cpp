@@ -28,13 +28,13 @@ int16_t Scale(int16_t value, double gain) {
 SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   ResetPlayback();
   SongRenderResult result;
-  LoadNsfBytes(*job.nsf);
+  LoadOrderEntry(*job.order, job.position);
   SoundStart(job.config_path, job.diagnostics);
   SetPlayerSmoothing(job.smoothing ? 1 : 0);
   SetMutedVoices(job.muted);
   SetBusWriteHook(job.hook);
 
-  result.stuck = BeginPlayback(job.song);
+  result.stuck = BeginOrder();
   static const std::vector<KeyPress> kNoKeys;
   const std::vector<KeyPress>& keys = job.keys != nullptr ? *job.keys : kNoKeys;
   size_t next_key = 0;

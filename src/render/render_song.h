@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "nsf/memory_bus.h"
-#include "render/render_options.h"
+#include "playback/play_order.h"
 #include "playback/player_loop.h"
+#include "render/render_options.h"
 #include "sound/output_ring.h"
 
 struct SongRender {
-  const std::vector<uint8_t>* nsf = nullptr;  // the whole NSF file
+  const PlayOrder* order = nullptr;  // the songs; a and d step through it
   const char* config_path = "";
-  uint8_t song = 0;                 // zero-based
+  uint32_t position = 0;            // in the order, zero-based
   uint64_t frames = 0;              // how many frames the render produces
   uint64_t fade_frames = 0;         // linear fade-out over the last ones
   bool smoothing = true;

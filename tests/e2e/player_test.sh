@@ -26,7 +26,7 @@ for args in "$nsf" "$nsf $config extra" "--loud $nsf $config"; do
   "$player" $args 2>"$E2E_TMP/usage.err"; status=$?
   set -e
   [ "$status" = 2 ] || fail "'$args' gave status $status"
-  grep -qx 'usage: chiptape \[--stats\] NSF-FILE CONFIG-FILE' "$E2E_TMP/usage.err" || fail "'$args': no usage line"
+  grep -qx 'usage: chiptape \[--stats\] \[--no-playlist\] TUNE CONFIG-FILE' "$E2E_TMP/usage.err" || fail "'$args': no usage line"
   grep -q '^chiptape: .* (see chiptape --help)$' "$E2E_TMP/usage.err" || fail "'$args': no reason given"
 done
 
@@ -107,7 +107,8 @@ stop_player
 [ "$PLAYER_STATUS" = 0 ] || fail "the close box gave status $PLAYER_STATUS"
 
 # Sounds chiptape does not play are named once each: the header's expansion
-# chip (VRC6) and the DPCM register the play routine writes at every call.
+# chip (VRC6) among the tune's warnings before it plays, and the DPCM
+# register the play routine writes at every call.
 dpcm="$E2E_TMP/dpcm.nsf"
 {
   printf 'NESM\x1a\x01\x01\x01\x00\x80\x00\x80\x01\x80'
@@ -123,7 +124,7 @@ send_key Escape
 stop_player
 [ "$PLAYER_STATUS" = 0 ] || fail "the DPCM tune ended with status $PLAYER_STATUS"
 grep -v -e '^CRITICAL:' "$E2E_TMP/player.err" >"$E2E_TMP/dpcm.err" || true
-printf '%s\n' "chiptape: this tune uses expansion sound (VRC6), which chiptape does not play" \
+printf '%s\n' "chiptape: warning: $dpcm names expansion sound (VRC6); only the 2A03 voices are heard" \
   "chiptape: this tune uses DPCM samples, which chiptape does not play" | cmp -s - "$E2E_TMP/dpcm.err" \
   || fail "the unplayed sounds were not named once each: $(cat "$E2E_TMP/dpcm.err")"
 

@@ -26,7 +26,7 @@ err_is() { grep -qxF "chiptape-render: $1" err.txt || fail "expected '$1', got: 
 
 # --help and --version.
 run 0 --help
-grep -q '^Usage: chiptape-render \[OPTION\]... NSF CONFIG$' out.txt || fail "no usage line"
+grep -q '^Usage: chiptape-render \[OPTION\]... TUNE CONFIG$' out.txt || fail "no usage line"
 run 0 --version
 grep -qx 'chiptape-render [0-9.]*' out.txt || fail "version: $(cat out.txt)"
 
@@ -162,10 +162,19 @@ for field in 'title: *Test Tune' 'songs: *3' 'starting song: *2' 'load address: 
              'expansion sound: *none'; do
   grep -qx "$field" out.txt || fail "--info lacks '$field': $(cat out.txt)"
 done
+# A file's warnings: in the --info report (not on stderr), once on stderr
+# before a render, and not at all with -q.
 make_nsf vrc6.nsf 1 1 0x8000 0x8000 0x8000 5 "" 60
-run 0 --info vrc6.nsf tone.cfg
+run 0 --info vrc6.nsf
+no_stderr
 grep -qx 'expansion sound: *VRC6, FDS' out.txt || fail "--info: $(cat out.txt)"
+grep -qxF '  vrc6.nsf names expansion sound (VRC6, FDS); only the 2A03 voices are heard' out.txt \
+  || fail "--info lists no warning: $(cat out.txt)"
+run 0 -l 0.1 -o vrc6.wav vrc6.nsf tone.cfg
 err_is "warning: vrc6.nsf names expansion sound (VRC6, FDS); only the 2A03 voices are heard"
+[ "$(wc -l <err.txt)" = 1 ] || fail "the warning is not said once: $(cat err.txt)"
+run 0 -q -l 0.1 -o vrc6.wav vrc6.nsf tone.cfg
+no_stderr
 
 # --check: what the configuration loaded, with its diagnostics; nothing
 # rendered. A linter's statuses: 0 for a clean set, 1 for any problem, the

@@ -1,0 +1,32 @@
+// The tune reader: NSF (versions 1 and 2) and NSFe files, from bytes in
+// memory, to the NSF image the machine runs and what the file says.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tune/tune_info.h"
+
+struct TuneRead {
+  // Non-empty when the bytes are no tune chiptape can play: the reason, fit
+  // to follow "cannot load FILE: " ("not an NSF file (no NESM or NSFE
+  // signature)"). image and info are then unset.
+  std::string refusal;
+  // The bytes LoadNsfBytes takes: a 128-byte NSF header and the program data.
+  // For an NSFe the header is made from its chunks, so that a file saying
+  // what an NSF says gives the NSF's program bytes, addresses and banks; for
+  // an NSF2 the program stops at its stated length, before the metadata.
+  std::vector<uint8_t> image;
+  TuneInfo info;
+
+  bool ok() const { return refusal.empty(); }
+};
+
+// Reads a whole tune file. A version-1 NSF header is taken as the machine
+// always took it (its song count and starting song unchecked, bytes $7C-$7F
+// ignored); NSFe chunks and NSF2 metadata are checked, and what was damaged
+// but could be skipped becomes a warning.
+TuneRead ReadTune(const uint8_t* data, size_t size);
+inline TuneRead ReadTune(const std::vector<uint8_t>& bytes) { return ReadTune(bytes.data(), bytes.size()); }
