@@ -1,17 +1,21 @@
 // RenderFrames with all four voices sounding, at steps from half a stored
 // frame to 200 stored frames per output frame, with nearest-sample and
-// averaged reading: a block at a time (RenderFrames(512)) and a frame at a
-// time (512 calls of RenderFrames(1)), the way the player's loop calls it.
-// The "realtime" counter is frames per second as a multiple of 44100.
+// averaged reading, on the baseline and (where the machine has it) the AVX2
+// vector path: a block at a time (RenderFrames(512)) and a frame at a time
+// (512 calls of RenderFrames(1)). The "realtime" counter is frames per second
+// as a multiple of 44100.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "instruments/wave_bank.h"
 #include "sound/output_ring.h"
 #include "sound/resampling.h"
 #include "sound/sound_registers.h"
 #include "sound/sound_start.h"
+#include "sound/vector_path.h"
 
 namespace {
 
@@ -30,13 +34,19 @@ void FillSlot(int32_t number, float freq_modifier) {
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    slot.samples[i] = static_cast<uint16_t>(x);
+    WriteSample(slot, i, static_cast<uint16_t>(x));
   }
 }
 
 // Every voice on its own slot, each slot's modifier chosen so that the voice
 // moves `step` stored frames per output frame.
-void StartFourVoices(double step, uint8_t smooth) {
+bool StartFourVoices(benchmark::State& state) {
+  const double step = state.range(0) / 1000.0;
+  const uint8_t smooth = static_cast<uint8_t>(state.range(1));
+  if (!SetVectorPath(state.range(2) != 0 ? VectorPath::kAvx2 : VectorPath::kBaseline)) {
+    state.SkipWithError("this machine has no AVX2");
+    return false;
+  }
   ResetSound();
   const double frames = kMaxWaveFrames;
   FillSlot(0, static_cast<float>(frames / (kPeriod * 40.0 * step)));  // both pulse voices
@@ -56,6 +66,7 @@ void StartFourVoices(double step, uint8_t smooth) {
   WriteNoisePeriod(kNoisePeriodIndex);
   WriteSoundEnable(0x0F);
   SetSmoothResampling(smooth);
+  return true;
 }
 
 void Report(benchmark::State& state) {
@@ -66,7 +77,7 @@ void Report(benchmark::State& state) {
 }
 
 void BM_RenderBlock(benchmark::State& state) {
-  StartFourVoices(state.range(0) / 1000.0, static_cast<uint8_t>(state.range(1)));
+  if (!StartFourVoices(state)) return;
   for (auto _ : state) {
     RenderFrames(kBlockFrames);
     benchmark::DoNotOptimize(OutputRing.frames[0]);
@@ -75,7 +86,7 @@ void BM_RenderBlock(benchmark::State& state) {
 }
 
 void BM_RenderFrameByFrame(benchmark::State& state) {
-  StartFourVoices(state.range(0) / 1000.0, static_cast<uint8_t>(state.range(1)));
+  if (!StartFourVoices(state)) return;
   for (auto _ : state) {
     for (uint32_t i = 0; i < kBlockFrames; ++i) RenderFrames(1);
     benchmark::DoNotOptimize(OutputRing.frames[0]);
@@ -83,11 +94,17 @@ void BM_RenderFrameByFrame(benchmark::State& state) {
   Report(state);
 }
 
+// On a machine shared with other work the fastest of several repetitions
+// (--benchmark_repetitions=N) is the steadiest figure.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 BENCHMARK(BM_RenderBlock)
-    ->ArgNames({"step_x1000", "smooth"})
-    ->ArgsProduct({{500, 4000, 25000, 200000}, {0, 1}});
+    ->ArgNames({"step_x1000", "smooth", "avx2"})
+    ->ArgsProduct({{500, 4000, 25000, 200000}, {0, 1}, {0, 1}})
+    ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_RenderFrameByFrame)
-    ->ArgNames({"step_x1000", "smooth"})
-    ->ArgsProduct({{500, 4000, 25000, 200000}, {0, 1}});
+    ->ArgNames({"step_x1000", "smooth", "avx2"})
+    ->ArgsProduct({{500, 4000, 25000, 200000}, {0, 1}, {0, 1}})
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace

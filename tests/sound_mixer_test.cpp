@@ -11,9 +11,11 @@ namespace {
 
 using namespace sound_test;
 
-class SoundMixerTest : public ::testing::Test {
+class SoundMixerTest : public EveryVectorPath {
  protected:
   void SetUp() override {
+    EveryVectorPath::SetUp();
+    if (IsSkipped()) return;
     ResetSound();
     // Slots 0 (pulse voices), 3 (triangle) and 4 (noise), each a constant
     // value set per test, every step 1.
@@ -33,7 +35,7 @@ class SoundMixerTest : public ::testing::Test {
   }
 
   static void SetValue(int32_t slot, int32_t value) {
-    for (uint32_t i = 0; i < 1000; ++i) WaveBank[slot].samples[i] = static_cast<uint16_t>(value + kSampleOffset);
+    for (uint32_t i = 0; i < 1000; ++i) WriteSample(WaveBank[slot], i, static_cast<uint16_t>(value + kSampleOffset));
   }
 
   static StereoFrame Mix() {
@@ -43,7 +45,9 @@ class SoundMixerTest : public ::testing::Test {
   }
 };
 
-TEST_F(SoundMixerTest, WeightsPerSide) {
+SOUND_TEST_ON_EVERY_VECTOR_PATH(SoundMixerTest);
+
+TEST_P(SoundMixerTest, WeightsPerSide) {
   SetValue(0, 10000);
   SetValue(3, 10000);
   SetValue(4, 10000);
@@ -66,7 +70,7 @@ TEST_F(SoundMixerTest, WeightsPerSide) {
   }
 }
 
-TEST_F(SoundMixerTest, SaturatingAddUsesSinglePrecisionGainsAndClampsSymmetrically) {
+TEST_P(SoundMixerTest, SaturatingAddUsesSinglePrecisionGainsAndClampsSymmetrically) {
   const struct {
     int16_t accumulator, source;
     float gain;
@@ -86,11 +90,11 @@ TEST_F(SoundMixerTest, SaturatingAddUsesSinglePrecisionGainsAndClampsSymmetrical
 // The mix's own weighting against SaturatingAdd, for every value a voice can
 // give: pulse 1 alone, so left is its value through 0.2 and right through
 // 0.5, and the echo lines hold the same value, through 0.45.
-TEST_F(SoundMixerTest, MixWeightsAgreeWithSaturatingAddForEveryValue) {
+TEST_P(SoundMixerTest, MixWeightsAgreeWithSaturatingAddForEveryValue) {
   WriteSoundEnable(0x01);
   WritePulse1Control(0x0E);  // volume 14: (v / 15) x 14 covers the range finely enough
   for (int32_t value = -32767; value <= 32768; ++value) {
-    WaveBank[0].samples[0] = static_cast<uint16_t>(value + kSampleOffset);
+    WriteSample(WaveBank[0], 0, static_cast<uint16_t>(value + kSampleOffset));
     SoundRegisters.pulse1.position = 0.0f;
     const int16_t pulse = Pulse1Next();
     SoundRegisters.pulse1.position = 0.0f;
@@ -112,7 +116,7 @@ TEST_F(SoundMixerTest, MixWeightsAgreeWithSaturatingAddForEveryValue) {
 // Runs of frames as the renderer mixes them: every 16-bit value reaches every
 // gain (each input walks through all of them, shifted against the others, so
 // the clamps are reached too), against the single-precision adds in order.
-TEST_F(SoundMixerTest, RunsMixEveryValueAtEveryGain) {
+TEST_P(SoundMixerTest, RunsMixEveryValueAtEveryGain) {
   constexpr uint32_t kRun = 4000;
   std::vector<int16_t> pulse1(kRun), pulse2(kRun), noise(kRun), triangle(kRun);
   std::vector<StereoFrame> out(kRun);
@@ -153,7 +157,7 @@ TEST_F(SoundMixerTest, RunsMixEveryValueAtEveryGain) {
   }
 }
 
-TEST_F(SoundMixerTest, ClampPartWayIsFinal) {
+TEST_P(SoundMixerTest, ClampPartWayIsFinal) {
   // Every voice at 32767: each side reaches 39318 before the echo and clamps
   // to 32767; an echo of -32767 then takes 14745 off the clamped value.
   SetValue(0, 32767);
@@ -167,7 +171,7 @@ TEST_F(SoundMixerTest, ClampPartWayIsFinal) {
   EXPECT_EQ(f.right, 32767);
 }
 
-TEST_F(SoundMixerTest, EchoCrossesOverEvery4095Frames) {
+TEST_P(SoundMixerTest, EchoCrossesOverEvery4095Frames) {
   EXPECT_EQ(EchoLine.echo_read_index, 0u);
   EXPECT_EQ(EchoLine.echo_write_index, 4095u);
   SetValue(0, 20000);  // pulse 1 at 20000: left 4000, right 10000
@@ -190,7 +194,7 @@ TEST_F(SoundMixerTest, EchoCrossesOverEvery4095Frames) {
   EXPECT_EQ(r, 2024) << "10000 x 0.45 x 0.45, truncated twice";
 }
 
-TEST_F(SoundMixerTest, MutedVoicesAdvanceButAddNothing) {
+TEST_P(SoundMixerTest, MutedVoicesAdvanceButAddNothing) {
   SetValue(0, 10000);
   SetValue(3, 10000);
   SetValue(4, 10000);

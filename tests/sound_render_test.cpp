@@ -1,7 +1,8 @@
-// The renderer as a whole against the plain reference renderer: random slots,
-// random register writes between frames and switches of the reading, with
-// every frame rendered both in runs (RenderFrames) and one MixFrame at a time.
-// Every output frame and every voice position must be the same bit for bit.
+// The renderer as a whole against the plain reference renderer, on every
+// vector path: random slots, random register writes between frames, switches
+// of the reading and slots changed by hand, with every frame rendered both in
+// runs (RenderFrames) and one MixFrame at a time. Every output frame and
+// every voice position must be the same bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sound/resampling.h"
 #include "sound/voices.h"
 #include "sound_reference.h"
 #include "sound_test_support.h"
@@ -18,25 +20,50 @@ namespace {
 
 using namespace sound_test;
 
-// address 0 stands for switching the reading (value 0 or 1).
+// address 0 stands for switching the reading (value 0 or 1), address 1 for
+// a change to a slot (ChangeSlot).
 struct Event {
   uint32_t frame;
   uint16_t address;
   uint8_t value;
 };
 
+constexpr uint16_t kSwitchReading = 0, kChangeSlot = 1;
+
+// A change to a slot by hand, worked out from the event's value and frame,
+// that keeps it playable: a stretch of its sound rewritten, its loop end or
+// loop start moved, or another slot copied over it whole.
+void ChangeSlot(uint8_t value, uint32_t frame) {
+  WaveSlot& slot = WaveBank[value & 7];
+  uint32_t x = (value * 2654435761u) ^ (frame * 40503u);
+  auto next = [&x] {
+    x = x * 1664525u + 1013904223u;
+    return x >> 8;
+  };
+  switch ((value >> 3) & 3) {
+    case 0:
+      for (uint32_t i = next() % slot.frames, k = 0; k < 64 && i < slot.frames; ++i, ++k)
+        WriteSample(slot, i, static_cast<uint16_t>(next()));
+      break;
+    case 1: slot.loop_end = slot.loop_start + 1 + next() % (slot.frames - slot.loop_start); break;
+    case 2: slot.loop_start = next() % slot.loop_end; break;
+    case 3: slot = WaveBank[((value & 7) + 1 + next() % 7) % kWaveSlots]; break;
+  }
+}
+
 void Apply(const Event& e) {
-  if (e.address == 0) {
-    SetSmoothResampling(e.value);
-  } else {
-    WriteSoundRegister(e.address, e.value);
+  switch (e.address) {
+    case kSwitchReading: SetSmoothResampling(e.value); break;
+    case kChangeSlot: ChangeSlot(e.value, e.frame); break;
+    default: WriteSoundRegister(e.address, e.value); break;
   }
 }
 
 // The register writes act on SoundRegisters; lending it the reference's voices
-// for the moment of the write applies the same write there.
+// for the moment of the write applies the same write there. Both renderers
+// read the one bank.
 void ApplyToReference(reference::Renderer& model, const Event& e) {
-  if (e.address == 0) {
+  if (e.address == kSwitchReading) {
     model.smooth = e.value;
     return;
   }
@@ -66,7 +93,7 @@ void FillRandomBank(std::mt19937& rng) {
     const float modifier = static_cast<float>(
         least * std::pow(2.0, std::uniform_real_distribution<double>(0.0, 12.0)(rng)));
     FillSlot(number, frames, sample_start, loop_start, loop_end, modifier);
-    for (uint32_t i = 0; i < frames; ++i) WaveBank[number].samples[i] = static_cast<uint16_t>(sample(rng));
+    for (uint32_t i = 0; i < frames; ++i) WriteSample(WaveBank[number], i, static_cast<uint16_t>(sample(rng)));
   }
   for (int entry = Square0; entry <= Noise; ++entry) ChannelMap[entry] = static_cast<int32_t>(rng() % 8);
 }
@@ -76,20 +103,20 @@ Scenario RandomScenario(std::mt19937& rng) {
   s.frames = std::uniform_int_distribution<uint32_t>(500, 9000)(rng);
   auto byte = [&] { return static_cast<uint8_t>(rng()); };
   const uint16_t registers[] = {0x4000, 0x4002, 0x4003, 0x4004, 0x4006, 0x4007, 0x4008,
-                                0x400A, 0x400B, 0x400C, 0x400E, 0x4015, 0};
+                                0x400A, 0x400B, 0x400C, 0x400E, 0x4015, kSwitchReading};
   // Start with every voice sounding.
   for (uint16_t address : registers) {
     uint8_t value = byte();
     if (address == 0x4015) value = 0x0F;
-    if (address == 0) value = rng() % 2;
+    if (address == kSwitchReading) value = rng() % 2;
     if (address == 0x4008 && rng() % 2) value |= 0x80;  // often sounding without counting
     s.events.push_back({0, address, value});
   }
   const uint32_t writes = std::uniform_int_distribution<uint32_t>(0, 40)(rng);
   for (uint32_t i = 0; i < writes; ++i) {
-    const uint16_t address = registers[rng() % std::size(registers)];
+    const uint16_t address = rng() % 8 == 0 ? kChangeSlot : registers[rng() % std::size(registers)];
     uint8_t value = byte();
-    if (address == 0) value = rng() % 2;
+    if (address == kSwitchReading) value = rng() % 2;
     // Period 0 now and then, and mostly all voices enabled.
     if ((address == 0x4002 || address == 0x400A) && rng() % 4 == 0) value = 0;
     if (address == 0x4015 && rng() % 3 != 0) value |= 0x0F;
@@ -155,7 +182,11 @@ size_t FirstDifference(const std::vector<StereoFrame>& a, const std::vector<Ster
   return a.size() == b.size() ? a.size() : std::min(a.size(), b.size());
 }
 
-TEST(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
+class SoundRenderTest : public EveryVectorPath {};
+
+SOUND_TEST_ON_EVERY_VECTOR_PATH(SoundRenderTest);
+
+TEST_P(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
@@ -176,9 +207,13 @@ TEST(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
     const Scenario s = RandomScenario(rng);
     const SoundRegisterFile voices = SoundRegisters;
     const EchoLineData echo = EchoLine;
+    // Each run starts from the bank as it was: the slot changes act on it.
+    const std::vector<WaveSlot> bank(WaveBank, WaveBank + kWaveSlots);
+    auto restore_bank = [&bank] { std::copy(bank.begin(), bank.end(), WaveBank); };
 
     reference::Renderer model{voices, echo, 0};
     const std::vector<StereoFrame> expected = RunReference(s, voices, echo);
+    restore_bank();
     {
       // The reference's final voices, for the position check.
       size_t next = 0;
@@ -189,6 +224,7 @@ TEST(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
       }
     }
 
+    restore_bank();
     const std::vector<StereoFrame> runs = RunInRuns(s, rng);
     const size_t run_diff = FirstDifference(runs, expected);
     ASSERT_EQ(run_diff, expected.size()) << "in runs, first difference at frame " << run_diff;
@@ -197,6 +233,7 @@ TEST(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
     SoundRegisters = voices;
     EchoLine = echo;
     SetSmoothResampling(0);
+    restore_bank();
     const std::vector<StereoFrame> single = RunFrameByFrame(s);
     const size_t single_diff = FirstDifference(single, expected);
     ASSERT_EQ(single_diff, expected.size()) << "frame by frame, first difference at " << single_diff;
@@ -210,7 +247,7 @@ TEST(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
 // such a tie, in the one above and below it, and across a binade's top, with
 // both readings, must follow the reference's sums one by one. So must a voice
 // whose sums land exactly on the loop's end, which has to wrap there.
-TEST(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
+TEST_P(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
   std::mt19937 rng(4242);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
@@ -221,7 +258,7 @@ TEST(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
     const float modifier = static_cast<float>(
         frames / (40.0 * 300.0) * std::pow(2.0, std::uniform_real_distribution<double>(0.0, 14.0)(rng)));
     FillSlot(0, frames, 0, loop_start, loop_end, modifier);
-    for (uint32_t i = 0; i < frames; ++i) WaveBank[0].samples[i] = static_cast<uint16_t>(rng());
+    for (uint32_t i = 0; i < frames; ++i) WriteSample(WaveBank[0], i, static_cast<uint16_t>(rng()));
     SoundStart(kNoConfig, nullptr);
     SetSmoothResampling(rng() % 2);
     WritePulse1Control(0x3F);
@@ -257,6 +294,9 @@ TEST(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
     SoundRegisters.pulse1.position = static_cast<float>(std::max(start, 0.0));
 
     reference::Renderer model{SoundRegisters, EchoLine, SmoothResampling};
+    // The rule as the renderer states it, frame by frame, as well.
+    float plain = SoundRegisters.pulse1.position;
+    for (uint32_t i = 0; i < 600; ++i) plain = AdvancedPosition(WaveBank[0], plain, step, Wrap::kOnce);
     int16_t out[600];
     Pulse1Frames(out, 600);
     for (uint32_t i = 0; i < 600; ++i) {
@@ -264,6 +304,7 @@ TEST(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
       ASSERT_EQ(out[i], expected) << "frame " << i;
     }
     EXPECT_EQ(SoundRegisters.pulse1.position, model.voices.pulse1.position);
+    EXPECT_EQ(SoundRegisters.pulse1.position, plain);
   }
 }
 
@@ -272,7 +313,7 @@ TEST(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
 // that are zero, negative, tiny, huge or not numbers, map entries outside the
 // bank. Rendering must end (no endless wrap), and AddressSanitizer sees any
 // read outside the loaded frames: slot 7 ends the bank.
-TEST(SoundRenderTest, HostileSlotsNeverHangOrReadOutside) {
+TEST_P(SoundRenderTest, HostileSlotsNeverHangOrReadOutside) {
   std::mt19937 rng(777);
   const float modifiers[] = {0.0f, -1.0f, 1e-30f, 1e-6f, 0.01f, 1.0f, 3e38f, INFINITY, NAN};
   const uint32_t points[] = {0, 1, 2, 999, 1000, 1001, 32767, 32768, 40000, 1u << 24, 0xFFFFFFFFu};
@@ -286,7 +327,7 @@ TEST(SoundRenderTest, HostileSlotsNeverHangOrReadOutside) {
       slot.loop_start = points[rng() % std::size(points)];
       slot.loop_end = points[rng() % std::size(points)];
       slot.freq_modifier = modifiers[rng() % std::size(modifiers)];
-      for (uint32_t i = 0; i < kMaxWaveFrames; i += 97) slot.samples[i] = static_cast<uint16_t>(rng());
+      for (uint32_t i = 0; i < kMaxWaveFrames; i += 97) WriteSample(slot, i, static_cast<uint16_t>(rng()));
     }
     for (int entry = Square0; entry <= NoiseRandom; ++entry)
       ChannelMap[entry] = static_cast<int32_t>(rng() % 12) - 2;

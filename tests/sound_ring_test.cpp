@@ -22,7 +22,7 @@ using namespace sound_test;
 void StartRamp() {
   ResetSound();
   WaveSlot& slot = FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
-  for (uint32_t i = 0; i < 32768; ++i) slot.samples[i] = static_cast<uint16_t>(i * 2 + 1);
+  for (uint32_t i = 0; i < 32768; ++i) WriteSample(slot, i, static_cast<uint16_t>(i * 2 + 1));
   SoundStart(kNoConfig, nullptr);
   WritePulse1Control(0x0F);
   SetPulse1Period(100);

@@ -2,6 +2,7 @@
 // note length, and what a voice does with a slot it cannot play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,9 +13,11 @@ namespace {
 
 using namespace sound_test;
 
-class SoundVoicesTest : public ::testing::Test {
+class SoundVoicesTest : public EveryVectorPath {
  protected:
   void SetUp() override {
+    EveryVectorPath::SetUp();
+    if (IsSkipped()) return;
     ResetSound();
     // Slot 0: 1000 frames, loop 100..900, a step of exactly 1 at period 100.
     FillSlot(0, 1000, 10, 100, 900, ModifierFor(1000, 100, 1.0));
@@ -26,7 +29,9 @@ class SoundVoicesTest : public ::testing::Test {
   PulseVoice& pulse1 = SoundRegisters.pulse1;
 };
 
-TEST_F(SoundVoicesTest, NearestSampleValuesAndVolumeScaling) {
+SOUND_TEST_ON_EVERY_VECTOR_PATH(SoundVoicesTest);
+
+TEST_P(SoundVoicesTest, NearestSampleValuesAndVolumeScaling) {
   const struct {
     uint16_t stored;
     uint8_t volume;
@@ -37,7 +42,7 @@ TEST_F(SoundVoicesTest, NearestSampleValuesAndVolumeScaling) {
       {32767 + 16383, 7, 7645},   {32767 + 30000, 1, 2000}, {32767 + 30000, 0, 0},
   };
   for (const auto& c : cases) {
-    WaveBank[0].samples[10] = c.stored;
+    WriteSample(WaveBank[0], 10, c.stored);
     pulse1.position = 10.0f;
     WritePulse1Control(c.volume);
     pulse1.position = 10.0f;
@@ -53,26 +58,33 @@ TEST_F(SoundVoicesTest, NearestSampleValuesAndVolumeScaling) {
 
 // Every value a voice can read, at every volume, against (value / 15) x
 // volume done in double precision.
-TEST_F(SoundVoicesTest, ScalingMatchesDoublePrecisionForEveryValueAndVolume) {
-  // 16 and up only by setting the record by hand.
-  for (uint8_t volume : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 255}) {
-    for (uint32_t half = 0; half < 2; ++half) {
-      FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
-      for (uint32_t i = 0; i < 32768; ++i) WaveBank[0].samples[i] = static_cast<uint16_t>(half * 32768 + i);
-      pulse1.position = 0.0f;
-      pulse1.volume = volume;
-      std::vector<int16_t> out(32768);
-      Pulse1Frames(out.data(), 32768);
-      for (uint32_t i = 0; i < 32768; ++i) {
-        const int32_t value = static_cast<int32_t>(half * 32768 + i) - 32767;
-        const auto expected = static_cast<int16_t>(static_cast<int32_t>(value / 15.0 * volume));
-        ASSERT_EQ(out[i], expected) << value << " at volume " << int(volume);
+// Under both readings: at step 1 from a whole position an averaged read is
+// the frame's value itself (a stored 65535, read as -32768, held to -32767).
+TEST_P(SoundVoicesTest, ScalingMatchesDoublePrecisionForEveryValueAndVolume) {
+  for (uint8_t smooth : {0, 1}) {
+    SetSmoothResampling(smooth);
+    // 16 and up only by setting the record by hand.
+    for (uint8_t volume : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 255}) {
+      for (uint32_t half = 0; half < 2; ++half) {
+        FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
+        for (uint32_t i = 0; i < 32768; ++i) WriteSample(WaveBank[0], i, static_cast<uint16_t>(half * 32768 + i));
+        pulse1.position = 0.0f;
+        pulse1.volume = volume;
+        std::vector<int16_t> out(32768);
+        // At volume 0 the voice is not heard and hands on nothing.
+        ASSERT_EQ(Pulse1Frames(out.data(), 32768), volume != 0);
+        for (uint32_t i = 0; i < 32768; ++i) {
+          int32_t value = static_cast<int32_t>(half * 32768 + i) - 32767;
+          if (smooth && value == 32768) value = -32767;
+          const auto expected = static_cast<int16_t>(static_cast<int32_t>(value / 15.0 * volume));
+          ASSERT_EQ(out[i], expected) << value << " at volume " << int(volume) << " smooth " << int(smooth);
+        }
       }
     }
   }
 }
 
-TEST_F(SoundVoicesTest, StepFromPeriodAndModifier) {
+TEST_P(SoundVoicesTest, StepFromPeriodAndModifier) {
   // frames / (period x 40 x freq_modifier), each stage in single precision.
   FillSlot(1, 32768, 0, 0, 32768, 0.7f);
   pulse1.slot = 1;
@@ -96,7 +108,7 @@ TEST_F(SoundVoicesTest, StepFromPeriodAndModifier) {
   EXPECT_EQ(SoundRegisters.noise.step, 16 * slow);
 }
 
-TEST_F(SoundVoicesTest, ZeroPeriodReadsTheSampleStartEveryFrame) {
+TEST_P(SoundVoicesTest, ZeroPeriodReadsTheSampleStartEveryFrame) {
   StoreValues(0, 10, {5000, 7000});
   SetPulse1Period(0);
   for (int i = 0; i < 3; ++i) {
@@ -106,7 +118,51 @@ TEST_F(SoundVoicesTest, ZeroPeriodReadsTheSampleStartEveryFrame) {
   }
 }
 
-TEST_F(SoundVoicesTest, DisabledVoiceKeepsPositionAndStep) {
+// A voice that cannot be heard hands on nothing, yet moves exactly as a
+// heard one does: at volume 0 (pulse and noise), and the triangle once its
+// note is over (its silent frames take it back to its start).
+TEST_P(SoundVoicesTest, VoicesNotHeardStillMoveOn) {
+  FillSlot(4, 1000, 7, 100, 900, static_cast<float>(1000 / (1280 * 2.7)));
+  WriteNoisePeriod(8);
+  WriteSoundEnable(0x09);
+  for (uint8_t smooth : {0, 1}) {
+    SetSmoothResampling(smooth);
+    float heard_pulse = 0.0f, heard_noise = 0.0f;
+    for (uint8_t volume : {1, 0}) {
+      pulse1.position = 880.5f;
+      pulse1.volume = volume;
+      SoundRegisters.noise.position = 12.25f;
+      SoundRegisters.noise.volume = volume;
+      std::vector<int16_t> out(700, 123);
+      EXPECT_EQ(Pulse1Frames(out.data(), 700), volume != 0);
+      EXPECT_EQ(NoiseFrames(out.data(), 700), volume != 0);
+      if (volume == 1) {
+        heard_pulse = pulse1.position;
+        heard_noise = SoundRegisters.noise.position;
+        continue;
+      }
+      EXPECT_EQ(out, std::vector<int16_t>(700, 123)) << "nothing handed on";
+      EXPECT_EQ(pulse1.position, heard_pulse);
+      EXPECT_EQ(SoundRegisters.noise.position, heard_noise);
+    }
+  }
+  FillSlot(3, 1000, 10, 0, 1000, ModifierFor(1000, 100, 1.0), 32767 + 500);
+  WriteTriangleLinear(0x00);
+  SetTrianglePeriod(100);
+  WriteSoundEnable(0x04);
+  SoundRegisters.triangle.remaining = 5;
+  SoundRegisters.triangle.position = 40.0f;
+  std::vector<int16_t> out(700, 123);
+  EXPECT_TRUE(TriangleFrames(out.data(), 700));
+  std::vector<int16_t> expected(700, 0);
+  std::fill(expected.begin(), expected.begin() + 5, 500);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(SoundRegisters.triangle.position, 10.0f);
+  EXPECT_FALSE(TriangleFrames(out.data(), 700)) << "the note is over";
+  EXPECT_EQ(SoundRegisters.triangle.position, 10.0f);
+}
+
+TEST_P(SoundVoicesTest, DisabledVoiceKeepsPositionAndStep) {
   pulse1.position = 123.25f;
   pulse1.step = 2.5f;
   WriteSoundEnable(0x02);  // pulse 1 off: back to the sample start
@@ -116,7 +172,7 @@ TEST_F(SoundVoicesTest, DisabledVoiceKeepsPositionAndStep) {
   EXPECT_EQ(pulse1.step, 2.5f);
 }
 
-TEST_F(SoundVoicesTest, LoopWrapAndEndReset) {
+TEST_P(SoundVoicesTest, LoopWrapAndEndReset) {
   // Step 1: 899 -> 900 wraps to 100 (the loop), not to the sample start.
   pulse1.position = 899.0f;
   Pulse1Next();
@@ -133,7 +189,7 @@ TEST_F(SoundVoicesTest, LoopWrapAndEndReset) {
   EXPECT_EQ(pulse1.position, 100.0f);
 }
 
-TEST_F(SoundVoicesTest, PulseSubtractsTheLoopOnceTriangleAndNoiseRepeatedly) {
+TEST_P(SoundVoicesTest, PulseSubtractsTheLoopOnceTriangleAndNoiseRepeatedly) {
   // Loop 100..110 in 1000 frames, step 25 from position 105: 130 is beyond
   // the loop by more than one loop length.
   const float modifier = ModifierFor(1000, 100, 25.0);
@@ -169,7 +225,7 @@ TEST_F(SoundVoicesTest, PulseSubtractsTheLoopOnceTriangleAndNoiseRepeatedly) {
   EXPECT_EQ(pulse1.position, 10.0f) << "130 - 10 = 120 is at frames";
 }
 
-TEST_F(SoundVoicesTest, TriangleNoteLength) {
+TEST_P(SoundVoicesTest, TriangleNoteLength) {
   FillSlot(3, 100, 10, 0, 100, ModifierFor(100, 100, 1.0), 32767 + 1000);
   SetTrianglePeriod(100);
   WriteSoundEnable(0x04);
@@ -204,7 +260,7 @@ TEST_F(SoundVoicesTest, TriangleNoteLength) {
 // Slots a voice cannot play, under both readings: silence, the position kept,
 // no endless wrap and no read outside the loaded frames (AddressSanitizer
 // would see the latter for a slot at the end of the bank).
-TEST_F(SoundVoicesTest, UnplayableSlotsAreSilentAndKeepThePosition) {
+TEST_P(SoundVoicesTest, UnplayableSlotsAreSilentAndKeepThePosition) {
   struct Case {
     const char* what;
     uint32_t frames, loop_start, loop_end;
@@ -258,7 +314,7 @@ TEST_F(SoundVoicesTest, UnplayableSlotsAreSilentAndKeepThePosition) {
   }
 }
 
-TEST_F(SoundVoicesTest, AVoicePlaysAgainOnceItsSlotCanBePlayed) {
+TEST_P(SoundVoicesTest, AVoicePlaysAgainOnceItsSlotCanBePlayed) {
   FillSlot(6, 1000, 0, 600, 400, 1.0f, 32767 + 3000);  // crossed
   pulse1.slot = 6;
   pulse1.position = 50.0f;
@@ -271,7 +327,7 @@ TEST_F(SoundVoicesTest, AVoicePlaysAgainOnceItsSlotCanBePlayed) {
 
 // A start point far beyond the slot (a configuration can ask for that) is
 // read through the loop, and each frame goes back to it.
-TEST_F(SoundVoicesTest, SampleStartBeyondTheSlot) {
+TEST_P(SoundVoicesTest, SampleStartBeyondTheSlot) {
   FillSlot(0, 1000, 5000, 100, 900, ModifierFor(1000, 100, 1.0));
   StoreValues(0, 100 + (5000 - 100) % 800, {4321});
   WriteSoundEnable(0x00);

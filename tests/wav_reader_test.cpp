@@ -34,7 +34,8 @@ class WavReaderTest : public ::testing::Test {
   }
   std::vector<uint16_t> Stored(int slot = 2) {
     const WaveSlot& s = WaveBank[slot];
-    return std::vector<uint16_t>(s.samples, s.samples + s.frames);
+    const uint16_t* stored = s.samples;
+    return std::vector<uint16_t>(stored, stored + s.frames);
   }
   uint32_t frame_count = 0;
 };
@@ -154,7 +155,7 @@ TEST_F(WavReaderTest, RefusesBadFilesWithoutTouchingTheSlot) {
     s.sample_start = 1;
     s.loop_start = 1;
     s.loop_end = 2;
-    s.samples[0] = 111;
+    WriteSample(s, 0, 111);
     frame_count = 0;
     EXPECT_EQ(ReadWaveBytes(c.file.data(), c.file.size(), 2, frame_count), c.status);
     EXPECT_EQ(frame_count, 0u);

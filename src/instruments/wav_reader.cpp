@@ -124,8 +124,9 @@ WaveStatus ReadWaveBytes(const uint8_t* data, size_t size, int slot, uint32_t& f
   WaveSlot& target = WaveBank[slot];
   const uint32_t frame_bytes = layout.channels * layout.bytes_per_sample;
   for (uint32_t i = 0; i < layout.frames; ++i) {
-    target.samples[i] = StoredFrame(layout.sample_data + static_cast<size_t>(i) * frame_bytes,
-                                    layout.channels, layout.bytes_per_sample);
+    WriteSample(target, i,
+                StoredFrame(layout.sample_data + static_cast<size_t>(i) * frame_bytes,
+                            layout.channels, layout.bytes_per_sample));
   }
   target.frames = layout.frames;
   target.sample_start = 0;

@@ -14,6 +14,19 @@ int32_t ChannelMap[kChannelMapEntries] = {
     kChannelMapDefaults[Square3],  kChannelMapDefaults[Triangle], kChannelMapDefaults[Noise],
     kChannelMapDefaults[NoiseRandom]};
 
+namespace {
+
+// The last revision given to a sound. It only grows (a reset of the bank
+// leaves it), so no revision is ever given twice.
+uint64_t LastSampleRevision;
+
+}  // namespace
+
+void WriteSample(WaveSlot& slot, uint32_t index, uint16_t stored) {
+  slot.samples.values_[index] = stored;
+  slot.samples.revision_ = ++LastSampleRevision;
+}
+
 SlotFault FindSlotFault(int32_t slot) {
   if (slot < 0 || slot >= kWaveSlots) return SlotFault::kNotASlot;
   const WaveSlot& s = WaveBank[slot];

@@ -9,14 +9,39 @@ constexpr uint32_t kMaxWaveFrames = 32768;
 // A stored sample is the signed value plus this (offset form).
 constexpr int32_t kSampleOffset = 32767;
 
+struct WaveSlot;
+
+// A slot's stored sound, kMaxWaveFrames values in offset form. It reads as an
+// array (samples[i], samples + i) and is written only through WriteSample,
+// which gives the sound a new revision: what is worked out from a sound (the
+// resampler's running sums) is kept with the revision it came from and worked
+// out again once they differ, so no change of the sound can slip past it.
+class SlotSamples {
+ public:
+  operator const uint16_t*() const { return values_; }
+  // Names the sound: the same revision, in this slot or another, is the same
+  // sound. 0 is the all-zero sound of program start (and of ResetWaveBank).
+  uint64_t revision() const { return revision_; }
+
+ private:
+  friend void WriteSample(WaveSlot& slot, uint32_t index, uint16_t stored);
+  // One spare value past the end, always 0, so the renderer's wide loads may
+  // take the last sample together with the one after it.
+  uint16_t values_[kMaxWaveFrames + 1];
+  uint64_t revision_;
+};
+
 struct WaveSlot {
   uint32_t frames;
   uint32_t sample_start;
   uint32_t loop_start;
   uint32_t loop_end;
   float freq_modifier;
-  uint16_t samples[kMaxWaveFrames];
+  SlotSamples samples;
 };
+
+// samples[index] = stored (index below kMaxWaveFrames), under a new revision.
+void WriteSample(WaveSlot& slot, uint32_t index, uint16_t stored);
 
 extern WaveSlot WaveBank[kWaveSlots];
 

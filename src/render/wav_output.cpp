@@ -2,6 +2,7 @@
 // the length, so a file stopped early is made valid by rewriting them.
 #include "render/wav_output.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -61,6 +62,16 @@ bool OpenWavOutput(WavOutput& out, const std::string& path, uint64_t declared_fr
 }
 
 bool WriteWavFrames(WavOutput& out, const StereoFrame* frames, uint32_t count, std::string& error) {
+  static_assert(sizeof(StereoFrame) == kWavFrameBytes);
+  if constexpr (std::endian::native == std::endian::little) {
+    // The frames' own bytes are the file's.
+    if (!out.stream->Write(frames, size_t{count} * kWavFrameBytes)) {
+      error = out.stream->error();
+      return false;
+    }
+    out.frames += count;
+    return true;
+  }
   uint8_t bytes[kBlockFrames * kWavFrameBytes];
   while (count > 0) {
     uint32_t n = count < kBlockFrames ? count : kBlockFrames;

@@ -17,7 +17,7 @@ double TicksPerPeriodUnit(SetVoice voice) { return voice == SetVoice::kTriangle 
 // How far the voice moves through the slot in count output frames from
 // position on, counting each trip round the loop as its length; the voice's
 // position is left in position.
-template <voice_positions::Wrap kWrap>
+template <Wrap kWrap>
 double Walk(const voice_positions::SlotView& view, float step, float& position, uint64_t count) {
   double moved = 0;
   for (uint64_t i = 0; i < count; ++i) {
@@ -64,11 +64,11 @@ double VoiceHz(SetVoice voice, const SlotShape& shape, uint32_t period) {
   float position = static_cast<float>(shape.sample_start);
   double moved = 0;
   if (voice == SetVoice::kPulse) {
-    Walk<voice_positions::Wrap::kOnce>(view, step, position, to_loop);
-    moved = Walk<voice_positions::Wrap::kOnce>(view, step, position, rounds);
+    Walk<Wrap::kOnce>(view, step, position, to_loop);
+    moved = Walk<Wrap::kOnce>(view, step, position, rounds);
   } else {
-    Walk<voice_positions::Wrap::kRepeated>(view, step, position, to_loop);
-    moved = Walk<voice_positions::Wrap::kRepeated>(view, step, position, rounds);
+    Walk<Wrap::kRepeated>(view, step, position, to_loop);
+    moved = Walk<Wrap::kRepeated>(view, step, position, rounds);
   }
   const double frames_per_output_frame = moved / static_cast<double>(rounds);
   return frames_per_output_frame * kVoiceFrameRate / shape.cycle_frames;

@@ -10,18 +10,17 @@
 #include <emmintrin.h>
 #endif
 
+#include "sound/mix_forms.h"
+#include "sound/vector_path.h"
 #include "sound/voices.h"
 
 EchoLineData EchoLine = {{}, {}, 0, kEchoLength - 1};
 
 namespace {
 
-uint8_t MutedVoices;
+using namespace mix_forms;
 
-constexpr float kGainNear = 0.2f;
-constexpr float kGainFar = 0.5f;
-constexpr float kGainCentre = 0.25f;
-constexpr float kGainEcho = 0.45f;
+uint8_t MutedVoices;
 
 }  // namespace
 
@@ -30,31 +29,14 @@ void SetMutedVoices(uint8_t mask) { MutedVoices = mask; }
 void SaturatingAdd(int16_t& accumulator, int16_t source, float gain) {
   int32_t t = static_cast<int32_t>(source * static_cast<double>(gain));
   t += accumulator;
-  if (t > 32767) t = 32767;
-  if (t < -32767) t = -32767;
+  if (t > kMixLimit) t = kMixLimit;
+  if (t < -kMixLimit) t = -kMixLimit;
   accumulator = static_cast<int16_t>(t);
 }
 
 namespace {
 
-// The mix's gains as whole-number arithmetic. Each single-precision gain is
-// a whole number over a power of two and its product with a 16-bit source is
-// exact in double precision, so the truncated product is a truncating
-// division: 0.5f and 0.25f are halving and quartering, and 0.2f lies so
-// little above 1/5 that no source's product crosses a whole number. 0.45f
-// lies a little below 9/20: a source whose 9/20 is whole falls one short of
-// it, which taking its sign off 9 * source before dividing gives, and no
-// other source's product crosses a whole number.
-inline int32_t Near(int32_t s) { return s / 5; }
-inline int32_t Far(int32_t s) { return s / 2; }
-inline int32_t Centre(int32_t s) { return s / 4; }
-inline int32_t Echo(int32_t s) { return (9 * s - ((s > 0) - (s < 0))) / 20; }
-static_assert(kGainNear == 0.2f && kGainFar == 0.5f && kGainCentre == 0.25f && kGainEcho == 0.45f);
-
-inline int32_t Clamped(int32_t t) { return t > 32767 ? 32767 : (t < -32767 ? -32767 : t); }
-
-// The most frames mixed in one go (the size of the local copies of the echo).
-constexpr uint32_t kMixRun = 512;
+static_assert(kNear == 0.2f && kFar == 0.5f && kCentre == 0.25f && kEcho == 0.45f);
 
 // How many frames in a row read no echo entry written among them: frame i
 // reads entry read + i and writes entry write + i, so the first clash is
@@ -67,17 +49,19 @@ uint32_t IndependentFrames(uint32_t read, uint32_t write) {
 #if defined(__SSE2__)
 // The gains eight frames at a time, on 16-bit lanes. Each truncates toward
 // zero, so it is taken on the magnitude (as unsigned: -32768 has one) and
-// the sign put back; the quotients by 5 and 20 are the usual multiply-high
-// forms, exact for every 16-bit magnitude.
+// the sign put back.
 struct Lanes {
   static __m128i Sign(__m128i s) { return _mm_srai_epi16(s, 15); }
   static __m128i Magnitude(__m128i s, __m128i sign) {
     return _mm_sub_epi16(_mm_xor_si128(s, sign), sign);
   }
-  static __m128i Div5(__m128i m) { return _mm_srli_epi16(_mm_mulhi_epu16(m, _mm_set1_epi16(-13107)), 2); }
+  static __m128i Fifth(__m128i m) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(m, _mm_set1_epi16(static_cast<int16_t>(kFifthMultiplier))),
+                          kFifthShift);
+  }
   static __m128i Near(__m128i s) {
     const __m128i sign = Sign(s);
-    return Magnitude(Div5(Magnitude(s, sign)), sign);
+    return Magnitude(Fifth(Magnitude(s, sign)), sign);
   }
   static __m128i Far(__m128i s) { return _mm_srai_epi16(_mm_add_epi16(s, _mm_srli_epi16(s, 15)), 1); }
   static __m128i Centre(__m128i s) {
@@ -88,124 +72,134 @@ struct Lanes {
   static __m128i Echo(__m128i s) {
     const __m128i sign = Sign(s);
     const __m128i m = Magnitude(s, sign);
-    const __m128i twentieths = _mm_srli_epi16(Div5(m), 2);
+    const __m128i twentieths = _mm_srli_epi16(Fifth(m), 2);
     const __m128i b = _mm_sub_epi16(m, _mm_mullo_epi16(twentieths, _mm_set1_epi16(20)));
-    __m128i q = _mm_add_epi16(_mm_mullo_epi16(twentieths, _mm_set1_epi16(9)),
-                              _mm_mulhi_epu16(_mm_mullo_epi16(b, _mm_set1_epi16(9)), _mm_set1_epi16(3277)));
+    __m128i q = _mm_add_epi16(
+        _mm_mullo_epi16(twentieths, _mm_set1_epi16(9)),
+        _mm_mulhi_epu16(_mm_mullo_epi16(b, _mm_set1_epi16(9)), _mm_set1_epi16(kTwentiethMultiplier)));
     const __m128i zero = _mm_setzero_si128();
     q = _mm_add_epi16(q, _mm_andnot_si128(_mm_cmpeq_epi16(m, zero), _mm_cmpeq_epi16(b, zero)));
     return Magnitude(q, sign);
   }
   // The saturating add stops at -32768; the mix stops at -32767.
   static __m128i Add(__m128i accumulator, __m128i t) {
-    return _mm_max_epi16(_mm_adds_epi16(accumulator, t), _mm_set1_epi16(-32767));
+    return _mm_max_epi16(_mm_adds_epi16(accumulator, t), _mm_set1_epi16(-kMixLimit));
   }
+  static __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 };
 
-// Frames i to i + 7 of MixRun.
-inline void MixEight(uint32_t i, const int16_t* pulse1, const int16_t* pulse2, const int16_t* noise,
-                     const int16_t* triangle, const int16_t keep[4], int16_t* echo_left,
-                     int16_t* echo_right, StereoFrame* out) {
-  auto load = [i](const int16_t* p, int16_t k) {
-    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), _mm_set1_epi16(k));
-  };
-  const __m128i p1 = load(pulse1, keep[0]), p2 = load(pulse2, keep[1]);
-  const __m128i n = load(noise, keep[2]), t = load(triangle, keep[3]);
-  __m128i l = Lanes::Near(p1);
-  __m128i r = Lanes::Far(p1);
-  l = Lanes::Add(l, Lanes::Far(p2));
-  r = Lanes::Add(r, Lanes::Near(p2));
-  const __m128i centre_n = Lanes::Centre(n), centre_t = Lanes::Centre(t);
-  l = Lanes::Add(l, centre_n);
-  r = Lanes::Add(r, centre_n);
-  l = Lanes::Add(l, centre_t);
-  r = Lanes::Add(r, centre_t);
-  l = Lanes::Add(l, Lanes::Echo(_mm_loadu_si128(reinterpret_cast<const __m128i*>(echo_left + i))));
-  r = Lanes::Add(r, Lanes::Echo(_mm_loadu_si128(reinterpret_cast<const __m128i*>(echo_right + i))));
+// Frames i to i + 7 of the stretch.
+inline void MixEight(const MixStretch& s, uint32_t i, StereoFrame* out) {
+  __m128i l = _mm_setzero_si128(), r = _mm_setzero_si128();
+  if (s.pulse1 != nullptr) {
+    const __m128i p = Lanes::Load(s.pulse1 + i);
+    l = Lanes::Near(p);
+    r = Lanes::Far(p);
+  }
+  if (s.pulse2 != nullptr) {
+    const __m128i p = Lanes::Load(s.pulse2 + i);
+    l = Lanes::Add(l, Lanes::Far(p));
+    r = Lanes::Add(r, Lanes::Near(p));
+  }
+  for (const int16_t* voice : {s.noise, s.triangle}) {
+    if (voice == nullptr) continue;
+    const __m128i c = Lanes::Centre(Lanes::Load(voice + i));
+    l = Lanes::Add(l, c);
+    r = Lanes::Add(r, c);
+  }
+  l = Lanes::Add(l, Lanes::Echo(Lanes::Load(s.echo_left_in + i)));
+  r = Lanes::Add(r, Lanes::Echo(Lanes::Load(s.echo_right_in + i)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(l, r));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(l, r));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(echo_left + i), r);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(echo_right + i), l);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(s.echo_left_out + i), r);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(s.echo_right_out + i), l);
 }
 #endif
 
-// count frames whose echo reads none of them write: the echo entries are
-// copied out, the frames mixed as independent lanes the compiler can
-// vectorize, and the new entries copied back. Every add clamps, so the order
-// of the adds within a frame is part of the result. A muted voice comes in
-// with its keep mask 0 (else all ones).
-void MixRun(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, const int16_t* noise,
-            const int16_t* triangle, const int16_t keep[4], StereoFrame* out) {
-  int16_t echo_left[kMixRun], echo_right[kMixRun];
-  const uint32_t read = EchoLine.echo_read_index, write = EchoLine.echo_write_index;
-  for (uint32_t i = 0; i < count; ++i) {
-    echo_left[i] = EchoLine.left[(read + i) % kEchoLength];
-    echo_right[i] = EchoLine.right[(read + i) % kEchoLength];
+// Frame i of the stretch. Every add clamps, so the order of the adds is part
+// of the result; a silent voice's adds of 0 change nothing and are left out.
+inline void MixOne(const MixStretch& s, uint32_t i, StereoFrame* out) {
+  int32_t l = 0, r = 0;
+  if (s.pulse1 != nullptr) {
+    l = Near(s.pulse1[i]);
+    r = Far(s.pulse1[i]);
   }
-  const int16_t keep1 = keep[0], keep2 = keep[1], keep_noise = keep[2], keep_triangle = keep[3];
-  uint32_t i = 0;
+  if (s.pulse2 != nullptr) {
+    l = Clamped(l + Far(s.pulse2[i]));
+    r = Clamped(r + Near(s.pulse2[i]));
+  }
+  for (const int16_t* voice : {s.noise, s.triangle}) {
+    if (voice == nullptr) continue;
+    const int32_t c = Centre(voice[i]);
+    l = Clamped(l + c);
+    r = Clamped(r + c);
+  }
+  l = Clamped(l + Echo(s.echo_left_in[i]));
+  r = Clamped(r + Echo(s.echo_right_in[i]));
+  out[i] = StereoFrame{static_cast<int16_t>(l), static_cast<int16_t>(r)};
+  // Each side's finished value feeds the other side's echo.
+  s.echo_left_out[i] = static_cast<int16_t>(r);
+  s.echo_right_out[i] = static_cast<int16_t>(l);
+}
+
+// A stretch's frames, in groups of eight as independent lanes. A group reads
+// all its echo entries before writing its own, which is what the frame-by-
+// frame order gives, since no frame reads an entry the stretch writes.
+void Mix(const MixStretch& s, StereoFrame* out) {
+  uint32_t i = UsingAvx2() ? mixer_avx2::MixStretch(s, out) : 0;
 #if defined(__SSE2__)
-  for (; i + 8 <= count; i += 8)
-    MixEight(i, pulse1, pulse2, noise, triangle, keep, echo_left, echo_right, out);
+  for (; i + 8 <= s.count; i += 8) MixEight(s, i, out);
 #endif
-  for (; i < count; ++i) {
-    const int32_t p1 = pulse1[i] & keep1, p2 = pulse2[i] & keep2;
-    const int32_t n = noise[i] & keep_noise, t = triangle[i] & keep_triangle;
-    int32_t l = Near(p1);
-    int32_t r = Far(p1);
-    l = Clamped(l + Far(p2));
-    r = Clamped(r + Near(p2));
-    l = Clamped(l + Centre(n));
-    r = Clamped(r + Centre(n));
-    l = Clamped(l + Centre(t));
-    r = Clamped(r + Centre(t));
-    l = Clamped(l + Echo(echo_left[i]));
-    r = Clamped(r + Echo(echo_right[i]));
-    out[i] = StereoFrame{static_cast<int16_t>(l), static_cast<int16_t>(r)};
-    // Each side's finished value feeds the other side's echo.
-    echo_left[i] = static_cast<int16_t>(r);
-    echo_right[i] = static_cast<int16_t>(l);
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    EchoLine.left[(write + i) % kEchoLength] = echo_left[i];
-    EchoLine.right[(write + i) % kEchoLength] = echo_right[i];
-  }
-  EchoLine.echo_read_index = (read + count) % kEchoLength;
-  EchoLine.echo_write_index = (write + count) % kEchoLength;
+  for (; i < s.count; ++i) MixOne(s, i, out);
 }
 
-void KeepMasks(int16_t keep[4]) {
-  const uint8_t bits[4] = {kVoicePulse1, kVoicePulse2, kVoiceNoise, kVoiceTriangle};
-  for (int i = 0; i < 4; ++i) keep[i] = (MutedVoices & bits[i]) ? 0 : -1;
+const int16_t* Heard(const int16_t* values, uint8_t voice) {
+  return (MutedVoices & voice) != 0 ? nullptr : values;
+}
+
+const int16_t* Skip(const int16_t* values, uint32_t count) {
+  return values == nullptr ? nullptr : values + count;
 }
 
 }  // namespace
 
 void MixFrame(int16_t& left, int16_t& right) {
-  const int16_t pulse1 = Pulse1Next();
-  const int16_t pulse2 = Pulse2Next();
-  const int16_t noise = NoiseNext();
-  const int16_t triangle = TriangleNext();
+  int16_t pulse1, pulse2, noise, triangle;
+  const bool p1 = Pulse1Frames(&pulse1, 1);
+  const bool p2 = Pulse2Frames(&pulse2, 1);
+  const bool n = NoiseFrames(&noise, 1);
+  const bool t = TriangleFrames(&triangle, 1);
   StereoFrame frame;
-  MixValues(1, &pulse1, &pulse2, &noise, &triangle, &frame);
+  MixValues(1, p1 ? &pulse1 : nullptr, p2 ? &pulse2 : nullptr, n ? &noise : nullptr,
+            t ? &triangle : nullptr, &frame);
   left = frame.left;
   right = frame.right;
 }
 
 void MixValues(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, const int16_t* noise,
                const int16_t* triangle, StereoFrame* out) {
-  int16_t keep[4];
-  KeepMasks(keep);
+  MixStretch s{};
+  s.pulse1 = Heard(pulse1, kVoicePulse1);
+  s.pulse2 = Heard(pulse2, kVoicePulse2);
+  s.noise = Heard(noise, kVoiceNoise);
+  s.triangle = Heard(triangle, kVoiceTriangle);
   while (count > 0) {
-    uint32_t run = std::min({count, kMixRun,
-                             IndependentFrames(EchoLine.echo_read_index, EchoLine.echo_write_index)});
-    MixRun(run, pulse1, pulse2, noise, triangle, keep, out);
-    pulse1 += run;
-    pulse2 += run;
-    noise += run;
-    triangle += run;
-    out += run;
-    count -= run;
+    // The echo entries of a stretch lie in one piece of each line.
+    const uint32_t read = EchoLine.echo_read_index, write = EchoLine.echo_write_index;
+    s.count = std::min({count, IndependentFrames(read, write), kEchoLength - read, kEchoLength - write});
+    s.echo_left_in = EchoLine.left + read;
+    s.echo_right_in = EchoLine.right + read;
+    s.echo_left_out = EchoLine.left + write;
+    s.echo_right_out = EchoLine.right + write;
+    Mix(s, out);
+    EchoLine.echo_read_index = (read + s.count) % kEchoLength;
+    EchoLine.echo_write_index = (write + s.count) % kEchoLength;
+    s.pulse1 = Skip(s.pulse1, s.count);
+    s.pulse2 = Skip(s.pulse2, s.count);
+    s.noise = Skip(s.noise, s.count);
+    s.triangle = Skip(s.triangle, s.count);
+    out += s.count;
+    count -= s.count;
   }
 }
 

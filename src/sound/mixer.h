@@ -26,7 +26,8 @@ void SetMutedVoices(uint8_t mask);
 void SaturatingAdd(int16_t& accumulator, int16_t source, float gain);
 void MixFrame(int16_t& left, int16_t& right);
 // count frames, as count calls of MixFrame would make them, from the voices'
-// values for those frames (as their ...Frames functions give them).
+// values for those frames (as their ...Frames functions give them; null for a
+// voice not heard in any of them, whose values are all 0).
 void MixValues(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, const int16_t* noise,
                const int16_t* triangle, StereoFrame* out);
 

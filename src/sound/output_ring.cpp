@@ -6,6 +6,7 @@
 #include "sound/output_ring.h"
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "sound/mixer.h"
@@ -34,22 +35,37 @@ uint16_t PeakOf(const int16_t* values, uint32_t count, uint16_t peak) {
   return peak;
 }
 
-// Unsigned samples: the signed value with its top bit flipped.
-void PutFrame(uint8_t* out, StereoFrame frame) {
-  const uint16_t left = static_cast<uint16_t>(frame.left) ^ 0x8000;
-  const uint16_t right = static_cast<uint16_t>(frame.right) ^ 0x8000;
-  out[0] = static_cast<uint8_t>(left);
-  out[1] = static_cast<uint8_t>(left >> 8);
-  out[2] = static_cast<uint8_t>(right);
-  out[3] = static_cast<uint8_t>(right >> 8);
+// Unsigned samples: the signed value with its top bit flipped, low byte first.
+void PutFrames(uint8_t* out, const StereoFrame* frames, uint32_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The ring's own bytes are in the device's order already: only the top
+    // bit of each sample changes, a frame at a time in a loop the compiler
+    // vectorizes.
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t frame;
+      std::memcpy(&frame, frames + i, 4);
+      frame ^= 0x80008000u;
+      std::memcpy(out + 4 * i, &frame, 4);
+    }
+  } else {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint16_t left = static_cast<uint16_t>(frames[i].left) ^ 0x8000;
+      const uint16_t right = static_cast<uint16_t>(frames[i].right) ^ 0x8000;
+      out[4 * i] = static_cast<uint8_t>(left);
+      out[4 * i + 1] = static_cast<uint8_t>(left >> 8);
+      out[4 * i + 2] = static_cast<uint8_t>(right);
+      out[4 * i + 3] = static_cast<uint8_t>(right >> 8);
+    }
+  }
 }
 
 }  // namespace
 
 // Nothing else runs during a call, so each voice can render its share of a
 // run of frames in one go before the run is mixed; the frames are the same
-// as from one MixFrame after another. Runs stop at block ends, so each run's
-// peaks belong to one block.
+// as from one MixFrame after another. A voice that is not heard in a run
+// hands on nothing, and the mix and the peaks leave it out. Runs stop at
+// block ends, so each run's peaks belong to one block.
 void RenderFrames(uint32_t count) {
   constexpr uint32_t kRun = 256;
   int16_t pulse1[kRun], pulse2[kRun], noise[kRun], triangle[kRun];
@@ -57,17 +73,18 @@ void RenderFrames(uint32_t count) {
     const uint32_t in_block = OutputRing.write_index % kBlockFrames;
     uint32_t run = count < kRun ? count : kRun;
     if (run > kBlockFrames - in_block) run = kBlockFrames - in_block;
-    Pulse1Frames(pulse1, run);
-    Pulse2Frames(pulse2, run);
-    NoiseFrames(noise, run);
-    TriangleFrames(triangle, run);
-    MixValues(run, pulse1, pulse2, noise, triangle, OutputRing.frames + OutputRing.write_index);
+    const bool p1 = Pulse1Frames(pulse1, run);
+    const bool p2 = Pulse2Frames(pulse2, run);
+    const bool n = NoiseFrames(noise, run);
+    const bool t = TriangleFrames(triangle, run);
+    MixValues(run, p1 ? pulse1 : nullptr, p2 ? pulse2 : nullptr, n ? noise : nullptr,
+              t ? triangle : nullptr, OutputRing.frames + OutputRing.write_index);
     VoicePeaks& peaks = BlockPeaks[OutputRing.write_index / kBlockFrames];
     if (in_block == 0) peaks = VoicePeaks{};
-    peaks.peak[0] = PeakOf(pulse1, run, peaks.peak[0]);
-    peaks.peak[1] = PeakOf(pulse2, run, peaks.peak[1]);
-    peaks.peak[2] = PeakOf(triangle, run, peaks.peak[2]);
-    peaks.peak[3] = PeakOf(noise, run, peaks.peak[3]);
+    if (p1) peaks.peak[0] = PeakOf(pulse1, run, peaks.peak[0]);
+    if (p2) peaks.peak[1] = PeakOf(pulse2, run, peaks.peak[1]);
+    if (t) peaks.peak[2] = PeakOf(triangle, run, peaks.peak[2]);
+    if (n) peaks.peak[3] = PeakOf(noise, run, peaks.peak[3]);
     OutputRing.write_index = NextRingIndex(OutputRing.write_index + run - 1);
     count -= run;
   }
@@ -89,7 +106,7 @@ void AudioCallback(void*, uint8_t* stream, int len) {
     uint32_t take = kBlockFrames - in_block;
     if (take > frames - done) take = frames - done;
     const StereoFrame* from = OutputRing.frames + OutputRing.read_index;
-    for (uint32_t i = 0; i < take; ++i) PutFrame(stream + (done + i) * 4, from[i]);
+    PutFrames(stream + done * 4, from, take);
     done += take;
     OutputRing.read_index = (OutputRing.read_index + take) % kRingFrames;
     if (OutputRing.read_index % kBlockFrames == 0) {

@@ -1,14 +1,18 @@
-// Where a voice is from one output frame to the next: the wrap back into
-// the slot's loop, and the positions of a whole run of frames, worked out a
-// stretch at a time where every sum moves by the same exact increment.
+// Fast form of AdvancedPosition (resampling.h) for a run of frames: the
+// positions a voice reads at, frame after frame, and where it is after them;
+// proved by SoundRenderTest.PositionsFollowTheReferenceWhereStepsTie and
+// SoundRenderTest.RunsAndSingleFramesMatchTheReference. Inside a binade every
+// sum moves by the same exact increment, so a stretch of positions is worked
+// out at once.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "instruments/wave_bank.h"
-#include "sound/slot_reading.h"
+#include "sound/resampling.h"
 
 namespace voice_positions {
 
@@ -29,13 +33,11 @@ inline SlotView ViewOf(const WaveSlot& slot) {
                   static_cast<float>(slot.frames), static_cast<float>(slot.sample_start)};
 }
 
-enum class Wrap { kOnce, kRepeated };
-
-// The position after one output frame, from the advanced position p: moved
-// back into the loop (once for the pulse voices, as often as needed for the
-// others) and back to the sample start once it is at or past the slot's end.
-// Below kPositionLimit each subtraction of the loop length is exact, so the
-// repeated one is done as a single fold of the whole-frame part.
+// AdvancedPosition from the advanced position p: moved back into the loop
+// (once for the pulse voices, as often as needed for the others) and back to
+// the sample start once it is at or past the slot's end. Below kPositionLimit
+// each subtraction of the loop length is exact, so the repeated one is done as
+// a single fold of the whole-frame part.
 template <Wrap kWrap>
 float Wrapped(const SlotView& view, float p) {
   if (p >= view.loop_end) {
@@ -62,31 +64,42 @@ struct SteadyRun {
   float increment;
 };
 
+// 2^n as a double, for n well inside the normal range.
+inline double PowerOfTwo(int n) {
+  const uint64_t bits = static_cast<uint64_t>(1023 + n) << 52;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
 inline SteadyRun SteadyFrom(const SlotView& view, float here, float step, uint32_t most) {
   if (!(here >= 1.0f)) return {0, 0.0f};
-  int exponent;
-  std::frexp(here, &exponent);  // here lies in [2^(exponent-1), 2^exponent)
-  const double top = std::ldexp(1.0, exponent);
-  const double unit = std::ldexp(1.0, exponent - 24);
+  uint32_t bits;
+  std::memcpy(&bits, &here, sizeof bits);
+  const int exponent = static_cast<int>(bits >> 23) - 127;  // here lies in [2^exponent, 2^(exponent+1))
+  const double top = PowerOfTwo(exponent + 1);
+  const double unit = PowerOfTwo(exponent - 23);
   const float next = here + step;
   const double bound = std::min(top, static_cast<double>(view.loop_end));
   if (!(next < bound)) return {0, 0.0f};
   const float increment = next - here;  // exact: both are whole units of the binade
   if (std::fabs(static_cast<double>(step) - increment) == unit / 2) return {0, 0.0f};
-  // In units of the binade, all whole numbers below 2^24.
-  const uint64_t position_units = static_cast<uint64_t>(here / unit);
-  const uint64_t increment_units = static_cast<uint64_t>(increment / unit);
-  const uint64_t bound_units = static_cast<uint64_t>(bound / unit);
+  // In units of the binade, all whole numbers below 2^24 (so is the bound:
+  // loop_end is a whole number and a unit at most 1).
+  const double per_unit = PowerOfTwo(23 - exponent);
+  const uint64_t position_units = (bits & 0x7FFFFFu) | 0x800000u;
+  const uint64_t increment_units = static_cast<uint64_t>(increment * per_unit);
+  const uint64_t bound_units = static_cast<uint64_t>(bound * per_unit);
   uint64_t frames = most;
   if (increment_units > 0)
     frames = std::min<uint64_t>(most, (bound_units - position_units - 1) / increment_units + 1);
   return {static_cast<uint32_t>(frames), increment};
 }
 
-// The positions of up to count frames into at, from position on, which is
-// left after the last of them. Returns how many frames can be played: the
-// first that would take the voice out of the range it is followed in ends
-// the run.
+// The positions of up to count frames into at (or nowhere, for a voice
+// that is not heard and only moves on), from position on, which is left
+// after the last of them. Returns how many frames can be played: the first
+// that would take the voice out of the range it is followed in ends the run.
 template <Wrap kWrap>
 uint32_t Positions(const SlotView& view, float step, bool zero_period, float& position, float* at,
                    uint32_t count) {
@@ -94,7 +107,8 @@ uint32_t Positions(const SlotView& view, float step, bool zero_period, float& po
     // A zero period keeps returning the voice to its sample start.
     const float here = view.sample_start;
     if (count == 0 || !IsFollowable(here, step)) return 0;
-    for (uint32_t i = 0; i < count; ++i) at[i] = here;
+    if (at != nullptr)
+      for (uint32_t i = 0; i < count; ++i) at[i] = here;
     position = Wrapped<kWrap>(view, here + step);
     return count;
   }
@@ -106,14 +120,19 @@ uint32_t Positions(const SlotView& view, float step, bool zero_period, float& po
     const SteadyRun run = count - i >= 8 ? SteadyFrom(view, here, step, count - i) : SteadyRun{0, 0.0f};
     if (run.frames > 1) {
       // Each of these positions and products is a whole number of units
-      // below the binade's top, so exact.
-      for (uint32_t k = 0; k < run.frames; ++k)
-        at[i + k] = here + static_cast<float>(k) * run.increment;
+      // below the binade's top, so exact. (A signed count converts to single
+      // precision in one instruction, which lets the loop be vectorized.)
+      const int32_t frames = static_cast<int32_t>(run.frames);
+      if (at != nullptr) {
+        float* stretch = at + i;
+        for (int32_t k = 0; k < frames; ++k) stretch[k] = here + static_cast<float>(k) * run.increment;
+      }
       i += run.frames;
-      position = Wrapped<kWrap>(view, at[i - 1] + step);
+      position = Wrapped<kWrap>(view, (here + static_cast<float>(frames - 1) * run.increment) + step);
       continue;
     }
-    at[i++] = here;
+    if (at != nullptr) at[i] = here;
+    ++i;
     // A float sum rounds exactly as the double sum rounded to float would.
     position = Wrapped<kWrap>(view, here + step);
   }

@@ -22,13 +22,16 @@ int16_t Pulse2Next();
 int16_t TriangleNext();
 int16_t NoiseNext();
 
-// count frames of one voice into out: the same as count calls of its ...Next,
-// as long as nothing writes a register, a slot or the reading choice between
-// them.
-void Pulse1Frames(int16_t* out, uint32_t count);
-void Pulse2Frames(int16_t* out, uint32_t count);
-void TriangleFrames(int16_t* out, uint32_t count);
-void NoiseFrames(int16_t* out, uint32_t count);
+// count frames of one voice: the same as count calls of its ...Next, as long
+// as nothing writes a register, a slot or the reading choice between them.
+// Returns whether the voice is heard in them: true with the values in out;
+// false when every one of them is 0 (the voice is disabled, at volume 0 or on
+// a slot it cannot play), leaving out as it was, while the voice's state
+// still moves on as the calls would move it.
+bool Pulse1Frames(int16_t* out, uint32_t count);
+bool Pulse2Frames(int16_t* out, uint32_t count);
+bool TriangleFrames(int16_t* out, uint32_t count);
+bool NoiseFrames(int16_t* out, uint32_t count);
 
 // Forgets the steps the voices keep between frames (they hold no other state;
 // the voice records are SoundRegisters).
