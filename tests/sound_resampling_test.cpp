@@ -132,6 +132,35 @@ TEST_P(SoundResamplingTest, MeanOfEqualFramesIsExactForWholeSteps) {
   }
 }
 
+// Spans whose first and last products, value x weight, lie within a
+// single-precision rounding of a whole number, on either side of it or on
+// it: each must truncate as the exact product does. The span starts in frame
+// 1 (where a weight is any multiple of 2^-23), covers `whole` frames and
+// ends in the frame after them; steps below 1 and above.
+TEST_P(SoundResamplingTest, ProductsNextToWholeNumbersTruncateAsTheWalk) {
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int32_t> value(-32768, 32767);
+  // A weight in (0, 1] within a few 2^-23 of n / |v| for a whole n below |v|.
+  auto weight_near_whole = [&](int32_t v) {
+    const int32_t magnitude = std::max(std::abs(v), 2);
+    const int32_t n = std::uniform_int_distribution<int32_t>(1, magnitude - 1)(rng);
+    const double units = std::round(n * 0x1p23 / magnitude) + static_cast<int32_t>(rng() % 5) - 2;
+    return std::clamp(units, 1.0, 0x1p23) * 0x1p-23;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int32_t first = value(rng), last = value(rng);
+    const uint32_t whole = rng() % 4;
+    const double first_weight = weight_near_whole(first);
+    const float position = static_cast<float>(2.0 - first_weight);
+    const float step = static_cast<float>(first_weight + whole + weight_near_whole(last));
+    StoreValues(0, 1, {first});
+    for (uint32_t k = 0; k < whole; ++k) StoreValues(0, 2 + k, {value(rng)});
+    StoreValues(0, 2 + whole, {last});
+    ASSERT_EQ(Averaged(0, position, step), reference::AverageSpan(WaveBank[0], position, step))
+        << "values " << first << ", " << last << " position " << position << " step " << step;
+  }
+}
+
 TEST_P(SoundResamplingTest, RefusedStepsPositionsAndSlotsGiveZero) {
   FillSlot(0, 1000, 0, 0, 1000, 1.0f, 40000);
   for (float step : {0.0f, -1.0f, INFINITY, -INFINITY, NAN, 1e9f})

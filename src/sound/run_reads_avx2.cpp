@@ -3,6 +3,8 @@
 // frames taken with gathers, the arithmetic the same operations lane by lane.
 #include "sound/run_reads.h"
 
+#include <algorithm>
+
 #include "sound/vector_path.h"
 
 #if CHIPTAPE_HAS_AVX2_FORMS
@@ -30,6 +32,12 @@ CHIPTAPE_AVX2 inline bool AllLanes(__m256i mask) {
 }
 
 constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+
+// The steps whose means are worked out in single precision (SingleMeans):
+// below the highest every sum of a span is within 32768 x 257 < 2^24; from
+// the lowest on no product's error underflows.
+constexpr float kSingleStepLowest = 0x1p-20f;
+constexpr float kSingleStepHighest = 256.0f;
 
 // Lanes whose d is within 0..most.
 CHIPTAPE_AVX2 inline __m256i Within(__m256i d, int32_t most) {
@@ -110,14 +118,80 @@ CHIPTAPE_AVX2 inline __m128i Means(__m256d first_value, __m256d first_weight, __
   return _mm256_cvttpd_epi32(_mm256_max_pd(x, _mm256_set1_pd(-32767.0)));
 }
 
+// The same eight means in single precision, for steps within
+// kSingleStepLowest..kSingleStepHighest, where every sum stays below 2^24 and
+// so is a whole number a float holds. Each product v x w is taken as its
+// rounded value h and its exact error l (a fused multiply-subtract): nothing
+// here underflows, so h + l is the product itself, and what truncating it
+// gives is read off h and l:
+// - trunc(h + l) is trunc(h) unless h is a whole number and l points toward
+//   zero; then it is trunc of the float just below h in magnitude. (No whole
+//   number lies strictly between h and h + l: it would be nearer than h.)
+// - floor(h + l) is floor(h), less 1 when h is whole and l negative; the
+//   product is whole when h is and l is 0.
+// The running sum is a whole number I; trunc(I + x) is I + floor(x), plus 1
+// when that is negative and x is not whole. The quotient is the truncated
+// product of |sum| with the rounded reciprocal, within 2^-7 of the exact one,
+// set right by the signs of |sum| - n x step and |sum| - (n + 1) x step, each
+// exact in a fused multiply-add.
+struct SingleDivisor {
+  __m256 step;
+  __m256 inverse;
+};
+
+CHIPTAPE_AVX2 inline __m256i TruncatedProduct(__m256 v, __m256 w) {
+  const __m256 h = _mm256_mul_ps(v, w);
+  const __m256 l = _mm256_fmsub_ps(v, w, h);
+  // h x l < 0: l points toward zero (both nonzero; the product is far from
+  // underflowing, as l is 0 or at least 2^-48 and |h| at least 2^-48).
+  const __m256 toward_zero = _mm256_cmp_ps(_mm256_mul_ps(h, l), _mm256_setzero_ps(), _CMP_LT_OQ);
+  // One less in h's bits is the float next to it toward zero.
+  const __m256i below = _mm256_add_epi32(_mm256_castps_si256(h), _mm256_castps_si256(toward_zero));
+  return _mm256_cvttps_epi32(_mm256_castsi256_ps(below));
+}
+
+template <bool kWide>
+CHIPTAPE_AVX2 inline __m256i SingleMeans(__m256i first_value, __m256 first_weight, __m256i whole_sum,
+                                         __m256i last_value, __m256 last_weight,
+                                         const SingleDivisor& divisor) {
+  const __m256 zero = _mm256_setzero_ps();
+  __m256i partial = TruncatedProduct(_mm256_cvtepi32_ps(first_value), first_weight);
+  if constexpr (kWide) partial = _mm256_add_epi32(partial, whole_sum);
+  const __m256 v = _mm256_cvtepi32_ps(last_value);
+  const __m256 h = _mm256_mul_ps(v, last_weight);
+  const __m256 l = _mm256_fmsub_ps(v, last_weight, h);
+  const __m256 h_floor = _mm256_floor_ps(h);
+  const __m256 h_whole = _mm256_cmp_ps(h_floor, h, _CMP_EQ_OQ);
+  const __m256 one_less = _mm256_and_ps(h_whole, _mm256_cmp_ps(l, zero, _CMP_LT_OQ));
+  const __m256 x_whole = _mm256_and_ps(h_whole, _mm256_cmp_ps(l, zero, _CMP_EQ_OQ));
+  const __m256i floored = _mm256_add_epi32(
+      partial, _mm256_add_epi32(_mm256_cvttps_epi32(h_floor), _mm256_castps_si256(one_less)));
+  const __m256i up = _mm256_andnot_si256(_mm256_castps_si256(x_whole), _mm256_srai_epi32(floored, 31));
+  const __m256i sum = _mm256_sub_epi32(floored, up);
+  const __m256 magnitude = _mm256_cvtepi32_ps(_mm256_abs_epi32(sum));
+  const __m256i estimate = _mm256_cvttps_epi32(_mm256_mul_ps(magnitude, divisor.inverse));
+  const __m256 n = _mm256_cvtepi32_ps(estimate);
+  const __m256 over = _mm256_fnmadd_ps(n, divisor.step, magnitude);
+  const __m256 next = _mm256_fnmadd_ps(_mm256_add_ps(n, _mm256_set1_ps(1.0f)), divisor.step, magnitude);
+  __m256i quotient = _mm256_add_epi32(estimate, _mm256_castps_si256(_mm256_cmp_ps(over, zero, _CMP_LT_OQ)));
+  quotient = _mm256_sub_epi32(quotient, _mm256_castps_si256(_mm256_cmp_ps(next, zero, _CMP_GE_OQ)));
+  return _mm256_sign_epi32(_mm256_min_epi32(quotient, _mm256_set1_epi32(32767)), sum);
+}
+
 // Eight spans at once, or false (nothing written) when any of them needs the
 // fold or, with a step below 1, starts before frame 1. kWide: step >= 1, where
 // no span ends in its first frame; below 1 none covers a frame whole, and the
 // test for ending in the first frame (step < w) is exact in single precision
 // from frame 1 on, where w = 1 - (p - first) needs no rounding.
+// What the means of eight spans are worked out from.
+struct EightParts {
+  __m256i first_value, whole_sum, last_value;
+  __m256 first_weight, last_weight;
+};
+
 template <bool kWide>
 CHIPTAPE_AVX2 inline bool EightSpans(const WaveSlot& slot, const SpanSums& sums, __m256 step,
-                                     __m256d inverse, const float* at, int32_t* values) {
+                                     const float* at, EightParts& parts) {
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256i loop_end = _mm256_set1_epi32(static_cast<int32_t>(slot.loop_end));
   const __m256 p = _mm256_loadu_ps(at);
@@ -190,23 +264,57 @@ CHIPTAPE_AVX2 inline bool EightSpans(const WaveSlot& slot, const SpanSums& sums,
     last_value = _mm256_srai_epi32(v, 16);
     whole_sum = _mm256_setzero_si256();
   }
-  const __m128i low = Means<kWide>(LowToDouble(first_value), LowToDouble(first_weight), LowToDouble(whole_sum),
-                            LowToDouble(last_value), LowToDouble(last_weight), inverse);
-  const __m128i high = Means<kWide>(HighToDouble(first_value), HighToDouble(first_weight), HighToDouble(whole_sum),
-                             HighToDouble(last_value), HighToDouble(last_weight), inverse);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), _mm256_set_m128i(high, low));
+  parts.first_value = first_value;
+  parts.whole_sum = whole_sum;
+  parts.last_value = last_value;
+  parts.first_weight = first_weight;
+  parts.last_weight = last_weight;
   return true;
 }
 
-template <bool kWide>
+template <bool kWide, bool kSingle>
+CHIPTAPE_AVX2 inline void EightMeans(const EightParts& p, __m256d inverse, const SingleDivisor& single,
+                                     int32_t* values) {
+  if constexpr (kSingle) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values),
+                        SingleMeans<kWide>(p.first_value, p.first_weight, p.whole_sum, p.last_value,
+                                           p.last_weight, single));
+  } else {
+    const __m128i low = Means<kWide>(LowToDouble(p.first_value), LowToDouble(p.first_weight),
+                                     LowToDouble(p.whole_sum), LowToDouble(p.last_value),
+                                     LowToDouble(p.last_weight), inverse);
+    const __m128i high = Means<kWide>(HighToDouble(p.first_value), HighToDouble(p.first_weight),
+                                      HighToDouble(p.whole_sum), HighToDouble(p.last_value),
+                                      HighToDouble(p.last_weight), inverse);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), _mm256_set_m128i(high, low));
+  }
+}
+
+// The reads of a stretch of spans first, then their means: two passes whose
+// long dependency chains the processor can overlap from one group of eight
+// to the next, where one pass would leave it waiting.
+constexpr uint32_t kGroupsPerPass = 8;
+
+template <bool kWide, bool kSingle>
 CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
                          const float* at, int32_t* values, uint32_t count) {
   const __m256 step = _mm256_set1_ps(divisor.step);
   const __m256d inverse = _mm256_set1_pd(divisor.inverse);
+  const SingleDivisor single{step, _mm256_set1_ps(static_cast<float>(divisor.inverse))};
+  EightParts parts[kGroupsPerPass];
+  bool read[kGroupsPerPass];
   uint32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    if (EightSpans<kWide>(slot, sums, step, inverse, at + i, values + i)) continue;
-    for (uint32_t k = i; k < i + 8; ++k) values[k] = SummedSpan(slot, sums, at[k], divisor);
+  while (i + 8 <= count) {
+    const uint32_t groups = std::min((count - i) / 8, kGroupsPerPass);
+    for (uint32_t g = 0; g < groups; ++g) {
+      const uint32_t k0 = i + 8 * g;
+      read[g] = EightSpans<kWide>(slot, sums, step, at + k0, parts[g]);
+      if (!read[g])
+        for (uint32_t k = k0; k < k0 + 8; ++k) values[k] = SummedSpan(slot, sums, at[k], divisor);
+    }
+    for (uint32_t g = 0; g < groups; ++g)
+      if (read[g]) EightMeans<kWide, kSingle>(parts[g], inverse, single, values + i + 8 * g);
+    i += 8 * groups;
   }
   for (; i < count; ++i) values[i] = SummedSpan(slot, sums, at[i], divisor);
 }
@@ -279,10 +387,18 @@ CHIPTAPE_AVX2 void NearestValues(const WaveSlot& slot, const float* at, int32_t*
 CHIPTAPE_AVX2 void AveragedValues(const WaveSlot& slot, const SpanSums& sums,
                                   const SpanDivisor& divisor, const float* at, int32_t* values,
                                   uint32_t count) {
-  if (divisor.step >= 1.0f)
-    Spans<true>(slot, sums, divisor, at, values, count);
-  else
-    Spans<false>(slot, sums, divisor, at, values, count);
+  const bool single = divisor.step >= kSingleStepLowest && divisor.step <= kSingleStepHighest;
+  if (divisor.step >= 1.0f) {
+    if (single)
+      Spans<true, true>(slot, sums, divisor, at, values, count);
+    else
+      Spans<true, false>(slot, sums, divisor, at, values, count);
+  } else {
+    if (single)
+      Spans<false, true>(slot, sums, divisor, at, values, count);
+    else
+      Spans<false, false>(slot, sums, divisor, at, values, count);
+  }
 }
 
 CHIPTAPE_AVX2 void ScaleValues(const int32_t* values, uint8_t volume, int16_t* out,
