@@ -123,39 +123,38 @@ CHIPTAPE_AVX2 inline __m128i Means(__m256d first_value, __m256d first_weight, __
 // so is a whole number a float holds. Each product v x w is taken as its
 // rounded value h and its exact error l (a fused multiply-subtract): nothing
 // here underflows, so h + l is the product itself, and what truncating it
-// gives is read off h and l:
-// - trunc(h + l) is trunc(h) unless h is a whole number and l points toward
-//   zero; then it is trunc of the float just below h in magnitude. (No whole
-//   number lies strictly between h and h + l: it would be nearer than h.)
+// gives is read off h and l. No whole number lies strictly between h and
+// h + l (it would be nearer than h), so:
+// - for h >= 0, floor(h + l) is trunc(h), or trunc of the float just below h
+//   when l is negative: the first term is worked on |v| and given v's sign;
 // - floor(h + l) is floor(h), less 1 when h is whole and l negative; the
 //   product is whole when h is and l is 0.
 // The running sum is a whole number I; trunc(I + x) is I + floor(x), plus 1
-// when that is negative and x is not whole. The quotient is the truncated
-// product of |sum| with the rounded reciprocal, within 2^-7 of the exact one,
-// set right by the signs of |sum| - n x step and |sum| - (n + 1) x step, each
-// exact in a fused multiply-add.
+// when that is negative and x is not whole.
+// The quotient of m = |sum| by the step: with a reciprocal rounded 2^-20
+// low, e = floor(m x reciprocal + 1) is the truncated quotient or one more
+// (the product lies between 2^-19 and 2^-21 below the exact quotient, and
+// the sum's rounding moves it less than 2^-8), and the sign of m - e x step,
+// exact in a fused multiply-add, says which.
 struct SingleDivisor {
   __m256 step;
-  __m256 inverse;
+  __m256 low_inverse;
 };
 
-CHIPTAPE_AVX2 inline __m256i TruncatedProduct(__m256 v, __m256 w) {
-  const __m256 h = _mm256_mul_ps(v, w);
-  const __m256 l = _mm256_fmsub_ps(v, w, h);
-  // h x l < 0: l points toward zero (both nonzero; the product is far from
-  // underflowing, as l is 0 or at least 2^-48 and |h| at least 2^-48).
-  const __m256 toward_zero = _mm256_cmp_ps(_mm256_mul_ps(h, l), _mm256_setzero_ps(), _CMP_LT_OQ);
-  // One less in h's bits is the float next to it toward zero.
-  const __m256i below = _mm256_add_epi32(_mm256_castps_si256(h), _mm256_castps_si256(toward_zero));
-  return _mm256_cvttps_epi32(_mm256_castsi256_ps(below));
-}
+constexpr double kLowInverse = 1.0 - 0x1p-20;
 
 template <bool kWide>
 CHIPTAPE_AVX2 inline __m256i SingleMeans(__m256i first_value, __m256 first_weight, __m256i whole_sum,
                                          __m256i last_value, __m256 last_weight,
                                          const SingleDivisor& divisor) {
   const __m256 zero = _mm256_setzero_ps();
-  __m256i partial = TruncatedProduct(_mm256_cvtepi32_ps(first_value), first_weight);
+  const __m256 a = _mm256_cvtepi32_ps(_mm256_abs_epi32(first_value));
+  const __m256 a_h = _mm256_mul_ps(a, first_weight);
+  const __m256 a_l = _mm256_fmsub_ps(a, first_weight, a_h);
+  // One less in h's bits is the float just below it.
+  const __m256i a_floor = _mm256_cvttps_epi32(_mm256_castsi256_ps(
+      _mm256_add_epi32(_mm256_castps_si256(a_h), _mm256_srai_epi32(_mm256_castps_si256(a_l), 31))));
+  __m256i partial = _mm256_sign_epi32(a_floor, first_value);
   if constexpr (kWide) partial = _mm256_add_epi32(partial, whole_sum);
   const __m256 v = _mm256_cvtepi32_ps(last_value);
   const __m256 h = _mm256_mul_ps(v, last_weight);
@@ -168,107 +167,113 @@ CHIPTAPE_AVX2 inline __m256i SingleMeans(__m256i first_value, __m256 first_weigh
       partial, _mm256_add_epi32(_mm256_cvttps_epi32(h_floor), _mm256_castps_si256(one_less)));
   const __m256i up = _mm256_andnot_si256(_mm256_castps_si256(x_whole), _mm256_srai_epi32(floored, 31));
   const __m256i sum = _mm256_sub_epi32(floored, up);
-  const __m256 magnitude = _mm256_cvtepi32_ps(_mm256_abs_epi32(sum));
-  const __m256i estimate = _mm256_cvttps_epi32(_mm256_mul_ps(magnitude, divisor.inverse));
-  const __m256 n = _mm256_cvtepi32_ps(estimate);
-  const __m256 over = _mm256_fnmadd_ps(n, divisor.step, magnitude);
-  const __m256 next = _mm256_fnmadd_ps(_mm256_add_ps(n, _mm256_set1_ps(1.0f)), divisor.step, magnitude);
-  __m256i quotient = _mm256_add_epi32(estimate, _mm256_castps_si256(_mm256_cmp_ps(over, zero, _CMP_LT_OQ)));
-  quotient = _mm256_sub_epi32(quotient, _mm256_castps_si256(_mm256_cmp_ps(next, zero, _CMP_GE_OQ)));
+  const __m256 m = _mm256_cvtepi32_ps(_mm256_abs_epi32(sum));
+  const __m256 e = _mm256_floor_ps(_mm256_fmadd_ps(m, divisor.low_inverse, _mm256_set1_ps(1.0f)));
+  const __m256 over = _mm256_cmp_ps(_mm256_fnmadd_ps(e, divisor.step, m), zero, _CMP_LT_OQ);
+  const __m256i quotient = _mm256_add_epi32(_mm256_cvttps_epi32(e), _mm256_castps_si256(over));
   return _mm256_sign_epi32(_mm256_min_epi32(quotient, _mm256_set1_epi32(32767)), sum);
 }
 
-// Eight spans at once, or false (nothing written) when any of them needs the
-// fold or, with a step below 1, starts before frame 1. kWide: step >= 1, where
-// no span ends in its first frame; below 1 none covers a frame whole, and the
-// test for ending in the first frame (step < w) is exact in single precision
-// from frame 1 on, where w = 1 - (p - first) needs no rounding.
 // What the means of eight spans are worked out from.
 struct EightParts {
   __m256i first_value, whole_sum, last_value;
   __m256 first_weight, last_weight;
 };
 
-template <bool kWide>
-CHIPTAPE_AVX2 inline bool EightSpans(const WaveSlot& slot, const SpanSums& sums, __m256 step,
-                                     const float* at, EightParts& parts) {
+// Where eight spans at a step of at least 1 begin and end, and their weights.
+struct EightShapes {
+  alignas(32) int32_t first[8];
+  alignas(32) int32_t last[8];
+  __m256 first_weight, last_weight;
+};
+
+// The shapes of eight spans at a step of at least 1, or false when any of
+// them needs the fold.
+CHIPTAPE_AVX2 inline bool WideShapes(const WaveSlot& slot, __m256 step, const float* at, EightShapes& shapes) {
+  const __m256 p = _mm256_loadu_ps(at);
+  const __m256i first = _mm256_cvttps_epi32(p);
+  const __m256 w = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_sub_ps(p, _mm256_cvtepi32_ps(first)));
+  const __m256 remaining = _mm256_sub_ps(step, w);
+  const __m256i whole = _mm256_cvttps_epi32(remaining);
+  const __m256i last = _mm256_add_epi32(_mm256_add_epi32(first, whole), _mm256_set1_epi32(1));
+  if (!AllLanes(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(slot.loop_end)), last))) return false;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(shapes.first), first);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(shapes.last), last);
+  shapes.first_weight = w;
+  shapes.last_weight = _mm256_sub_ps(remaining, _mm256_cvtepi32_ps(whole));
+  return true;
+}
+
+// What eight spans of WideShapes read: the entries (value, before) of the
+// first and the last frame, loaded in the lane order (0, 1, 4, 5) and (2, 3,
+// 6, 7) that the shuffles below put back in place. In a steady run each span
+// mostly ends in the frame the next one starts in; then the last entries are
+// the first entries a lane on, and only the eighth span's needs a load of
+// its own. (One by one: on some processors a gather is slower than the loads
+// it stands for.)
+CHIPTAPE_AVX2 inline void WideReads(const SpanSums& sums, const EightShapes& shapes, EightParts& parts) {
+  const long long* entries = reinterpret_cast<const long long*>(sums.entries);
+  const int32_t* first = shapes.first;
+  const int32_t* last = shapes.last;
+  const __m256i f0i = EntryPairs(entries, first, 0, 1, 4, 5);
+  const __m256i f1i = EntryPairs(entries, first, 2, 3, 6, 7);
+  const __m256 f0 = _mm256_castsi256_ps(f0i), f1 = _mm256_castsi256_ps(f1i);
+  bool shared = true;
+  for (int k = 0; k < 7; ++k) shared = shared && last[k] == first[k + 1];
+  __m256 l0, l1;
+  if (shared) {
+    const __m256i eighth =
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + last[7])));
+    // (1, 2, 5, 6) and (3, 4, 7, eighth).
+    l0 = _mm256_castsi256_ps(_mm256_alignr_epi8(f1i, f0i, 8));
+    l1 = _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_permute2x128_si256(f0i, eighth, 0x21), f1i, 8));
+  } else {
+    l0 = _mm256_castsi256_ps(EntryPairs(entries, last, 0, 1, 4, 5));
+    l1 = _mm256_castsi256_ps(EntryPairs(entries, last, 2, 3, 6, 7));
+  }
+  const __m256i first_value = _mm256_castps_si256(_mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i first_before = _mm256_castps_si256(_mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m256i last_before = _mm256_castps_si256(_mm256_shuffle_ps(l0, l1, _MM_SHUFFLE(3, 1, 3, 1)));
+  parts.first_value = first_value;
+  parts.last_value = _mm256_castps_si256(_mm256_shuffle_ps(l0, l1, _MM_SHUFFLE(2, 0, 2, 0)));
+  parts.whole_sum = _mm256_sub_epi32(_mm256_sub_epi32(last_before, first_before), first_value);
+  parts.first_weight = shapes.first_weight;
+  parts.last_weight = shapes.last_weight;
+}
+
+// Eight spans at a step below 1, or false (nothing written) when any of them
+// needs the fold or starts before frame 1. None covers a frame whole, and the
+// test for ending in the first frame (step < w) is exact in single precision
+// from frame 1 on, where w = 1 - (p - first) needs no rounding.
+CHIPTAPE_AVX2 inline bool NarrowSpans(const WaveSlot& slot, __m256 step, const float* at,
+                                      EightParts& parts) {
   const __m256 one = _mm256_set1_ps(1.0f);
-  const __m256i loop_end = _mm256_set1_epi32(static_cast<int32_t>(slot.loop_end));
   const __m256 p = _mm256_loadu_ps(at);
   const __m256i first = _mm256_cvttps_epi32(p);
   const __m256 w = _mm256_sub_ps(one, _mm256_sub_ps(p, _mm256_cvtepi32_ps(first)));
-  __m256 first_weight, last_weight;
-  __m256i first_value, last_value, whole_sum;
-  if constexpr (kWide) {
-    const __m256 remaining = _mm256_sub_ps(step, w);
-    const __m256i whole = _mm256_cvttps_epi32(remaining);
-    first_weight = w;
-    last_weight = _mm256_sub_ps(remaining, _mm256_cvtepi32_ps(whole));
-    const __m256i last = _mm256_add_epi32(_mm256_add_epi32(first, whole), _mm256_set1_epi32(1));
-    if (!AllLanes(_mm256_cmpgt_epi32(loop_end, last))) return false;
-    // Entries (value, before) of the first and the last frame, gathered in
-    // the lane order (0, 1, 4, 5) and (2, 3, 6, 7) that the shuffles below
-    // put back in place. In a steady run each span mostly ends in the frame
-    // the next one starts in; then the last entries are the first entries a
-    // lane on, and only the eighth span's needs a load of its own.
-    const long long* entries = reinterpret_cast<const long long*>(sums.entries);
-    // Loaded one by one: on some processors a gather is slower than the
-    // loads it stands for.
-    alignas(32) int32_t at_first[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at_first), first);
-    const __m256i f0i = EntryPairs(entries, at_first, 0, 1, 4, 5);
-    const __m256i f1i = EntryPairs(entries, at_first, 2, 3, 6, 7);
-    const __m256 f0 = _mm256_castsi256_ps(f0i), f1 = _mm256_castsi256_ps(f1i);
-    const __m256i next_first = _mm256_permutevar8x32_epi32(first, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-    const __m256i shared = _mm256_or_si256(_mm256_cmpeq_epi32(last, next_first),
-                                           _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1));
-    __m256 l0, l1;
-    if (AllLanes(shared)) {
-      const __m256i eighth = _mm256_castsi128_si256(
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + _mm256_extract_epi32(last, 7))));
-      // (1, 2, 5, 6) and (3, 4, 7, eighth).
-      l0 = _mm256_castsi256_ps(_mm256_alignr_epi8(f1i, f0i, 8));
-      l1 = _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_permute2x128_si256(f0i, eighth, 0x21), f1i, 8));
-    } else {
-      alignas(32) int32_t at_last[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(at_last), last);
-      l0 = _mm256_castsi256_ps(EntryPairs(entries, at_last, 0, 1, 4, 5));
-      l1 = _mm256_castsi256_ps(EntryPairs(entries, at_last, 2, 3, 6, 7));
-    }
-    first_value = _mm256_castps_si256(_mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m256i first_before = _mm256_castps_si256(_mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(3, 1, 3, 1)));
-    last_value = _mm256_castps_si256(_mm256_shuffle_ps(l0, l1, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m256i last_before = _mm256_castps_si256(_mm256_shuffle_ps(l0, l1, _MM_SHUFFLE(3, 1, 3, 1)));
-    whole_sum = _mm256_sub_epi32(_mm256_sub_epi32(last_before, first_before), first_value);
-  } else {
-    const __m256 ends_in_first = _mm256_cmp_ps(step, w, _CMP_LT_OQ);
-    first_weight = _mm256_blendv_ps(w, step, ends_in_first);
-    last_weight = _mm256_andnot_ps(ends_in_first, _mm256_sub_ps(step, w));
-    const __m256i last = _mm256_add_epi32(first, _mm256_set1_epi32(1));
-    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(loop_end, last),
-                                            _mm256_castps_si256(_mm256_cmp_ps(p, one, _CMP_GE_OQ)));
-    if (!AllLanes(inside)) return false;
-    // The first frame and the one after it as one 32-bit word (the sound has
-    // a spare value past its end); the 16-bit subtraction wraps exactly as
-    // the reduction to 16 bits does. With steps below 1 the positions of a
-    // steady run lie within eight frames.
-    const uint16_t* stored = &slot.samples[0];
-    int32_t lane_zero;
-    const __m256i d = FromLaneZero(first, lane_zero);
-    const __m256i pairs =
-        lane_zero <= LastWindowStart(17) && AllLanes(Within(d, 14))
-            ? PairsInWindow(stored + lane_zero, d)
-            : _mm256_i32gather_epi32(reinterpret_cast<const int*>(stored), first, 2);
-    const __m256i v = _mm256_sub_epi16(pairs, _mm256_set1_epi16(static_cast<int16_t>(kSampleOffset)));
-    first_value = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
-    last_value = _mm256_srai_epi32(v, 16);
-    whole_sum = _mm256_setzero_si256();
-  }
-  parts.first_value = first_value;
-  parts.whole_sum = whole_sum;
-  parts.last_value = last_value;
-  parts.first_weight = first_weight;
-  parts.last_weight = last_weight;
+  const __m256 ends_in_first = _mm256_cmp_ps(step, w, _CMP_LT_OQ);
+  const __m256i last = _mm256_add_epi32(first, _mm256_set1_epi32(1));
+  const __m256i inside =
+      _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(slot.loop_end)), last),
+                       _mm256_castps_si256(_mm256_cmp_ps(p, one, _CMP_GE_OQ)));
+  if (!AllLanes(inside)) return false;
+  // The first frame and the one after it as one 32-bit word (the sound has
+  // a spare value past its end); the 16-bit subtraction wraps exactly as
+  // the reduction to 16 bits does. With steps below 1 the positions of a
+  // steady run lie within eight frames.
+  const uint16_t* stored = &slot.samples[0];
+  int32_t lane_zero;
+  const __m256i d = FromLaneZero(first, lane_zero);
+  const __m256i pairs =
+      lane_zero <= LastWindowStart(17) && AllLanes(Within(d, 14))
+          ? PairsInWindow(stored + lane_zero, d)
+          : _mm256_i32gather_epi32(reinterpret_cast<const int*>(stored), first, 2);
+  const __m256i v = _mm256_sub_epi16(pairs, _mm256_set1_epi16(static_cast<int16_t>(kSampleOffset)));
+  parts.first_value = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
+  parts.last_value = _mm256_srai_epi32(v, 16);
+  parts.whole_sum = _mm256_setzero_si256();
+  parts.first_weight = _mm256_blendv_ps(w, step, ends_in_first);
+  parts.last_weight = _mm256_andnot_ps(ends_in_first, _mm256_sub_ps(step, w));
   return true;
 }
 
@@ -300,18 +305,26 @@ CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanD
                          const float* at, int32_t* values, uint32_t count) {
   const __m256 step = _mm256_set1_ps(divisor.step);
   const __m256d inverse = _mm256_set1_pd(divisor.inverse);
-  const SingleDivisor single{step, _mm256_set1_ps(static_cast<float>(divisor.inverse))};
+  const SingleDivisor single{
+      step, _mm256_set1_ps(static_cast<float>(static_cast<float>(divisor.inverse) * kLowInverse))};
   EightParts parts[kGroupsPerPass];
+  EightShapes shapes[kGroupsPerPass];
   bool read[kGroupsPerPass];
   uint32_t i = 0;
   while (i + 8 <= count) {
     const uint32_t groups = std::min((count - i) / 8, kGroupsPerPass);
     for (uint32_t g = 0; g < groups; ++g) {
       const uint32_t k0 = i + 8 * g;
-      read[g] = EightSpans<kWide>(slot, sums, step, at + k0, parts[g]);
+      if constexpr (kWide)
+        read[g] = WideShapes(slot, step, at + k0, shapes[g]);
+      else
+        read[g] = NarrowSpans(slot, step, at + k0, parts[g]);
       if (!read[g])
         for (uint32_t k = k0; k < k0 + 8; ++k) values[k] = SummedSpan(slot, sums, at[k], divisor);
     }
+    if constexpr (kWide)
+      for (uint32_t g = 0; g < groups; ++g)
+        if (read[g]) WideReads(sums, shapes[g], parts[g]);
     for (uint32_t g = 0; g < groups; ++g)
       if (read[g]) EightMeans<kWide, kSingle>(parts[g], inverse, single, values + i + 8 * g);
     i += 8 * groups;
