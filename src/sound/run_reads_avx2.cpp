@@ -185,6 +185,7 @@ struct EightShapes {
   alignas(32) int32_t first[8];
   alignas(32) int32_t last[8];
   __m256 first_weight, last_weight;
+  bool shared;  // each span but the eighth ends in the frame the next one starts in
 };
 
 // The shapes of eight spans at a step of at least 1, or false when any of
@@ -199,6 +200,9 @@ CHIPTAPE_AVX2 inline bool WideShapes(const WaveSlot& slot, __m256 step, const fl
   if (!AllLanes(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(slot.loop_end)), last))) return false;
   _mm256_store_si256(reinterpret_cast<__m256i*>(shapes.first), first);
   _mm256_store_si256(reinterpret_cast<__m256i*>(shapes.last), last);
+  const __m256i next_first = _mm256_permutevar8x32_epi32(first, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+  shapes.shared = AllLanes(_mm256_or_si256(_mm256_cmpeq_epi32(last, next_first),
+                                           _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1)));
   shapes.first_weight = w;
   shapes.last_weight = _mm256_sub_ps(remaining, _mm256_cvtepi32_ps(whole));
   return true;
@@ -218,10 +222,8 @@ CHIPTAPE_AVX2 inline void WideReads(const SpanSums& sums, const EightShapes& sha
   const __m256i f0i = EntryPairs(entries, first, 0, 1, 4, 5);
   const __m256i f1i = EntryPairs(entries, first, 2, 3, 6, 7);
   const __m256 f0 = _mm256_castsi256_ps(f0i), f1 = _mm256_castsi256_ps(f1i);
-  bool shared = true;
-  for (int k = 0; k < 7; ++k) shared = shared && last[k] == first[k + 1];
   __m256 l0, l1;
-  if (shared) {
+  if (shapes.shared) {
     const __m256i eighth =
         _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + last[7])));
     // (1, 2, 5, 6) and (3, 4, 7, eighth).
