@@ -188,16 +188,23 @@ struct EightShapes {
   bool shared;  // each span but the eighth ends in the frame the next one starts in
 };
 
-// The shapes of eight spans at a step of at least 1, or false when any of
-// them needs the fold.
-CHIPTAPE_AVX2 inline bool WideShapes(const WaveSlot& slot, __m256 step, const float* at, EightShapes& shapes) {
+// The shapes of eight spans at a step of at least 1. Returns the lanes whose
+// spans need the fold (bit k for span k): their frames are taken as frame 0
+// here, and their means worked out the whole way of SummedSpan afterwards.
+CHIPTAPE_AVX2 inline uint32_t WideShapes(const WaveSlot& slot, __m256 step, const float* at,
+                                         EightShapes& shapes) {
   const __m256 p = _mm256_loadu_ps(at);
-  const __m256i first = _mm256_cvttps_epi32(p);
+  __m256i first = _mm256_cvttps_epi32(p);
   const __m256 w = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_sub_ps(p, _mm256_cvtepi32_ps(first)));
   const __m256 remaining = _mm256_sub_ps(step, w);
   const __m256i whole = _mm256_cvttps_epi32(remaining);
-  const __m256i last = _mm256_add_epi32(_mm256_add_epi32(first, whole), _mm256_set1_epi32(1));
-  if (!AllLanes(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(slot.loop_end)), last))) return false;
+  __m256i last = _mm256_add_epi32(_mm256_add_epi32(first, whole), _mm256_set1_epi32(1));
+  const __m256i folds = _mm256_cmpgt_epi32(last, _mm256_set1_epi32(static_cast<int32_t>(slot.loop_end) - 1));
+  const uint32_t fold_lanes = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(folds)));
+  if (fold_lanes != 0) {
+    first = _mm256_andnot_si256(folds, first);
+    last = _mm256_andnot_si256(folds, last);
+  }
   _mm256_store_si256(reinterpret_cast<__m256i*>(shapes.first), first);
   _mm256_store_si256(reinterpret_cast<__m256i*>(shapes.last), last);
   const __m256i next_first = _mm256_permutevar8x32_epi32(first, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
@@ -205,7 +212,7 @@ CHIPTAPE_AVX2 inline bool WideShapes(const WaveSlot& slot, __m256 step, const fl
                                            _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1)));
   shapes.first_weight = w;
   shapes.last_weight = _mm256_sub_ps(remaining, _mm256_cvtepi32_ps(whole));
-  return true;
+  return fold_lanes;
 }
 
 // What eight spans of WideShapes read: the entries (value, before) of the
@@ -311,24 +318,28 @@ CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanD
       step, _mm256_set1_ps(static_cast<float>(static_cast<float>(divisor.inverse) * kLowInverse))};
   EightParts parts[kGroupsPerPass];
   EightShapes shapes[kGroupsPerPass];
-  bool read[kGroupsPerPass];
+  // Per group: the lanes worked out the whole way of SummedSpan instead
+  // (0xFF: the whole group).
+  uint32_t by_span[kGroupsPerPass];
   uint32_t i = 0;
   while (i + 8 <= count) {
     const uint32_t groups = std::min((count - i) / 8, kGroupsPerPass);
     for (uint32_t g = 0; g < groups; ++g) {
-      const uint32_t k0 = i + 8 * g;
       if constexpr (kWide)
-        read[g] = WideShapes(slot, step, at + k0, shapes[g]);
+        by_span[g] = WideShapes(slot, step, at + i + 8 * g, shapes[g]);
       else
-        read[g] = NarrowSpans(slot, step, at + k0, parts[g]);
-      if (!read[g])
-        for (uint32_t k = k0; k < k0 + 8; ++k) values[k] = SummedSpan(slot, sums, at[k], divisor);
+        by_span[g] = NarrowSpans(slot, step, at + i + 8 * g, parts[g]) ? 0 : 0xFF;
     }
     if constexpr (kWide)
-      for (uint32_t g = 0; g < groups; ++g)
-        if (read[g]) WideReads(sums, shapes[g], parts[g]);
-    for (uint32_t g = 0; g < groups; ++g)
-      if (read[g]) EightMeans<kWide, kSingle>(parts[g], inverse, single, values + i + 8 * g);
+      for (uint32_t g = 0; g < groups; ++g) WideReads(sums, shapes[g], parts[g]);
+    for (uint32_t g = 0; g < groups; ++g) {
+      int32_t* group_values = values + i + 8 * g;
+      if (by_span[g] != 0xFF) EightMeans<kWide, kSingle>(parts[g], inverse, single, group_values);
+      for (uint32_t lanes = by_span[g]; lanes != 0; lanes &= lanes - 1) {
+        const uint32_t k = static_cast<uint32_t>(__builtin_ctz(lanes));
+        group_values[k] = SummedSpan(slot, sums, at[i + 8 * g + k], divisor);
+      }
+    }
     i += 8 * groups;
   }
   for (; i < count; ++i) values[i] = SummedSpan(slot, sums, at[i], divisor);
