@@ -2,6 +2,7 @@
 // one step: NearestValues equals NearestValue (resampling.h) at each position,
 // AveragedValues equals AverageSpan, ScaleValues equals ScaledByVolume; proved
 // on every vector path by SoundResamplingTest.RunsAgreeWithTheFrameByFrameWalk,
+// SoundResamplingTest.ProductsNextToWholeNumbersTruncateAsTheWalk,
 // SoundRenderTest.RunsAndSingleFramesMatchTheReference and
 // SoundVoicesTest.ScalingMatchesDoublePrecisionForEveryValueAndVolume.
 #pragma once

@@ -1,6 +1,9 @@
 // AVX2 forms of a run's reads and scaling (run_reads.h says which rule each
-// equals and which tests prove it): eight positions at a time, the stored
-// frames taken with gathers, the arithmetic the same operations lane by lane.
+// equals and which tests prove it): eight positions at a time. The averaged
+// reads go in passes over a stretch of spans (their shapes, what they read,
+// their means), the means in single precision where the step keeps every sum
+// below 2^24, with each truncation decided exactly, and in double precision,
+// the same operations as SummedSpan lane by lane, elsewhere.
 #include "sound/run_reads.h"
 
 #include <algorithm>
