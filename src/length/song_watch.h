@@ -11,7 +11,7 @@
 #include "playback/player_loop.h"
 
 // The fade after a song's own length when nothing else is asked for.
-constexpr uint64_t kSongFadeFrames = 5 * kSearchFramesPerSecond;
+constexpr uint64_t kSongFadeFrames = 5 * kOutputRate;
 
 // A length a tune gives in milliseconds, in frames to the nearest (0 for
 // one of 0 or less).

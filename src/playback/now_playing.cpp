@@ -9,6 +9,7 @@
 #include "nsf/nsf_image.h"
 #include "nsf/nsf_text.h"
 #include "playback/player_loop.h"
+#include "sound/output_ring.h"
 #include "sound/sound_registers.h"
 
 namespace {
@@ -55,7 +56,7 @@ std::string SongLine(const NowPlaying& now) {
 }
 
 std::string PlayTime(uint64_t frames) {
-  const uint64_t seconds = frames / 44100;
+  const uint64_t seconds = frames / kOutputRate;
   char text[32];
   std::snprintf(text, sizeof text, "%llu:%02u", static_cast<unsigned long long>(seconds / 60),
                 static_cast<unsigned>(seconds % 60));

@@ -161,7 +161,7 @@ void ResetPlayer() { Player = PlayerState{}; }
 void SetPlayPeriod(const PlayPeriod& period) { Player.play_period = period; }
 
 PlayPeriod PlayPeriodOfMicroseconds(uint32_t microseconds) {
-  PlayPeriod p{uint64_t{microseconds} * kOutputFramesPerSecond, 1000000};
+  PlayPeriod p{uint64_t{microseconds} * kOutputRate, 1000000};
   const uint64_t g = std::gcd(p.num, p.den);
   if (g > 1) {
     p.num /= g;

@@ -11,6 +11,7 @@
 
 #include "render/set_plot.h"
 #include "sound/mixer.h"
+#include "sound/output_ring.h"
 
 namespace {
 
@@ -380,7 +381,7 @@ std::string RenderUsage(const char* program) {
          "  or:  " + p + " --check [--plot FILE] CONFIG\n"
          "Render a song of TUNE (an NSF, NSF2 or NSFe file, or an M3U playlist of\n"
          "them), played through the instruments that CONFIG names, to a WAV file\n"
-         "(44100 Hz, 16-bit stereo). With a playlist (an M3U, or an NSFe's own) songs\n"
+         "(" + std::to_string(kOutputRate) + " Hz, 16-bit stereo). With a playlist (an M3U, or an NSFe's own) songs\n"
          "are counted by its entries.\n"
          "\n"
          "  -o, --output FILE   the file; '-' for standard output\n"

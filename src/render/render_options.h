@@ -12,7 +12,6 @@
 
 #include "playback/player_key.h"
 
-constexpr uint32_t kOutputRate = 44100;
 // Lengths found by the search, and the fade after a length the file or the
 // search gives: as the player has them.
 constexpr uint32_t kDefaultLoops = LengthRules{}.loops;

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The machine's output rate, in stereo frames a second: what the voices are
+// stepped for, the ring holds, the device plays and every file is written at.
+constexpr uint32_t kOutputRate = 44100;
+
 constexpr uint32_t kRingFrames = 4096;
 constexpr uint32_t kBlockFrames = 512;
 constexpr uint32_t kRingBlocks = kRingFrames / kBlockFrames;
@@ -35,6 +39,9 @@ inline const StereoFrame* RingFramesFrom(uint32_t index) { return OutputRing.fra
 // main thread has published it, and the main thread renders block n + 8 only
 // once the callback has finished block n, so neither ever touches a block the
 // other is using, and every block consumed is made up however late.
+
+// The bytes of one frame as the callback hands it to the device.
+constexpr uint32_t kDeviceFrameBytes = 4;
 
 // SDL's fill callback, for any len: the ring's frames as unsigned 16-bit
 // little-endian stereo, whole published blocks in order across calls. Where
