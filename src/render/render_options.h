@@ -75,7 +75,7 @@ struct ParseResult {
 // args are the command-line words after the program name.
 ParseResult ParseRenderOptions(const std::vector<std::string>& args);
 
-// The --help text.
+// The --help text, with program as the name it was run by (render_usage.cpp).
 std::string RenderUsage(const char* program);
 
 // Seconds as given on the command line, to whole frames (nearest).
