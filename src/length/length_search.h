@@ -76,6 +76,9 @@ class LengthSearch {
   // then runs the machine ahead kSilenceConfirmFrames without the voices,
   // puts it back, and says whether every voice stayed silent.
   bool wants_lookahead() const;
+  // The lookahead's answer: a silence that stays ends the song; one that
+  // does not is not looked ahead at again until a voice has sounded and the
+  // voices fall silent anew.
   void ResolveSilence(bool stays_silent);
 
  private:
