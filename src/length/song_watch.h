@@ -38,7 +38,6 @@ class SongWatch {
   // Where the song ends, once known. A loop found only once its N passes
   // are over ends after the pass under way.
   const std::optional<SongEnd>& end() const { return end_; }
-  const LengthSearch& search() const { return search_; }
 
  private:
   void Observe(uint64_t song_frame);
