@@ -26,8 +26,9 @@ constexpr uint64_t kSilenceConfirmFrames = 8 * kOutputRate;
 constexpr uint64_t kSilenceIgnoredStart = kOutputRate;
 // How long the mix's echo can still sound once every voice is silent: each
 // pass through the echo line returns 45 % of what went in, so a full-scale
-// frame dies out within 13 passes (EchoTail test in length_search_test
-// proves the mix is silent after it).
+// frame dies out within 13 passes
+// (LengthSearchMachine.EchoTailDiesOutWithinItsBound proves the mix is
+// silent after it).
 constexpr uint64_t kEchoTailFrames = 13 * kEchoLength;
 
 struct LengthRules {

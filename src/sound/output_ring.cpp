@@ -63,7 +63,8 @@ void PutFrames(uint8_t* out, const StereoFrame* frames, uint32_t count) {
 
 // Nothing else runs during a call, so each voice can render its share of a
 // run of frames in one go before the run is mixed; the frames are the same
-// as from one MixFrame after another. A voice that is not heard in a run
+// as from one MixFrame after another
+// (SoundRenderTest.RunsAndSingleFramesMatchTheReference). A voice that is not heard in a run
 // hands on nothing, and the mix and the peaks leave it out. Runs stop at
 // block ends, so each run's peaks belong to one block.
 void RenderFrames(uint32_t count) {
