@@ -65,11 +65,15 @@ uint64_t RingUnderruns();
 // published, none played, no underruns). Only while no callback runs.
 void StartRingHandOff();
 
+// The voices, listed wherever they are in the order pulse 1, pulse 2,
+// triangle, noise.
+constexpr int kVoiceCount = 4;
+
 // The largest magnitude of each voice's values (before the mix) among the
-// frames of one ring block, in the order pulse 1, pulse 2, triangle, noise.
-// Kept by RenderFrames; the block being rendered holds the frames so far.
+// frames of one ring block. Kept by RenderFrames; the block being rendered
+// holds the frames so far.
 struct VoicePeaks {
-  uint16_t peak[4];
+  uint16_t peak[kVoiceCount];
 };
 const VoicePeaks& RingBlockPeaks(uint32_t ring_block);
 
