@@ -5,30 +5,21 @@
 # Usage: bench/render_all_bench.sh RENDER
 #   The tune is the end-to-end tests' tone tune with a song count of 16 (the
 #   song number changes nothing it plays, so every song costs the same).
-set -euo pipefail
-render=$(realpath "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$here/../tests/e2e/render_lib.sh"
+source "$(dirname "$0")/bench_lib.sh"
 make_tone_tune "$work/tone.nsf"
 make_instruments "$work"
 # The same bytes with 16 songs: byte 6 of the header is the song count.
 { head -c 6 "$work/tone.nsf"; printf '\x10'; tail -c +8 "$work/tone.nsf"; } >"$work/sixteen.nsf"
 seconds=30
 runs=5
-median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 measure() {
-  local jobs=$1 times=() rss=() start end
+  local jobs=$1 times=() rss=() us kb
   for _ in $(seq "$runs"); do
     rm -rf "$work/out" && mkdir "$work/out"
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/rss" "$render" -q --all -j "$jobs" -l "$seconds" -o "$work/out/song.wav" \
-      "$work/sixteen.nsf" "$work/tone.cfg"
-    end=$(date +%s%N)
-    times+=($(( (end - start) / 1000 )))
-    rss+=("$(tail -n1 "$work/rss")")
+    read -r us kb < <(timed "$render" -q --all -j "$jobs" -l "$seconds" -o "$work/out/song.wav" \
+      "$work/sixteen.nsf" "$work/tone.cfg")
+    times+=("$us")
+    rss+=("$kb")
   done
   [ "$(ls "$work/out" | wc -l)" = 16 ] || fail "-j $jobs wrote $(ls "$work/out" | wc -l) files"
   check_wav "$work/out/song-16.wav" $((seconds * 44100))

@@ -72,7 +72,7 @@ bool StartFourVoices(benchmark::State& state) {
 void Report(benchmark::State& state) {
   const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
   state.SetItemsProcessed(static_cast<int64_t>(frames));
-  state.counters["realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+  state.counters["realtime"] = benchmark::Counter(frames / kOutputRate, benchmark::Counter::kIsRate);
   state.counters["step"] = SoundRegisters.pulse1.step;
 }
 

@@ -5,13 +5,7 @@
 #   Without NSF and CONFIG it renders the tone tune of the end-to-end tests
 #   (all four voices on, the play routine writing every call) through a
 #   sawtooth sample made with sox. Prints the median of 11 runs.
-set -euo pipefail
-render=$(realpath "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$here/../tests/e2e/render_lib.sh"
+source "$(dirname "$0")/bench_lib.sh"
 if [ $# -ge 3 ]; then
   nsf=$(realpath "$2") config=$(realpath "$3")
 else
@@ -24,14 +18,11 @@ runs=11
 times=()
 rss=()
 for _ in $(seq "$runs"); do
-  start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$work/rss" "$render" -q -l "$seconds" -o "$work/out.wav" "$nsf" "$config"
-  end=$(date +%s%N)
-  times+=($(( (end - start) / 1000 )))
-  rss+=("$(tail -n1 "$work/rss")")
+  read -r us kb < <(timed "$render" -q -l "$seconds" -o "$work/out.wav" "$nsf" "$config")
+  times+=("$us")
+  rss+=("$kb")
 done
 check_wav "$work/out.wav" $((seconds * 44100))
-median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 us=$(median "${times[@]}")
 kb=$(median "${rss[@]}")
 echo "cores:           $(nproc)"

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,23 +17,11 @@
 #include "wav_builder.h"
 
 using wav::Bytes;
+using wav::fetched;
+using wav::FetchFromTable;
+using wav::files;
 
 namespace {
-
-// WAV files the loader can fetch by name, and the names it asked for.
-std::map<std::string, Bytes> files;
-std::vector<std::string> fetched;
-
-bool FetchFromTable(const std::string& path, Bytes& bytes, std::string& error) {
-  fetched.push_back(path);
-  auto it = files.find(path);
-  if (it == files.end()) {
-    error = "No such file or directory";
-    return false;
-  }
-  bytes = it->second;
-  return true;
-}
 
 // A 16-bit mono file of n frames whose samples count up from 1.
 Bytes Tone(size_t n) {

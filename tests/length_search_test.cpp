@@ -25,7 +25,7 @@ namespace {
 
 const std::string kDemoDir = CHIPTAPE_DEMO_DIR;
 const std::string kConfig = kDemoDir + "/instruments.cfg";
-constexpr uint64_t kSecond = kSearchFramesPerSecond;
+constexpr uint64_t kSecond = kOutputRate;
 
 void LoadTune(const std::string& path) {
   std::vector<uint8_t> bytes;

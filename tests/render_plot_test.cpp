@@ -85,17 +85,7 @@ bool ParseXml(const std::string& doc, std::vector<Element>& elements, std::strin
   return true;
 }
 
-std::map<std::string, wav::Bytes> files;
-
-bool Fetch(const std::string& path, wav::Bytes& bytes, std::string& error) {
-  auto it = files.find(path);
-  if (it == files.end()) {
-    error = "No such file or directory";
-    return false;
-  }
-  bytes = it->second;
-  return true;
-}
+using wav::files;
 
 wav::Bytes Tone(size_t frames) {
   wav::Bytes data;
@@ -118,7 +108,7 @@ class RenderPlotTest : public ::testing::Test {
         "wave 5 { file: bad\x01name.wav freq_modifier: 1.5 }\n"
         "mapping { Square0: 0 Square1: 0 Square2: 2 Square3: 2 Triangle: 3 Noise: 5 NoiseRandom: 7 }\n";
     LoadInstrumentConfigBytes(reinterpret_cast<const uint8_t*>(config.data()), config.size(), "set.cfg",
-                              "", nullptr, Fetch);
+                              "", nullptr, wav::FetchFromTable);
     plot = LayOutSetPlot("set.cfg");
     std::string error;
     ASSERT_TRUE(ParseXml(FormatSetPlotSvg(plot), elements, error)) << error;

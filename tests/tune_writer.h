@@ -9,22 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "byte_writer.h"
+
 namespace tunew {
 
-using Bytes = std::vector<uint8_t>;
+using bytew::Bytes;
+using bytew::Put16;
+using bytew::Put32;
+using bytew::operator+;
 
-inline void Put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-inline Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A chunk: its length (declared_length when given), the id, the data.

@@ -1,32 +1,27 @@
 // Builds WAV files in memory for the instrument bank's tests: RIFF chunks,
 // format records and sample data, each piece on its own so a test can lay
-// them out wrongly on purpose.
+// them out wrongly on purpose; and a table of such files by name for the
+// configuration loader to fetch.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "byte_writer.h"
+
 namespace wav {
 
-using Bytes = std::vector<uint8_t>;
+using bytew::Bytes;
+using bytew::Put16;
+using bytew::Put32;
+using bytew::operator+;
 
-inline void Put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
 // Byte by byte: g++ 12 warns falsely about a range insert into an empty vector.
 inline void PutId(Bytes& b, const char* id) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
-}
-inline Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // A chunk with its size field (declared_size when given) and the pad byte
@@ -92,6 +87,24 @@ inline Bytes SamplesWide(int width, std::initializer_list<int64_t> values) {
 // The plain layout: "fmt " then "data".
 inline Bytes Simple(uint16_t channels, uint16_t bits, const Bytes& data) {
   return Riff(Chunk("fmt ", Format(channels, bits)) + Chunk("data", data));
+}
+
+// WAV files the configuration loader can fetch by name, and the names it
+// asked for, in order.
+inline std::map<std::string, Bytes> files;
+inline std::vector<std::string> fetched;
+
+// A WaveFileFetcher over files: "No such file or directory" for a name it
+// does not hold.
+inline bool FetchFromTable(const std::string& path, Bytes& bytes, std::string& error) {
+  fetched.push_back(path);
+  auto it = files.find(path);
+  if (it == files.end()) {
+    error = "No such file or directory";
+    return false;
+  }
+  bytes = it->second;
+  return true;
 }
 
 }  // namespace wav

@@ -1,16 +1,15 @@
-// The instrument configuration loader: one pass over the file's bytes through
-// a 14-state machine, filling the wave bank and the channel map, with a line
-// for each thing in the file that it cannot use as written.
+// The instrument configuration loader's pass: one pass over the file's bytes
+// through a 14-state machine that finds the blocks and their entries (whose
+// effects are in config_entries.cpp), with a line for each thing in the file
+// that it cannot use as written.
 #include "instruments/instrument_config.h"
 
-#include <cmath>
 #include <cstring>
-#include <iterator>
 
 #include "common/read_file.h"
+#include "instruments/config_entries.h"
 #include "instruments/config_numbers.h"
 #include "instruments/wav_reader.h"
-#include "instruments/wave_bank.h"
 
 namespace {
 
@@ -36,23 +35,6 @@ enum class State {
   kMappingValue,
 };
 
-enum class WaveKey { kFile, kLoopSample, kSampleStart, kLoopStart, kLoopEnd, kFreqModifier };
-// In WaveKey order; the key itself is the word with a colon after it.
-constexpr const char* kWaveKeyWords[] = {"file",       "loopsample", "sample_start",
-                                         "loop_start", "loop_end",   "freq_modifier"};
-constexpr int kWaveKeys = static_cast<int>(WaveKey::kFreqModifier) + 1;
-static_assert(std::size(kWaveKeyWords) == kWaveKeys);
-
-const char* WordOf(WaveKey key) { return kWaveKeyWords[static_cast<int>(key)]; }
-
-// Whether token is word with a colon written directly after it, the form of
-// every key in a block.
-bool IsKey(const char* token, const char* word) {
-  const size_t length = std::strlen(word);
-  return std::strncmp(token, word, length) == 0 && token[length] == ':' &&
-         token[length + 1] == '\0';
-}
-
 bool IsWhiteSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Bytes from 0x80 on count as graphic so that UTF-8 file names work.
 bool StartsToken(uint8_t c) { return (c >= 0x21 && c <= 0x7E) || c >= 0x80; }
@@ -71,20 +53,11 @@ bool FetchFromDisk(const std::string& path, std::vector<uint8_t>& bytes, std::st
   return ReadFileBytes(path.c_str(), kMaxWaveFileBytes, bytes, error);
 }
 
-// Settings that carry over from one wave block to the next.
-struct BlockSettings {
-  std::string file;
-  float sample_start = 0.0f;
-  float loop_start = 0.5f;
-  float loop_end = 1.0f;
-  float freq_modifier = 1.0f;
-};
-
 class ConfigPass {
  public:
   ConfigPass(const std::string& config_name, const std::string& folder,
              std::vector<std::string>* diagnostics, WaveFileFetcher fetch)
-      : config_name_(config_name), folder_(folder), diagnostics_(diagnostics), fetch_(fetch) {}
+      : notes_(config_name, diagnostics), waves_(folder, fetch, notes_) {}
 
   void Run(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
@@ -165,8 +138,8 @@ class ConfigPass {
     }
     token_[token_length_++] = static_cast<char>(c);
     if (token_length_ == kTokenLimit) {
-      Say("line " + std::to_string(token_line_) + ": a word of " + std::to_string(kTokenLimit) +
-          " characters or more; the rest of the file is ignored");
+      notes_.Say(token_line_, "a word of " + std::to_string(kTokenLimit) +
+                                  " characters or more; the rest of the file is ignored");
       return false;
     }
     return true;
@@ -187,14 +160,14 @@ class ConfigPass {
         EndWaveKey(token);
         return;
       case State::kWaveValue:
-        StoreWaveValue(token);
+        waves_.Store(wave_key_, token, token_line_);
         state_ = State::kAwaitWaveKey;
         return;
       case State::kMappingKey:
         EndMappingKey(token);
         return;
       case State::kMappingValue:
-        StoreMappingValue(token);
+        StoreMappingValue(mapping_entry_, token, token_line_, notes_);
         state_ = State::kAwaitMappingKey;
         return;
       case State::kOutside:
@@ -212,16 +185,11 @@ class ConfigPass {
   void EndOutsideWord(const char* token) {
     const bool wave = std::strcmp(token, "wave") == 0;
     if (!wave && std::strcmp(token, "mapping") != 0) {
-      if (skipped_words_ == 0) {
-        first_skipped_ = token;
-        first_skipped_line_ = token_line_;
-      }
-      ++skipped_words_;
-      last_skipped_line_ = token_line_;
+      notes_.SkipWord(token, token_line_);
       state_ = State::kOutside;
       return;
     }
-    SaySkippedWords();
+    notes_.SaySkippedWords();
     item_ = token;
     item_line_ = token_line_;
     brace_note_.clear();
@@ -238,8 +206,9 @@ class ConfigPass {
     } else if (std::strchr(token, '{') != nullptr) {
       brace_note_ = "a \"{\" needs white space before it";
     } else if (!IsWholeNumber(token)) {
-      Say(Where() + "wave number \"" + token + "\" is not a whole number; the block loads into slot " +
-          std::to_string(wave_number_ & 7));
+      notes_.Say(token_line_, std::string("wave number \"") + token +
+                                  "\" is not a whole number; the block loads into slot " +
+                                  std::to_string(wave_number_ & 7));
     }
     state_ = State::kAwaitWaveBrace;
   }
@@ -248,43 +217,44 @@ class ConfigPass {
   void OpenBlock() {
     const bool wave = state_ == State::kAwaitWaveBrace;
     if (brace_skipped_ || !brace_note_.empty()) {
-      Say(BraceProblem() + "everything up to the \"{\" on line " + std::to_string(line_) +
-          " is skipped, and the entries after it go to " +
-          (wave ? "slot " + std::to_string(wave_number_ & 7) : std::string("the mapping")));
+      const std::string target = wave ? "slot " + std::to_string(wave_number_ & 7) : "the mapping";
+      notes_.Say(item_line_, BraceProblem() + "everything up to the \"{\" on line " + std::to_string(line_) +
+                                 " is skipped, and the entries after it go to " + target);
     }
     ++blocks_opened_;
     block_line_ = line_;
-    file_line_ = 0;
+    if (wave) waves_.Open();
     state_ = wave ? State::kAwaitWaveKey : State::kAwaitMappingKey;
   }
 
-  // The start of a line about a wave number or "mapping" that no "{" follows
-  // as it should.
+  // The start of a line (about item_line_) on a wave number or "mapping" that
+  // no "{" follows as it should.
   std::string BraceProblem() const {
-    return Where(item_line_) + "\"" + item_ + "\"" +
+    return "\"" + item_ + "\"" +
            (brace_note_.empty() ? " is not followed by \"{\"; " : ": " + brace_note_ + "; ");
   }
 
   void SayWhatTheEndLeavesOpen() {
-    SaySkippedWords();
+    notes_.SaySkippedWords();
     switch (state_) {
       case State::kAwaitWaveNumber:
-        Say(Where(item_line_) + "\"wave\" is not followed by a number and a \"{\" before the end of the file");
+        notes_.Say(item_line_, "\"wave\" is not followed by a number and a \"{\" before the end of the file");
         break;
       case State::kAwaitWaveBrace:
       case State::kAwaitMappingBrace:
-        Say(BraceProblem() + (brace_skipped_ || !brace_note_.empty() ? "the rest of the file is skipped"
-                                                                    : "the file ends there"));
+        notes_.Say(item_line_, BraceProblem() + (brace_skipped_ || !brace_note_.empty()
+                                                     ? "the rest of the file is skipped"
+                                                     : "the file ends there"));
         break;
       case State::kAwaitWaveKey:
       case State::kAwaitWaveValue:
-        Say(Where(block_line_) + "missing \"}\": the wave block for slot " +
-            std::to_string(wave_number_ & 7) + " runs to the end of the file and is not loaded");
+        notes_.Say(block_line_, "missing \"}\": the wave block for slot " + std::to_string(wave_number_ & 7) +
+                                    " runs to the end of the file and is not loaded");
         break;
       case State::kAwaitMappingKey:
       case State::kAwaitMappingValue:
-        Say(Where(block_line_) +
-            "missing \"}\": the mapping block runs to the end of the file; its entries are taken");
+        notes_.Say(block_line_,
+                   "missing \"}\": the mapping block runs to the end of the file; its entries are taken");
         break;
       case State::kOutside:
       case State::kOutsideWord:
@@ -296,173 +266,44 @@ class ConfigPass {
         break;  // the last token has been ended: only kOutside is left of these
     }
     if (blocks_opened_ == 0) {
-      Say(Where(1) + "no \"wave\" or \"mapping\" block in the file; nothing is loaded");
+      notes_.Say(1, "no \"wave\" or \"mapping\" block in the file; nothing is loaded");
     }
   }
 
-  // One line for a run of top-level words, which are ignored.
-  void SaySkippedWords() {
-    if (skipped_words_ == 0) return;
-    std::string text = Where(first_skipped_line_) + "skipped \"" + first_skipped_ + "\"";
-    if (skipped_words_ > 1) {
-      text += " and " + std::to_string(skipped_words_ - 1) + " more word" +
-              (skipped_words_ > 2 ? "s" : "") + " up to line " + std::to_string(last_skipped_line_);
-    }
-    text += " outside any block: only \"wave\" and \"mapping\" start one";
-    if (first_skipped_.size() > 1 && first_skipped_.back() == '{') {
-      text += " (a \"{\" needs white space before it)";
-    }
-    skipped_words_ = 0;
-    Emit(text);
-  }
-
-  // A word that is not a key is skipped alone: the next token is a key again.
+  // In a block, "}" closes it, and a word that is not one of its keys is
+  // skipped alone: the next token is a key again.
   void EndWaveKey(const char* token) {
     if (std::strcmp(token, "}") == 0) {
-      CloseWaveBlock();
+      waves_.Close(wave_number_, token_line_);
       state_ = State::kOutside;
-      return;
+    } else if (const std::optional<WaveKey> key = WaveKeyNamed(token)) {
+      wave_key_ = *key;
+      state_ = State::kAwaitWaveValue;
+    } else {
+      SaySkipped("wave");
+      state_ = State::kAwaitWaveKey;
     }
-    for (int k = 0; k < kWaveKeys; ++k) {
-      if (IsKey(token, kWaveKeyWords[k])) {
-        wave_key_ = static_cast<WaveKey>(k);
-        state_ = State::kAwaitWaveValue;
-        return;
-      }
-    }
-    SaySkipped("wave");
-    state_ = State::kAwaitWaveKey;
   }
 
   void EndMappingKey(const char* token) {
     if (std::strcmp(token, "}") == 0) {
       state_ = State::kOutside;
-      return;
-    }
-    for (int entry = 0; entry < kChannelMapEntries; ++entry) {
-      if (IsKey(token, kChannelMapEntryNames[entry])) {
-        mapping_entry_ = static_cast<ChannelMapEntry>(entry);
-        state_ = State::kAwaitMappingValue;
-        return;
-      }
-    }
-    SaySkipped("mapping");
-    state_ = State::kAwaitMappingKey;
-  }
-
-  void StoreMappingValue(const char* token) {
-    const ConfigInteger value = ReadConfigInteger(token);
-    if (value.fits && value.value >= 0 && value.value < kWaveSlots) {
-      ChannelMap[mapping_entry_] = value.value;
+    } else if (const std::optional<ChannelMapEntry> entry = MappingKeyNamed(token)) {
+      mapping_entry_ = *entry;
+      state_ = State::kAwaitMappingValue;
     } else {
-      Say(Where() + kChannelMapEntryNames[mapping_entry_] + ": " + token +
-          " is not a slot 0-7; the entry keeps " + std::to_string(ChannelMap[mapping_entry_]));
+      SaySkipped("mapping");
+      state_ = State::kAwaitMappingKey;
     }
   }
-
-  void StoreWaveValue(const char* token) {
-    switch (wave_key_) {
-      case WaveKey::kFile:
-        settings_.file = token;
-        file_line_ = token_line_;
-        break;
-      case WaveKey::kLoopSample: break;  // every slot loops whatever it says
-      case WaveKey::kSampleStart: settings_.sample_start = Fraction(wave_key_, token); break;
-      case WaveKey::kLoopStart: settings_.loop_start = Fraction(wave_key_, token); break;
-      case WaveKey::kLoopEnd: settings_.loop_end = Fraction(wave_key_, token); break;
-      case WaveKey::kFreqModifier: {
-        const float value = ReadConfigReal(token);
-        if (!(value > 0.0f) || !std::isfinite(value)) {
-          Say(Where() + WordOf(wave_key_) + ": " + token +
-              " is not a positive number; a slot given it stays silent");
-        }
-        settings_.freq_modifier = value;
-        break;
-      }
-    }
-  }
-
-  // Fractions are clamped to 0..1 so that every point lies inside the sound.
-  float Fraction(WaveKey key, const char* token) {
-    const float value = ReadConfigReal(token);
-    if (value >= 0.0f && value <= 1.0f) return value;
-    const float clamped = value > 1.0f ? 1.0f : 0.0f;  // NaN cannot occur, but would give 0
-    Say(Where() + WordOf(key) + ": " + token + " is outside 0..1; " + (clamped > 0.0f ? "1" : "0") +
-        " is used");
-    return clamped;
-  }
-
-  void CloseWaveBlock() {
-    // The low three bits: the same as reducing the 8-bit number by 8 until it
-    // is at most 7.
-    const int slot = wave_number_ & 7;
-    uint32_t frame_count = 0;
-    if (settings_.file.empty()) {
-      Say(Where() + "the wave block for slot " + std::to_string(slot) + " names no file");
-    } else {
-      ReadWave(slot, frame_count);
-    }
-    WaveSlot& target = WaveBank[slot];
-    target.sample_start = FramePoint(frame_count, settings_.sample_start);
-    target.loop_start = FramePoint(frame_count, settings_.loop_start);
-    target.loop_end = FramePoint(frame_count, settings_.loop_end);
-    target.freq_modifier = settings_.freq_modifier;
-  }
-
-  void ReadWave(int slot, uint32_t& frame_count) {
-    const std::string& name = settings_.file;
-    // The line of this block's "file:", or of its "}" when it inherits the name.
-    const std::string where = Where(file_line_ != 0 ? file_line_ : token_line_);
-    std::vector<uint8_t> bytes;
-    std::string error;
-    std::string opened = name;
-    // A relative name is the set's own file first, so that a file of the same
-    // name in the working directory (a render's output, say) cannot take its
-    // place; the working directory comes second.
-    if (name[0] != '/' && !folder_.empty()) {
-      opened = folder_ + (folder_.back() == '/' ? "" : "/") + name;
-      if (!fetch_(opened, bytes, error)) {
-        std::string ignored;
-        if (!fetch_(name, bytes, ignored)) {
-          Say(where + "cannot open " + opened + ": " + error + " (nor " + name +
-              " from the working directory)");
-          return;
-        }
-        opened = name;
-      }
-    } else if (!fetch_(name, bytes, error)) {
-      Say(where + "cannot open " + name + ": " + error);
-      return;
-    }
-    const WaveStatus status = ReadWaveBytes(bytes.data(), bytes.size(), slot, frame_count);
-    if (status != WaveStatus::kRead) {
-      Say(where + "cannot use " + opened + ": " + WaveStatusText(status));
-      return;
-    }
-    WaveSlotFileName[slot] = opened;
-  }
-
-  std::string Where() const { return Where(token_line_); }
-  static std::string Where(size_t line) { return "line " + std::to_string(line) + ": "; }
 
   void SaySkipped(const char* block) {
-    Say(Where() + "skipped \"" + token_ + "\" in a " + block + " block: not one of its keys");
+    notes_.Say(token_line_,
+               std::string("skipped \"") + token_ + "\" in a " + block + " block: not one of its keys");
   }
 
-  // Words skipped before text are said first, so the lines keep the file's order.
-  void Say(const std::string& text) {
-    SaySkippedWords();
-    Emit(text);
-  }
-
-  void Emit(const std::string& text) {
-    if (diagnostics_ != nullptr) diagnostics_->push_back(config_name_ + ": " + text);
-  }
-
-  const std::string& config_name_;
-  const std::string& folder_;
-  std::vector<std::string>* diagnostics_;
-  WaveFileFetcher fetch_;
+  ConfigNotes notes_;
+  WaveBlocks waves_;
 
   State state_ = State::kOutside;
   char token_[kTokenLimit + 1] = {};
@@ -472,7 +313,6 @@ class ConfigPass {
   uint8_t wave_number_ = 0;
   WaveKey wave_key_ = WaveKey::kFile;
   ChannelMapEntry mapping_entry_ = Square0;
-  BlockSettings settings_;
 
   // For the diagnostics only: nothing here changes what is loaded.
   std::string item_;        // "mapping" or "wave N" as written, waiting for its "{"
@@ -481,11 +321,6 @@ class ConfigPass {
   bool brace_skipped_ = false;  // something other than white space came before the "{"
   size_t blocks_opened_ = 0;
   size_t block_line_ = 1;   // the "{" of the open block
-  size_t file_line_ = 0;    // this block's "file:" value; 0 before one
-  size_t skipped_words_ = 0;  // top-level words since the last item
-  std::string first_skipped_;
-  size_t first_skipped_line_ = 1;
-  size_t last_skipped_line_ = 1;
 };
 
 }  // namespace

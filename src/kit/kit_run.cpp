@@ -13,7 +13,7 @@
 #include "kit/soundfont.h"
 #include "sets/set_text.h"
 #include "sets/slot_maker.h"
-#include "sound/voices.h"
+#include "sound/output_ring.h"
 
 namespace {
 
@@ -125,8 +125,9 @@ void Report(std::FILE* out, const KitOptions& options, const std::vector<Made>& 
                    s.loop_end, s.loop_start, s.loop_end, FloatText(s.freq_modifier).c_str());
       continue;
     }
-    std::fprintf(out, "  pitch %.2f Hz (%s, %s), %u frames a cycle at 44100 Hz\n", s.recorded_hz,
-                 NoteName(s.recorded_hz).c_str(), s.pitch_given ? "given" : "found", s.cycle_frames);
+    std::fprintf(out, "  pitch %.2f Hz (%s, %s), %u frames a cycle at %u Hz\n", s.recorded_hz,
+                 NoteName(s.recorded_hz).c_str(), s.pitch_given ? "given" : "found", s.cycle_frames,
+                 kOutputRate);
     std::fprintf(out, "  %u frames, loop %u-%u (%u cycles), freq_modifier %s\n", s.loop_end,
                  s.loop_start, s.loop_end, (s.loop_end - s.loop_start) / s.cycle_frames,
                  FloatText(s.freq_modifier).c_str());
@@ -180,7 +181,7 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err) {
   for (const Made& m : made) {
     std::string error;
     const fs::path path = folder / m.file;
-    if (!WriteWav16(path, m.slot.samples, kVoiceFrameRate, error)) {
+    if (!WriteWav16(path, m.slot.samples, kOutputRate, error)) {
       std::fprintf(err, "%s: cannot write %s: %s\n", kProgram, path.c_str(), error.c_str());
       return kKitOutputFailed;
     }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "sound/output_ring.h"
+
 namespace {
 
 constexpr int kDrumChannel = 9;
@@ -35,7 +37,7 @@ bool RenderSoundfontNote(const std::string& path, int program, int note, bool dr
     error = "FluidSynth cannot start";
     return false;
   }
-  fluid_settings_setnum(settings.get(), "synth.sample-rate", kSoundfontRate);
+  fluid_settings_setnum(settings.get(), "synth.sample-rate", kOutputRate);
   fluid_settings_setint(settings.get(), "synth.reverb.active", 0);
   fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
@@ -57,14 +59,14 @@ bool RenderSoundfontNote(const std::string& path, int program, int note, bool dr
     return false;
   }
   fluid_synth_noteon(synth.get(), channel, note, kVelocity);
-  const int frames = static_cast<int>(kHeldSeconds * kSoundfontRate);
+  const int frames = static_cast<int>(kHeldSeconds * kOutputRate);
   std::vector<float> left(frames), right(frames);
   if (fluid_synth_write_float(synth.get(), frames, left.data(), 0, 1, right.data(), 0, 1) !=
       FLUID_OK) {
     error = "the note cannot be rendered" + (message.empty() ? "" : ": " + message);
     return false;
   }
-  recording.rate = kSoundfontRate;
+  recording.rate = kOutputRate;
   recording.sound.resize(frames);
   for (int i = 0; i < frames; ++i) recording.sound[i] = 0.5f * (left[i] + right[i]);
   return true;

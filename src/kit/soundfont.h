@@ -6,8 +6,8 @@
 
 #include "sets/slot_maker.h"
 
-// The rate the note is rendered at, and how long it is held.
-constexpr int kSoundfontRate = 44100;
+// How long the note is held. It is rendered at the output rate, so the slot
+// maker takes it without resampling.
 constexpr double kHeldSeconds = 1.5;
 
 // Renders note (0-127) of program (0-127) from the soundfont at path, at

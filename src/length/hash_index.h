@@ -8,6 +8,7 @@
 
 class HashIndex {
  public:
+  // The value key holds; none when key is not there.
   std::optional<uint32_t> Find(uint64_t key) const;
   // Sets key's value, adding the key when it is new.
   void Set(uint64_t key, uint32_t value);

@@ -10,30 +10,31 @@
 
 #include "length/hash_index.h"
 #include "length/state_hash.h"
-
-constexpr uint32_t kSearchFramesPerSecond = 44100;
+#include "sound/mixer.h"
+#include "sound/output_ring.h"
 
 // The rules' fixed spans, in output frames.
 // A loop in the writes must go on repeating for at least this long, so a
 // verse played twice inside a song is not taken for its loop.
-constexpr uint64_t kWriteLoopLeastRepeat = 20 * kSearchFramesPerSecond;
+constexpr uint64_t kWriteLoopLeastRepeat = 20 * kOutputRate;
 // A loop shorter than this is a tune that has stopped changing.
-constexpr uint64_t kStoppedLoopFrames = kSearchFramesPerSecond;
+constexpr uint64_t kStoppedLoopFrames = kOutputRate;
 // A silence must go on for this much longer, the machine run ahead without
 // the voices to see it, before it ends a song.
-constexpr uint64_t kSilenceConfirmFrames = 8 * kSearchFramesPerSecond;
+constexpr uint64_t kSilenceConfirmFrames = 8 * kOutputRate;
 // Silence in a song's first second does not count towards its end.
-constexpr uint64_t kSilenceIgnoredStart = kSearchFramesPerSecond;
+constexpr uint64_t kSilenceIgnoredStart = kOutputRate;
 // How long the mix's echo can still sound once every voice is silent: each
-// pass through the 4096-frame echo line returns 45 % of what went in, so a
-// full-scale frame dies out within 13 passes (EchoTail test in
-// length_search_test proves the mix is silent after it).
-constexpr uint64_t kEchoTailFrames = 13 * 4096;
+// pass through the echo line returns 45 % of what went in, so a full-scale
+// frame dies out within 13 passes
+// (LengthSearchMachine.EchoTailDiesOutWithinItsBound proves the mix is
+// silent after it).
+constexpr uint64_t kEchoTailFrames = 13 * kEchoLength;
 
 struct LengthRules {
-  uint32_t loops = 2;                                   // times a found loop is played
-  uint64_t silence_frames = 2 * kSearchFramesPerSecond;  // silence that ends a song
-  uint64_t max_frames = 600 * kSearchFramesPerSecond;    // the cap, fade included
+  uint32_t loops = 2;                         // times a found loop is played
+  uint64_t silence_frames = 2 * kOutputRate;  // silence that ends a song
+  uint64_t max_frames = 600 * kOutputRate;    // the cap, fade included
 };
 
 // Which rule decided, in the order they take precedence.
@@ -76,6 +77,9 @@ class LengthSearch {
   // then runs the machine ahead kSilenceConfirmFrames without the voices,
   // puts it back, and says whether every voice stayed silent.
   bool wants_lookahead() const;
+  // The lookahead's answer: a silence that stays ends the song; one that
+  // does not is not looked ahead at again until a voice has sounded and the
+  // voices fall silent anew.
   void ResolveSilence(bool stays_silent);
 
  private:

@@ -10,7 +10,7 @@
 
 uint64_t MillisecondsToFrames(int64_t ms) {
   if (ms <= 0) return 0;
-  const uint64_t thousandths = static_cast<uint64_t>(ms) * kSearchFramesPerSecond;
+  const uint64_t thousandths = static_cast<uint64_t>(ms) * kOutputRate;
   return thousandths / 1000 + (thousandths % 1000 >= 500);
 }
 

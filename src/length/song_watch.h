@@ -11,7 +11,7 @@
 #include "playback/player_loop.h"
 
 // The fade after a song's own length when nothing else is asked for.
-constexpr uint64_t kSongFadeFrames = 5 * kSearchFramesPerSecond;
+constexpr uint64_t kSongFadeFrames = 5 * kOutputRate;
 
 // A length a tune gives in milliseconds, in frames to the nearest (0 for
 // one of 0 or less).
@@ -38,7 +38,6 @@ class SongWatch {
   // Where the song ends, once known. A loop found only once its N passes
   // are over ends after the pass under way.
   const std::optional<SongEnd>& end() const { return end_; }
-  const LengthSearch& search() const { return search_; }
 
  private:
   void Observe(uint64_t song_frame);

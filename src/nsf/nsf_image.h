@@ -45,7 +45,8 @@ extern uint32_t BankMap[0x8000];
 // The byte each of those addresses shows: the file byte at its BankMap
 // offset. An address no data reaches has offset 0 and so shows the file's
 // first byte; only before any file is loaded do they read kOpenBus. Kept in
-// step with BankMap so that the CPU's reads of the NSF data are one lookup.
+// step with BankMap so that the CPU's reads of the NSF data are one lookup
+// (BusMap.DataReadsFollowTheBankMap, DataReadsStayInStepWithBankSwitches).
 extern uint8_t BankBytes[0x8000];
 
 // The song a header asks to start with, zero-based: byte 7 - 1, or 0 when

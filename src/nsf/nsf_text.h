@@ -4,10 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-// A NUL-padded text field of the header (at most 32 bytes) as UTF-8: well-
-// formed UTF-8 sequences are kept, and control bytes and bytes that start no
-// well-formed sequence become '?'.
+// The bytes of a NUL-padded text field of the header: up to its first NUL,
+// or all 32 when it has none.
+std::string_view HeaderField(const uint8_t* field);
+
+// A text field as UTF-8 for a header no tune reader has decoded: well-formed
+// UTF-8 characters are kept, and control bytes and bytes that start no
+// well-formed character become '?' (MalformedMarked).
 std::string HeaderText(const uint8_t* field);
 
 // The expansion chips that header byte $7B names, comma-separated; empty

@@ -4,28 +4,18 @@
 
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "instruments/wave_bank.h"
 #include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 #include "nsf/nsf_text.h"
 #include "playback/player_loop.h"
+#include "sound/output_ring.h"
 #include "sound/sound_registers.h"
-
-namespace {
-
-// Decoded text from a tune file with its control bytes marked.
-std::string Printable(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return out;
-}
-
-}  // namespace
 
 NowPlaying DescribeNowPlaying() {
   NowPlaying now;
+  // Without a play order no tune reader has decoded the header's text.
   now.title = HeaderText(NsfImage.header + kNsfTitle);
   now.artist = HeaderText(NsfImage.header + kNsfArtist);
   now.copyright = HeaderText(NsfImage.header + kNsfCopyright);
@@ -36,10 +26,10 @@ NowPlaying DescribeNowPlaying() {
     // What the tune reader made of the file: NSFe and NSF2 names, and
     // strings in the code pages old rips use.
     const TuneInfo& info = order->tune(Player.tune).info;
-    now.title = Printable(info.title);
-    now.artist = Printable(info.artist);
-    now.copyright = Printable(info.copyright);
-    now.song_name = Printable(order->At(Player.position).title);
+    now.title = ControlBytesMarked(info.title);
+    now.artist = ControlBytesMarked(info.artist);
+    now.copyright = ControlBytesMarked(info.copyright);
+    now.song_name = ControlBytesMarked(order->At(Player.position).title);
     if (order->is_playlist()) {
       now.song = Player.position + 1;
       now.song_count = order->size();
@@ -55,7 +45,7 @@ std::string SongLine(const NowPlaying& now) {
 }
 
 std::string PlayTime(uint64_t frames) {
-  const uint64_t seconds = frames / 44100;
+  const uint64_t seconds = frames / kOutputRate;
   char text[32];
   std::snprintf(text, sizeof text, "%llu:%02u", static_cast<unsigned long long>(seconds / 60),
                 static_cast<unsigned>(seconds % 60));

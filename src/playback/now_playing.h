@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/output_ring.h"
+
 struct NowPlaying {
   std::string title, artist, copyright;  // UTF-8, as the tune reader read them (else the header's)
   std::string song_name;                 // the song's own name; empty when the file gives none
@@ -23,8 +25,6 @@ NowPlaying DescribeNowPlaying();
 std::string SongLine(const NowPlaying& now);
 // frames as minutes and seconds, "m:ss" (whole seconds, rounded down).
 std::string PlayTime(uint64_t frames);
-
-constexpr int kVoiceCount = 4;
 
 struct VoiceShown {
   const char* name;   // "pulse 1", "pulse 2", "triangle", "noise"

@@ -110,7 +110,9 @@ PassResult PlayerPass(PlayerKey key) {
   for (uint32_t due = Player.paused ? 0 : BlocksDue(); due > 0; --due) {
     // Frame by frame with the play routine once a period has passed; the
     // frames between two play calls are rendered as one run, which gives the
-    // same frames faster.
+    // same frames as one RenderFrames(1) each, faster
+    // (SoundRenderTest.RunsAndSingleFramesMatchTheReference, and the player
+    // against the renderer in render_matches_player).
     const PlayPeriod& period = Player.play_period;
     for (uint32_t left = kBlockFrames; left > 0;) {
       const uint64_t to_play = (period.num - Player.play_timer + period.den - 1) / period.den;
@@ -161,7 +163,7 @@ void ResetPlayer() { Player = PlayerState{}; }
 void SetPlayPeriod(const PlayPeriod& period) { Player.play_period = period; }
 
 PlayPeriod PlayPeriodOfMicroseconds(uint32_t microseconds) {
-  PlayPeriod p{uint64_t{microseconds} * kOutputFramesPerSecond, 1000000};
+  PlayPeriod p{uint64_t{microseconds} * kOutputRate, 1000000};
   const uint64_t g = std::gcd(p.num, p.den);
   if (g > 1) {
     p.num /= g;

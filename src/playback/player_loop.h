@@ -9,7 +9,6 @@
 #include "playback/player_key.h"
 
 constexpr uint32_t kFramesPerPlay = 720;
-constexpr uint32_t kOutputFramesPerSecond = 44100;
 
 // How often play is called: every num / den output frames. 720 frames by
 // default, so that both programs match and the machine's step is whole;

@@ -1,5 +1,5 @@
-// The player's command line: two files, or --help or --version, and the
-// --stats and --no-playlist options.
+// The player's command line: a tune and a configuration with the options,
+// or --help or --version.
 #pragma once
 
 #include <string>

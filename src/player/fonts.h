@@ -21,6 +21,7 @@ class FontPair {
   void Open(const std::string& text_file, const std::string& fallback_file, int size);
   TTF_Font* text() const { return text_; }
   TTF_Font* fallback() const { return fallback_; }
+  // The text face's line height, else the fallback's; 0 with neither.
   int height() const;
 
  private:

@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
   loop.Draw();
 
   SDL_AudioSpec wanted{};
-  wanted.freq = 44100;
+  wanted.freq = kOutputRate;
   wanted.format = AUDIO_U16LSB;
   wanted.channels = 2;
   wanted.samples = kBlockFrames;

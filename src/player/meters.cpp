@@ -20,7 +20,7 @@ float MeterLevel(uint16_t peak) {
 
 void VoiceMeters::Update(const VoicePeaks* peaks, double seconds) {
   const float fall = static_cast<float>(seconds) * kFallPerSecond;
-  for (int v = 0; v < 4; ++v) {
+  for (int v = 0; v < kVoiceCount; ++v) {
     const float target = peaks != nullptr ? MeterLevel(peaks->peak[v]) : 0.0f;
     const float fallen = levels_[v] - fall;
     levels_[v] = target > fallen ? target : (fallen > 0.0f ? fallen : 0.0f);

@@ -19,5 +19,5 @@ class VoiceMeters {
   float level(int voice) const { return levels_[voice]; }
 
  private:
-  std::array<float, 4> levels_{};
+  std::array<float, kVoiceCount> levels_{};
 };

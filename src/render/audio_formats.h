@@ -23,6 +23,7 @@ inline constexpr AudioFormatEntry kAudioFormats[] = {
 std::optional<AudioFormat> AudioFormatNamed(std::string_view name);
 // The format whose extension ends path (".FLAC" too); none for any other.
 std::optional<AudioFormat> AudioFormatOfPath(std::string_view path);
+// The extension a file in format gets, with its dot (".flac").
 const char* ExtensionOf(AudioFormat format);
 // "wav, flac, ogg, opus, mp3".
 std::string AudioFormatNames();

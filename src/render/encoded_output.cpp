@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kInputRate = 44100;
 constexpr int kOpusRate = 48000;
 static_assert(sizeof(StereoFrame) == 2 * sizeof(short), "frames go to libsndfile as pairs of shorts");
 
@@ -110,7 +109,7 @@ bool EncodedOutput::Open(const std::string& path, AudioFormat format, const Song
   State& s = *state_;
   SF_INFO info{};
   info.channels = 2;
-  info.samplerate = format == AudioFormat::kOpus ? kOpusRate : kInputRate;
+  info.samplerate = format == AudioFormat::kOpus ? kOpusRate : static_cast<int>(kOutputRate);
   info.format = SndfileFormat(format);
   const bool to_stdout = path == "-";
   if (to_stdout && !DescriptorIsSeekable(STDOUT_FILENO)) {
@@ -146,7 +145,7 @@ bool EncodedOutput::Open(const std::string& path, AudioFormat format, const Song
     soxr_error_t failed = nullptr;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    s.resampler = soxr_create(kInputRate, kOpusRate, 2, &failed, &io, &quality, nullptr);
+    s.resampler = soxr_create(kOutputRate, kOpusRate, 2, &failed, &io, &quality, nullptr);
     if (s.resampler == nullptr) {
       error = failed != nullptr ? failed : "the resampler cannot be made";
       return false;

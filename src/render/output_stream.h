@@ -27,6 +27,7 @@ class OutputStream {
   // False on a failure (error() set) or once a stop signal ended the
   // writing (stopped()); nothing more is written after either.
   bool Write(const void* data, size_t size);
+  // Hands the buffer to the system; false as Write.
   bool Flush();
   // Writes bytes at offset of a seekable stream, past what was flushed.
   bool WriteAt(uint64_t offset, const void* data, size_t size);

@@ -71,4 +71,3 @@ void EndProgress() {
   Progress.drawn = false;
 }
 
-void ResetProgress() { Progress = ProgressState{}; }

@@ -14,4 +14,3 @@ void UpdateProgress(uint64_t frames_done, const std::string& label);
 void ForwardProgress(int fd);
 // Clears the bar, if one was drawn, so that messages start on a clean line.
 void EndProgress();
-void ResetProgress();

@@ -23,13 +23,15 @@ namespace {
 
 const char* RoutineName(StuckRoutine routine) { return routine == StuckRoutine::kInit ? "init" : "play"; }
 
-}  // namespace
-
+// How often play is called for the entry at position: every 720 frames, or
+// at its tune's own rate with --tempo header.
 PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
   if (!o.header_tempo) return PlayPeriod{};
   return PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(order.tune(order.At(position).tune).image.data()));
 }
 
+// The length and fade the entry at position comes with, and whether the
+// playlist or the tune file gave them.
 GivenLength GivenLengthOf(const PlayOrder& order, uint32_t position) {
   const PlayEntry entry = order.At(position);
   GivenLength given{entry.length_ms, entry.fade_ms, LengthSource::kFile};
@@ -40,6 +42,8 @@ GivenLength GivenLengthOf(const PlayOrder& order, uint32_t position) {
   if (order.is_playlist() && !files_own) given.source = LengthSource::kPlaylist;
   return given;
 }
+
+}  // namespace
 
 const SongLength& LengthOfSong(Session& session, uint32_t song) {
   auto known = session.lengths.find(song);

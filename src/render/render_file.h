@@ -38,7 +38,7 @@ struct RenderRequest {
   SongTags tags;        // for the formats that carry them
 };
 
-// Renders request into its file. Returns the exit
-// status it calls for: kExitOk, kExitStuck, kExitOutput, or 128 + the signal
-// when a stop signal ended it.
+// Renders request into its file. Returns the exit status it calls for:
+// kExitOk, kExitStuck, kExitOutput, or 128 + the signal when a stop signal
+// ended it.
 int RenderToFile(Session& session, const RenderRequest& request);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "sound/output_ring.h"
+
 const char* LengthSourceName(LengthSource source) {
   switch (source) {
     case LengthSource::kGiven: return "given";

@@ -12,7 +12,6 @@
 
 #include "playback/player_key.h"
 
-constexpr uint32_t kOutputRate = 44100;
 // Lengths found by the search, and the fade after a length the file or the
 // search gives: as the player has them.
 constexpr uint32_t kDefaultLoops = LengthRules{}.loops;
@@ -76,7 +75,7 @@ struct ParseResult {
 // args are the command-line words after the program name.
 ParseResult ParseRenderOptions(const std::vector<std::string>& args);
 
-// The --help text.
+// The --help text, with program as the name it was run by (render_usage.cpp).
 std::string RenderUsage(const char* program);
 
 // Seconds as given on the command line, to whole frames (nearest).

@@ -25,7 +25,7 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   static const std::vector<KeyPress> kNoKeys;
   const std::vector<KeyPress>& keys = job.keys != nullptr ? *job.keys : kNoKeys;
   size_t next_key = 0;
-  uint8_t device_buffer[kBlockFrames * 4];
+  uint8_t device_buffer[kBlockFrames * kDeviceFrameBytes];
   StereoFrame block[kBlockFrames];
   for (uint32_t blocks_done = 0; result.stuck == StuckRoutine::kNone && result.frames < job.frames;
        ++blocks_done) {

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// Opens the trace file ("-": standard output); writes made once frame_limit frames are rendered are
-// left out, since they shape no frame of the output.
+// Opens the trace file ("-": standard output); writes made once frame_limit
+// frames are rendered are left out, since they shape no frame of the output.
+// False with the system's reason in error.
 bool OpenTrace(const std::string& path, uint64_t frame_limit, std::string& error);
 // The bus write hook that records into the open trace.
 void TraceWrite(uint16_t address, uint8_t value);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/shown_text.h"
 #include "instruments/instrument_report.h"
 #include "instruments/wave_bank.h"
 
@@ -30,37 +31,9 @@ constexpr PlotColor kSampleStart = {0, 150, 0};
 constexpr PlotColor kLoopStart = {0, 90, 210};
 constexpr PlotColor kLoopEnd = {215, 110, 0};
 
-// Text the backends can take: bytes that are not valid UTF-8, and control
-// characters, become U+FFFD (a file name may hold either).
-std::string Printable(const std::string& text) {
-  std::string out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = bytes[i];
-    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool valid = length != 0 && i + length <= n;
-    for (size_t k = 1; valid && k < length; ++k) valid = (bytes[i + k] & 0xC0) == 0x80;
-    if (valid && length == 2) valid = c >= 0xC2;  // no overlong forms
-    if (valid && length == 3) {
-      const unsigned char d = bytes[i + 1];
-      valid = (c != 0xE0 || d >= 0xA0) && (c != 0xED || d < 0xA0);  // no overlong forms, no surrogates
-    }
-    if (valid && length == 4) {
-      const unsigned char d = bytes[i + 1];
-      valid = (c != 0xF0 || d >= 0x90) && (c < 0xF4 || (c == 0xF4 && d < 0x90));
-    }
-    if (valid && length == 1 && (c < 0x20 || c == 0x7F)) valid = false;
-    if (!valid) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    out.append(text, i, length);
-    i += length;
-  }
-  return out;
-}
+// What stands in the picture's text for bytes that are not valid UTF-8 and
+// for control characters (a file name may hold either): U+FFFD.
+constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";
 
 std::string Number(double value) {
   char text[32];
@@ -74,7 +47,8 @@ class Layout {
 
   void Text(double x, double y, const std::string& text, double size, bool bold, PlotColor color,
             PlotTag tag, bool end_anchored = false) {
-    plot_.texts.push_back(PlotText{x, y, Printable(text), size, bold, color, end_anchored, tag});
+    const std::string shown = MalformedMarked(text, kReplacementCharacter);
+    plot_.texts.push_back(PlotText{x, y, shown, size, bold, color, end_anchored, tag});
   }
 
   void Legend(double y) {

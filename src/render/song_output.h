@@ -12,9 +12,10 @@
 
 class SongOutput {
  public:
-  // declared_frames: the length a WAV header states before the frames come
-  // (corrected at the end when the file can seek). tags are for the formats
-  // that carry them.
+  // Creates path ("-": standard output) in format. declared_frames: the
+  // length a WAV header states before the frames come (corrected at the end
+  // when the file can seek). tags are for the formats that carry them. False
+  // with the reason in error.
   bool Open(const std::string& path, AudioFormat format, uint64_t declared_frames, const SongTags& tags,
             std::string& error);
   // False with error set on a failure, with error empty when a stop signal

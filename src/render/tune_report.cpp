@@ -6,19 +6,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "nsf/nsf_text.h"
 
 namespace {
-
-// Strings come from files: bytes that would upset a terminal become '?'.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    out += (u >= 0x20 && u != 0x7F) ? c : '?';
-  }
-  return out;
-}
 
 std::string Hex16(uint32_t value) {
   char text[8];
@@ -74,21 +65,21 @@ std::string Duration(const std::optional<int64_t>& ms) { return ms ? FormatDurat
 
 // name, length, fade, author and the sound-effect mark, comma-separated.
 std::string SongLine(const std::string& name, const SongInfo& song) {
-  std::string line = name.empty() ? std::string("(no name)") : '"' + Shown(name) + '"';
+  std::string line = name.empty() ? std::string("(no name)") : '"' + ControlBytesMarked(name) + '"';
   line.append(", length ").append(Duration(song.length_ms));
   line.append(", fade ").append(Duration(song.fade_ms));
-  if (!song.author.empty()) line.append(", by ").append(Shown(song.author));
+  if (!song.author.empty()) line.append(", by ").append(ControlBytesMarked(song.author));
   if (song.sound_effect) line.append(", sound effect");
   return line;
 }
 
 void AddTune(Report& r, const std::string& file_name, const TuneInfo& info) {
-  r.Line("file", Shown(file_name));
+  r.Line("file", ControlBytesMarked(file_name));
   r.Line("format", FormatName(info));
-  r.Line("title", Shown(info.title));
-  r.Line("artist", Shown(info.artist));
-  r.Line("copyright", Shown(info.copyright));
-  if (!info.ripper.empty()) r.Line("ripper", Shown(info.ripper));
+  r.Line("title", ControlBytesMarked(info.title));
+  r.Line("artist", ControlBytesMarked(info.artist));
+  r.Line("copyright", ControlBytesMarked(info.copyright));
+  if (!info.ripper.empty()) r.Line("ripper", ControlBytesMarked(info.ripper));
   r.Line("songs", std::to_string(info.song_count));
   r.Line("starting song", std::to_string(info.starting_song + 1));
   r.Line("load address", Hex16(info.load_address));
@@ -133,7 +124,7 @@ void AddTune(Report& r, const std::string& file_name, const TuneInfo& info) {
       if (end == std::string::npos) end = info.text.size();
       std::string line = info.text.substr(start, end - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      r.Raw("  " + Shown(line) + "\n");
+      r.Raw("  " + ControlBytesMarked(line) + "\n");
       start = end + 1;
     }
   }
@@ -169,19 +160,20 @@ std::string FormatPlayOrderInfo(const std::string& file_name, const PlayOrder& o
                                 const std::vector<std::string>& warnings) {
   Report r;
   if (IsPlaylistPath(file_name)) {
-    r.Line("file", Shown(file_name));
+    r.Line("file", ControlBytesMarked(file_name));
     r.Line("format", "playlist");
     for (const auto& [key, value] : order.tags()) {
       std::string field = key;
       for (char& c : field) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      r.Line(field, Shown(value));
+      r.Line(field, ControlBytesMarked(value));
     }
     r.Line("entries", std::to_string(order.size()));
     for (uint32_t p = 0; p < order.size(); ++p) {
       PlayEntry e = order.At(p);
       SongInfo song{e.title, "", e.length_ms, e.fade_ms, e.sound_effect};
-      r.Line("entry " + std::to_string(p + 1), Shown(order.tune(e.tune).path) + " song " +
-                                                   std::to_string(e.song + 1) + ": " + SongLine(e.title, song));
+      r.Line("entry " + std::to_string(p + 1), ControlBytesMarked(order.tune(e.tune).path) + " song " +
+                                                   std::to_string(e.song + 1) + ": " +
+                                                   SongLine(e.title, song));
     }
     for (uint32_t t = 0; t < order.tune_count(); ++t) {
       r.Raw("\n");
@@ -192,7 +184,7 @@ std::string FormatPlayOrderInfo(const std::string& file_name, const PlayOrder& o
   }
   if (!warnings.empty()) {
     r.Raw("warnings:\n");
-    for (const std::string& w : warnings) r.Raw("  " + Shown(w) + "\n");
+    for (const std::string& w : warnings) r.Raw("  " + ControlBytesMarked(w) + "\n");
   }
   return r.Text();
 }

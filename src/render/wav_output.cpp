@@ -27,8 +27,8 @@ void FormatWavHeader(uint64_t frames, uint8_t header[44]) {
   PutU32(header + 16, 16);
   PutU16(header + 20, 1);  // PCM
   PutU16(header + 22, 2);
-  PutU32(header + 24, 44100);
-  PutU32(header + 28, 44100 * kWavFrameBytes);
+  PutU32(header + 24, kOutputRate);
+  PutU32(header + 28, kOutputRate * kWavFrameBytes);
   PutU16(header + 32, kWavFrameBytes);
   PutU16(header + 34, 16);
   std::memcpy(header + 36, "data", 4);

@@ -7,7 +7,7 @@
 #include "instruments/wave_bank.h"
 #include "sets/loop_choice.h"
 #include "sets/pitch_detect.h"
-#include "sound/voices.h"
+#include "sound/output_ring.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ uint32_t MostFramesFor(SetVoice voice, uint32_t cycle_frames) {
   const double allowed = std::exp2(kStepErrorCents / 1200.0) - 1.0;
   // Frames per output frame at the longest common period (any frames count
   // gives the same step: freq_modifier grows with it).
-  const double step = cycle_frames * ConsoleHz(voice, kCommonLongestPeriod) / kVoiceFrameRate;
+  const double step = cycle_frames * ConsoleHz(voice, kCommonLongestPeriod) / kOutputRate;
   uint32_t most = kMaxWaveFrames;
   while (most > 2 * cycle_frames && std::ldexp(static_cast<double>(most), -25) > allowed * step)
     most /= 2;
@@ -72,11 +72,11 @@ bool MakeSlot(const Recording& recording, const SlotRequest& request, const Resa
   std::vector<float> sound(in.begin() + static_cast<std::ptrdiff_t>(first),
                            in.begin() + static_cast<std::ptrdiff_t>(end));
   if (request.voice == SetVoice::kNoise) {
-    if (recording.rate != kVoiceFrameRate) {
+    if (recording.rate != kOutputRate) {
       const size_t wanted = static_cast<size_t>(
-          std::ceil((kMaxWaveFrames + 1.0) * recording.rate / kVoiceFrameRate));
+          std::ceil((kMaxWaveFrames + 1.0) * recording.rate / kOutputRate));
       if (sound.size() > wanted) sound.resize(wanted);
-      sound = resample(sound, recording.rate, kVoiceFrameRate);
+      sound = resample(sound, recording.rate, kOutputRate);
     }
     return MakeNoise(std::move(sound), slot, error);
   }
@@ -97,7 +97,7 @@ bool MakeSlot(const Recording& recording, const SlotRequest& request, const Resa
   // At 44100 frames a second, with a whole number of frames per cycle, so that
   // a loop of whole cycles is a whole number of frames.
   const uint32_t whole = static_cast<uint32_t>(
-      std::max(2L, std::lround(cycle * kVoiceFrameRate / recording.rate)));
+      std::max(2L, std::lround(cycle * kOutputRate / recording.rate)));
   const uint32_t most = MostFramesFor(request.voice, whole);
   const size_t wanted = static_cast<size_t>(std::ceil((most + 1.0) * cycle / whole)) + 1;
   if (sound.size() > wanted) sound.resize(wanted);

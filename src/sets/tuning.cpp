@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "instruments/wave_bank.h"
+#include "sound/output_ring.h"
 #include "sound/sound_registers.h"
 #include "sound/voice_positions.h"
 #include "sound/voices.h"
@@ -40,7 +41,7 @@ double PitchedFreqModifier(SetVoice voice, uint32_t frames, double cycle_frames,
   // output frames; they should take frames / cycle_frames console cycles.
   const double cycles = frames / cycle_frames;
   const double seconds_per_round = cycles / ConsoleHz(voice, tune_at);
-  return seconds_per_round * kVoiceFrameRate / (tune_at * kFramesPerPeriod);
+  return seconds_per_round * kOutputRate / (tune_at * kFramesPerPeriod);
 }
 
 double NoiseFreqModifier(uint32_t frames) {
@@ -71,7 +72,7 @@ double VoiceHz(SetVoice voice, const SlotShape& shape, uint32_t period) {
     moved = Walk<Wrap::kRepeated>(view, step, position, rounds);
   }
   const double frames_per_output_frame = moved / static_cast<double>(rounds);
-  return frames_per_output_frame * kVoiceFrameRate / shape.cycle_frames;
+  return frames_per_output_frame * kOutputRate / shape.cycle_frames;
 }
 
 double Cents(double hz, double reference_hz) { return 1200.0 * std::log2(hz / reference_hz); }

@@ -1,6 +1,9 @@
 // The stereo mix: fixed weights per side for the four voices, and an echo
 // whose two delay lines cross over, each side's result returning on the other
-// side 4095 frames later.
+// side 4095 frames later. The stretches are mixed with the whole-number gains
+// of mix_forms.h, eight lanes at a time, which equal SaturatingAdd with the
+// single-precision gains (SoundMixerTest.MixWeightsAgreeWithSaturatingAddForEveryValue,
+// RunsMixEveryValueAtEveryGain).
 #include "sound/mixer.h"
 
 #include <algorithm>

@@ -23,7 +23,12 @@ constexpr uint8_t kVoicePulse1 = 1, kVoicePulse2 = 2, kVoiceTriangle = 4, kVoice
 // the mix. For rendering single voices and partial mixes; 0 at start.
 void SetMutedVoices(uint8_t mask);
 
+// The plain rule of one add: source x gain in double precision, truncated,
+// added to accumulator and clamped to -32767..32767. The mix's whole-number
+// gains (mix_forms.h) equal it.
 void SaturatingAdd(int16_t& accumulator, int16_t source, float gain);
+// One output frame: each voice's next value weighed into both sides with the
+// echo lines added, the echo moving on by one frame.
 void MixFrame(int16_t& left, int16_t& right);
 // count frames, as count calls of MixFrame would make them, from the voices'
 // values for those frames (as their ...Frames functions give them; null for a

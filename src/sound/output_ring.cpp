@@ -63,7 +63,8 @@ void PutFrames(uint8_t* out, const StereoFrame* frames, uint32_t count) {
 
 // Nothing else runs during a call, so each voice can render its share of a
 // run of frames in one go before the run is mixed; the frames are the same
-// as from one MixFrame after another. A voice that is not heard in a run
+// as from one MixFrame after another
+// (SoundRenderTest.RunsAndSingleFramesMatchTheReference). A voice that is not heard in a run
 // hands on nothing, and the mix and the peaks leave it out. Runs stop at
 // block ends, so each run's peaks belong to one block.
 void RenderFrames(uint32_t count) {
@@ -93,7 +94,7 @@ void RenderFrames(uint32_t count) {
 void AudioCallback(void*, uint8_t* stream, int len) {
   if (stream == nullptr || len <= 0) return;
   const uint32_t bytes = static_cast<uint32_t>(len);
-  const uint32_t frames = bytes / 4;
+  const uint32_t frames = bytes / kDeviceFrameBytes;
   uint64_t finished = BlocksFinished.load(std::memory_order_relaxed);
   uint32_t done = 0;
   while (done < frames) {
@@ -106,7 +107,7 @@ void AudioCallback(void*, uint8_t* stream, int len) {
     uint32_t take = kBlockFrames - in_block;
     if (take > frames - done) take = frames - done;
     const StereoFrame* from = OutputRing.frames + OutputRing.read_index;
-    PutFrames(stream + done * 4, from, take);
+    PutFrames(stream + done * kDeviceFrameBytes, from, take);
     done += take;
     OutputRing.read_index = (OutputRing.read_index + take) % kRingFrames;
     if (OutputRing.read_index % kBlockFrames == 0) {
@@ -116,7 +117,7 @@ void AudioCallback(void*, uint8_t* stream, int len) {
   }
   // Silence (0x8000 per sample, low byte first) for an underrun and for a
   // partial frame at the end.
-  for (uint32_t offset = done * 4; offset < bytes; ++offset) {
+  for (uint32_t offset = done * kDeviceFrameBytes; offset < bytes; ++offset) {
     stream[offset] = (offset & 1) != 0 ? 0x80 : 0x00;
   }
 }

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The machine's output rate, in stereo frames a second: what the voices are
+// stepped for, the ring holds, the device plays and every file is written at.
+constexpr uint32_t kOutputRate = 44100;
+
 constexpr uint32_t kRingFrames = 4096;
 constexpr uint32_t kBlockFrames = 512;
 constexpr uint32_t kRingBlocks = kRingFrames / kBlockFrames;
@@ -36,6 +40,9 @@ inline const StereoFrame* RingFramesFrom(uint32_t index) { return OutputRing.fra
 // once the callback has finished block n, so neither ever touches a block the
 // other is using, and every block consumed is made up however late.
 
+// The bytes of one frame as the callback hands it to the device.
+constexpr uint32_t kDeviceFrameBytes = 4;
+
 // SDL's fill callback, for any len: the ring's frames as unsigned 16-bit
 // little-endian stereo, whole published blocks in order across calls. Where
 // the next block is not yet published (the main thread behind by the whole
@@ -58,11 +65,15 @@ uint64_t RingUnderruns();
 // published, none played, no underruns). Only while no callback runs.
 void StartRingHandOff();
 
+// The voices, listed wherever they are in the order pulse 1, pulse 2,
+// triangle, noise.
+constexpr int kVoiceCount = 4;
+
 // The largest magnitude of each voice's values (before the mix) among the
-// frames of one ring block, in the order pulse 1, pulse 2, triangle, noise.
-// Kept by RenderFrames; the block being rendered holds the frames so far.
+// frames of one ring block. Kept by RenderFrames; the block being rendered
+// holds the frames so far.
 struct VoicePeaks {
-  uint16_t peak[4];
+  uint16_t peak[kVoiceCount];
 };
 const VoicePeaks& RingBlockPeaks(uint32_t ring_block);
 

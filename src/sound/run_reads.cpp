@@ -1,5 +1,6 @@
 // The baseline forms of a run's reads and scaling (SSE2 where the compiler
-// targets it), handing over to the AVX2 forms while those are chosen.
+// targets it; run_reads.h says which rule each equals and which tests prove
+// it), handing over to the AVX2 forms while those are chosen.
 #include "sound/run_reads.h"
 
 #include <algorithm>

@@ -51,6 +51,9 @@ inline constexpr uint32_t LengthTable[32] = {
     12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30,
 };
 
+// One function per register of $4000-$4015: each takes the byte the tune
+// writes, sets the fields its bits name, and returns the voice to its sample
+// start where the write starts a new note.
 void WritePulse1Control(uint8_t v);
 void WritePulse1PeriodLow(uint8_t v);
 void WritePulse1PeriodHigh(uint8_t v);

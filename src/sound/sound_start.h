@@ -1,4 +1,5 @@
-// The one-time start-up of the renderer, and its reset for tests.
+// The sound side's start-up, once before a song plays or renders, and the
+// reset that puts it back to the program-start state.
 #pragma once
 
 #include <string>
@@ -6,7 +7,8 @@
 
 #include "instruments/instrument_config.h"
 
-// Prepares the renderer and loads the instrument configuration at path. What
+// Prepares the sound side (the ring's hand-off, the noise table, the voices
+// at their sample starts) and loads the instrument configuration at path. What
 // the configuration could not give (a missing file, a refused WAV file, ...)
 // is appended to diagnostics, one line each, when diagnostics is not null.
 // Returns whether the configuration itself could be read; the sound side is
@@ -18,6 +20,6 @@ ConfigFile SoundStart(const char* path, std::vector<std::string>* diagnostics);
 // that loads the same set again (a render) nothing it needs.
 enum class WaveBankReset { kClear, kKeep };
 
-// Puts every part of the renderer back to the program-start state, and the
+// Puts every part of the sound side back to the program-start state, and the
 // instrument bank too unless bank is kKeep.
 void ResetSound(WaveBankReset bank = WaveBankReset::kClear);

@@ -1,6 +1,9 @@
 // The four sample voices. Each output frame a voice works out its step from
 // its period, reads its slot at its position (nearest sample or averaged),
-// scales by its volume and moves on, wrapping inside the slot's loop.
+// scales by its volume and moves on, wrapping inside the slot's loop. The
+// ...Frames runs equal as many ...Next calls
+// (SoundRenderTest.RunsAndSingleFramesMatchTheReference); a voice not heard
+// in a run only moves on (SoundVoicesTest.VoicesNotHeardStillMoveOn).
 #include "sound/voices.h"
 
 #include <algorithm>

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-// The voices are asked for this many frames a second.
-constexpr uint32_t kVoiceFrameRate = 44100;
 // A pulse or triangle voice at period p covers its slot's whole sample in
 // p x kFramesPerPeriod x freq_modifier output frames.
 constexpr double kFramesPerPeriod = 40.0;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "common/shown_text.h"
+
 namespace {
 
 // The whole of bytes through iconv from code_page, or false when iconv
@@ -43,32 +45,10 @@ void AppendLatin1(std::string& out, unsigned char c) {
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    int extra;
-    uint32_t value;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, value = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, value = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, value = c & 0x07;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i <= static_cast<size_t>(extra)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      value = (value << 6) | (next & 0x3F);
-    }
-    static constexpr uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-    if (value < kSmallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    i += extra + 1;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = Utf8CharacterLength(bytes, i);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }

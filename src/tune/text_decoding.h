@@ -7,7 +7,7 @@
 #include <string_view>
 
 // True when bytes are well-formed UTF-8 (no overlong forms, surrogates or
-// values past U+10FFFF).
+// values past U+10FFFF): Utf8CharacterLength finds a character at each one.
 bool IsValidUtf8(std::string_view bytes);
 
 // bytes as UTF-8: unchanged when they are valid UTF-8, else read as code

@@ -26,12 +26,7 @@ std::string_view View(const uint8_t* data, size_t size) {
   return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
-// A header text field: NUL-padded, or all 32 bytes when full.
-std::string HeaderString(const uint8_t* field) {
-  size_t length = 0;
-  while (length < kNsfTextSize && field[length] != 0) ++length;
-  return DecodeLabel(View(field, length));
-}
+std::string HeaderString(const uint8_t* field) { return DecodeLabel(HeaderField(field)); }
 
 // The region byte of an NSF header or NSFe INFO as kRegion... bits.
 uint8_t RegionsOf(uint8_t video) {

@@ -5,6 +5,7 @@
 # entries say, and files that are not tunes are refused at once by both.
 # Usage: formats_test.sh RENDER PLAYER|- DEMO-DIR FIXTURE-DIR
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/render_lib.sh"
 render=$1
 player=$2
 demo=$(realpath "$3")
@@ -13,22 +14,10 @@ cfg=$demo/instruments.cfg
 cd "$E2E_TMP"
 frames=60000
 
-# run STATUS ARGS...: the renderer with stdout to out.txt and stderr to err.txt.
-run() {
-  local want=$1 status
-  shift
-  set +e
-  "$render" "$@" >out.txt 2>err.txt
-  status=$?
-  set -e
-  [ "$status" = "$want" ] || fail "'$*' gave status $status, not $want: $(cat err.txt)"
-}
-no_stderr() { [ ! -s err.txt ] || fail "unexpected messages: $(cat err.txt)"; }
 # Only the line for each file written (name, length, how it was found).
 only_file_lines() {
   ! grep -qv '^chiptape-render: [^ ]* [0-9]*:[0-9.]* [a-z]*$' err.txt || fail "unexpected messages: $(cat err.txt)"
 }
-same() { cmp -s "$1" "$2" || fail "$1 and $2 differ"; }
 
 # The demo NSF's songs, and the same songs of the NSFe and the NSF2 by the
 # files' own numbers.

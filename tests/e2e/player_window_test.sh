@@ -32,7 +32,7 @@ meter() { echo "284x14+340+$((144 + $1 * 28 + 3))"; }
 shot() { import -window "$PLAYER_WINDOW" "$1" || fail "cannot take a screenshot"; }
 colours() { convert "$1" -crop "$2" +repage -format %k info:; }
 region() { convert "$1" -crop "$2" +repage "$3"; }
-same() {
+same_region() {
   region "$1" "$3" one.png
   region "$2" "$3" two.png
   [ "$(compare -metric AE one.png two.png null: 2>&1)" = 0 ]
@@ -49,7 +49,7 @@ until_shot() {
   done
   return 1
 }
-differs() { ! same "$@"; }
+differs() { ! same_region "$@"; }
 empty_meter() { [ "$(colours "$1" "$(meter "$2")")" = 1 ]; }
 
 start_xvfb
@@ -64,7 +64,7 @@ done
 [ "$(colours playing.png "$(meter 1)")" = 1 ] || fail "pulse 2 is silent and its meter shows a level"
 sleep 0.5
 shot later.png
-same playing.png later.png "$(meter 1)" || fail "the silent voice's meter moved"
+same_region playing.png later.png "$(meter 1)" || fail "the silent voice's meter moved"
 [ "$(colours later.png "$(meter 2)")" -gt 1 ] || fail "the triangle sounds and its meter shows nothing"
 
 send_key d
@@ -72,7 +72,7 @@ until_shot next.png differs playing.png next.png "$song" || fail "the song area 
 
 send_key space
 until_shot paused.png empty_meter paused.png 0 || fail "paused, and pulse 1's meter did not fall back"
-same next.png paused.png "$state" && fail "the state area did not change with the pause"
+same_region next.png paused.png "$state" && fail "the state area did not change with the pause"
 send_key space
 send_key Escape
 stop_player

@@ -14,18 +14,6 @@ make_instruments "$E2E_TMP"
 make_stuck_init_tune stuck_init.nsf
 make_stuck_play_tune stuck_play.nsf
 
-# run STATUS ARGS...: the renderer with stdout to out.txt and stderr to err.txt.
-run() {
-  local want=$1 status
-  shift
-  set +e
-  "$render" "$@" >out.txt 2>err.txt
-  status=$?
-  set -e
-  [ "$status" = "$want" ] || fail "'$*' gave status $status, not $want: $(cat err.txt)"
-}
-no_stderr() { [ ! -s err.txt ] || fail "unexpected messages: $(cat err.txt)"; }
-err_is() { grep -qxF "chiptape-render: $1" err.txt || fail "expected '$1', got: $(cat err.txt)"; }
 
 # --help and --version.
 run 0 --help

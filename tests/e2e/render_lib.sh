@@ -1,5 +1,23 @@
 # Helpers for the renderer's end-to-end tests: tiny hand-assembled tunes, an
-# instrument set made with sox, and checks on WAV files. Source after lib.sh.
+# instrument set made with sox, runs of the renderer named by $render, and
+# checks on its messages and files. Source after lib.sh.
+
+# run STATUS ARGS...: $render with stdout to out.txt and stderr to err.txt,
+# which must end with STATUS.
+run() {
+  local want=$1 status
+  shift
+  set +e
+  "$render" "$@" >out.txt 2>err.txt
+  status=$?
+  set -e
+  [ "$status" = "$want" ] || fail "'$*' gave status $status, not $want: $(cat err.txt)"
+}
+no_stderr() { [ ! -s err.txt ] || fail "unexpected messages: $(cat err.txt)"; }
+# err_is LINE: err.txt holds the line "chiptape-render: LINE".
+err_is() { grep -qxF "chiptape-render: $1" err.txt || fail "expected '$1', got: $(cat err.txt)"; }
+# same FILE1 FILE2: the two files hold the same bytes.
+same() { cmp -s "$1" "$2" || fail "$1 and $2 differ"; }
 
 # make_nsf OUT SONGS START LOAD INIT PLAY EXPANSION TITLE BYTE...: an NSF file
 # whose data (at LOAD) is the given hex bytes.

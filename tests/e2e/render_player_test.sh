@@ -81,6 +81,18 @@ check() {
   fail "$1: the device got other frames than 4096 silent ones and then the render's"
 }
 
+# play_and_check NAME NSF CFG BYTES: play, then check, up to three times
+# while underruns spoil the run.
+play_and_check() {
+  local attempt
+  for attempt in 1 2 3; do
+    play "$@"
+    check "$1" && return 0
+    echo "note: $1: the player ran out of blocks ($(underruns) underruns) on a busy machine; again" >&2
+  done
+  fail "$1: underruns on every attempt"
+}
+
 # check_pause NAME: NAME.raw is 4096 silent frames and the render, with one
 # stretch of silent blocks inserted at a block boundary, and the render
 # going on after it. SDL's own silence while paused is 0x80 in every byte,
@@ -124,16 +136,7 @@ for run in "${runs[@]}"; do
   tail -c +45 "$name.wav" >"$name.rendered"
   [ "$(stat -c %s "$name.rendered")" = $((frames * 4)) ] || fail "$name: the render is short"
   [ -n "$(tr -d '\0' <"$name.rendered" | head -c 1)" ] || fail "$name: the render is silent"
-  done_ok=""
-  for attempt in 1 2 3; do
-    play "$name" "$nsf" "$cfg" $((frames * 4))
-    if check "$name"; then
-      done_ok=1
-      break
-    fi
-    echo "note: $name: the player ran out of blocks ($(underruns) underruns) on a busy machine; again" >&2
-  done
-  [ -n "$done_ok" ] || fail "$name: underruns on every attempt"
+  play_and_check "$name" "$nsf" "$cfg" $((frames * 4))
   echo "$name: the device's first 4096 frames are silence and its next $frames the render's"
 done
 
@@ -153,16 +156,7 @@ if [ -n "$lengths" ]; then
   for name in ends repeat; do
     PLAY_OPTIONS=()
     [ "$name" = repeat ] && PLAY_OPTIONS=(--repeat)
-    done_ok=""
-    for attempt in 1 2 3; do
-      play "$name" ends.nsf tone.cfg $((frames * 4))
-      if check "$name"; then
-        done_ok=1
-        break
-      fi
-      echo "note: $name: the player ran out of blocks ($(underruns) underruns) on a busy machine; again" >&2
-    done
-    [ -n "$done_ok" ] || fail "$name: underruns on every attempt"
+    play_and_check "$name" ends.nsf tone.cfg $((frames * 4))
   done
   PLAY_OPTIONS=()
   echo "song ends: the player moves on where the song ends, and --repeat keeps it"
