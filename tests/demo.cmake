@@ -18,3 +18,12 @@ if(TARGET chiptape)
                    ${CMAKE_BINARY_DIR}/demo)
   set_tests_properties(demo_player PROPERTIES TIMEOUT 120)
 endif()
+# The reference renders of the demo (through both bundled sets) and the test
+# tunes, against the committed hashes; the gm set needs the set maker.
+if(TARGET chiptape_gm_set)
+  add_test(NAME reference_renders
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/reference_renders_test.sh $<TARGET_FILE:chiptape-render>
+                   ${CMAKE_BINARY_DIR}/demo ${CMAKE_BINARY_DIR}/gm ${CMAKE_BINARY_DIR}/tests/tunes
+                   ${CMAKE_CURRENT_SOURCE_DIR}/reference_renders.md5)
+  set_tests_properties(reference_renders PROPERTIES TIMEOUT 300)
+endif()

@@ -63,7 +63,8 @@ make_stuck_play_tune() { make_nsf "$1" 1 1 0x8000 0x8000 0x8001 0 "" 60 4c 01 80
 
 # make_instruments DIR: DIR/tone.cfg playing DIR/saw.wav (a sox tone) on every voice.
 make_instruments() {
-  sox -n -r 44100 -b 16 -c 1 "$1/saw.wav" synth 0.25 sawtooth 220 vol 0.8
+  # -D: no dither, so the sample is the same on every run.
+  sox -D -n -r 44100 -b 16 -c 1 "$1/saw.wav" synth 0.25 sawtooth 220 vol 0.8
   cat >"$1/tone.cfg" <<CFG
 wave 0 {
   file: saw.wav
