@@ -10,10 +10,10 @@
 #include <sndfile.h>
 
 #include "playback/play_order.h"
-#include "render/audio_formats.h"
+#include "render/output/audio_formats.h"
 #include "render/render_file.h"
 #include "render/render_options.h"
-#include "render/song_names.h"
+#include "render/output/song_names.h"
 
 namespace {
 

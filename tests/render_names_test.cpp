@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/output_names.h"
+#include "render/output/output_names.h"
 #include "render/render_options.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::vector<std::string> Paths(const std::string& output, bool all, std::vector<
   o.output = output;
   o.all = all;
   o.format = format;
-  return SongOutputPaths(o, songs);
+  return SongOutputPaths(NamingOf(o), songs);
 }
 
 using Names = std::vector<std::string>;

@@ -10,7 +10,7 @@
 
 #include "render/render_song.h"
 #include "render/render_trace.h"
-#include "render/wav_output.h"
+#include "render/output/wav_output.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "instruments/instrument_config.h"
 #include "instruments/wave_bank.h"
-#include "render/set_plot.h"
+#include "render/reports/set_plot.h"
 #include "wav_builder.h"
 
 namespace {

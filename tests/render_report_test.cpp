@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "nsf/nsf_image.h"
-#include "render/tune_report.h"
+#include "render/reports/tune_report.h"
 #include "tune/tune_reader.h"
 
 namespace {

@@ -11,18 +11,18 @@
 #include "playback/play_order.h"
 #include "playback/playback_reset.h"
 #include "playback/player_loop.h"
-#include "render/instrument_check.h"
+#include "render/reports/instrument_check.h"
 #include "render/messages.h"
-#include "render/output_names.h"
-#include "render/song_names.h"
-#include "render/tune_report.h"
+#include "render/output/output_names.h"
+#include "render/output/song_names.h"
+#include "render/reports/tune_report.h"
 #include "render/progress.h"
 #include "render/render_file.h"
 #include "render/render_options.h"
 #include "render/render_trace.h"
 #include "render/render_workers.h"
-#include "render/set_plot.h"
-#include "render/wav_output.h"
+#include "render/reports/set_plot.h"
+#include "render/output/wav_output.h"
 #include "sound/mixer.h"
 #include "sound/sound_start.h"
 
@@ -161,7 +161,7 @@ int Run(const RenderOptions& o) {
 
   std::vector<SongFacts> facts;
   for (uint32_t song : songs) facts.push_back(FactsOf(order, song - 1, o.nsf_path));
-  const std::vector<std::string> paths = SongOutputPaths(o, facts);
+  const std::vector<std::string> paths = SongOutputPaths(NamingOf(o), facts);
   std::vector<RenderRequest> requests;
   for (size_t i = 0; i < songs.size(); ++i) {
     const uint32_t song = songs[i];

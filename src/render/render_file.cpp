@@ -11,13 +11,13 @@
 #include "playback/playback_reset.h"
 #include "sound/sound_start.h"
 #include "render/messages.h"
-#include "render/output_names.h"
+#include "render/output/output_names.h"
 #include "render/progress.h"
 #include "render/render_song.h"
 #include "render/render_trace.h"
-#include "render/song_names.h"
-#include "render/song_output.h"
-#include "render/wav_output.h"
+#include "render/output/song_names.h"
+#include "render/output/song_output.h"
+#include "render/output/wav_output.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   std::string error;
   uint64_t declared = length.frames;
   uint64_t passes_done = 0;  // of two into a pipe, for the progress bar
-  const AudioFormat format = OutputFormat(o, path);
+  const AudioFormat format = OutputFormat(NamingOf(o), path);
   if (length.stuck_frame) declared = std::min(declared, *length.stuck_frame);
   if (path == "-" && !StreamIsSeekable(stdout) && format == AudioFormat::kWav && length.source == LengthSource::kGiven) {
     // A pipe cannot take a corrected header, so learn the length first: the
@@ -101,7 +101,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   }
   std::string trace_path;
   if (request.traced) {
-    trace_path = TracePath(o, request.song);
+    trace_path = TracePath(NamingOf(o), request.song);
     if (!OpenTrace(trace_path, length.frames, error)) {
       out.Close(ignored);
       Message("cannot write " + trace_path + ": " + error);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "playback/play_order.h"
-#include "render/encoded_output.h"
+#include "render/output/encoded_output.h"
 #include "render/render_length.h"
 #include "render/render_options.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "render/set_plot.h"
+#include "render/reports/set_plot.h"
 #include "sound/mixer.h"
 #include "sound/output_ring.h"
 
@@ -373,3 +373,5 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
   if (parser.Finish(positionals)) result.outcome = ParseOutcome::kRun;
   return result;
 }
+
+OutputNaming NamingOf(const RenderOptions& o) { return OutputNaming{o.output, o.format, o.all, o.trace_path}; }

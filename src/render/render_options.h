@@ -8,7 +8,8 @@
 
 #include "length/length_search.h"
 #include "length/song_watch.h"
-#include "render/audio_formats.h"
+#include "render/output/audio_formats.h"
+#include "render/output/output_names.h"
 
 #include "playback/player_key.h"
 
@@ -77,6 +78,9 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args);
 
 // The --help text, with program as the name it was run by (render_usage.cpp).
 std::string RenderUsage(const char* program);
+
+// The options that name the output files.
+OutputNaming NamingOf(const RenderOptions& o);
 
 // Seconds as given on the command line, to whole frames (nearest).
 uint64_t SecondsToFrames(double seconds);

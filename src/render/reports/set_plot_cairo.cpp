@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/set_plot.h"
+#include "render/reports/set_plot.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // libsndfile writes a regular file through its own descriptor; a pipe gets
 // the frames through virtual I/O over an OutputStream, so that a stop signal
 // during a blocked write stops it as it stops a WAV.
-#include "render/encoded_output.h"
+#include "render/output/encoded_output.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "render/output_stream.h"
+#include "render/output/output_stream.h"
 
 namespace {
 

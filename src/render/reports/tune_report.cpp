@@ -1,7 +1,7 @@
 // Describes a tune for people: the header fields the player reads and those
 // it only shows, every song's name and length, and what the file's own
 // playlist asks.
-#include "render/tune_report.h"
+#include "render/reports/tune_report.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Tags from a song's facts.
-#include "render/song_names.h"
+#include "render/output/song_names.h"
 
 #include <algorithm>
 
-#include "render/output_names.h"
+#include "render/output/audio_formats.h"
 
 std::string KnownText(const std::string& text) {
   const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "render/audio_formats.h"
+#include "render/output/audio_formats.h"
 #include "sound/output_ring.h"
 
 struct SongTags {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 enum class AudioFormat { kWav, kFlac, kOgg, kOpus, kMp3 };
 
@@ -27,3 +28,9 @@ std::optional<AudioFormat> AudioFormatOfPath(std::string_view path);
 const char* ExtensionOf(AudioFormat format);
 // "wav, flac, ogg, opus, mp3".
 std::string AudioFormatNames();
+
+// "dir/name.ext" as ("dir/name", ".ext"); a leading dot is part of the name.
+std::pair<std::string, std::string> SplitExtension(const std::string& path);
+// The same, split only at the extension of an output format (".wav",
+// ".flac", ...): "Dr. Mario" stays whole.
+std::pair<std::string, std::string> SplitAudioExtension(const std::string& path);

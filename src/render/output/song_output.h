@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "render/audio_formats.h"
-#include "render/encoded_output.h"
-#include "render/wav_output.h"
+#include "render/output/audio_formats.h"
+#include "render/output/encoded_output.h"
+#include "render/output/wav_output.h"
 
 class SongOutput {
  public:

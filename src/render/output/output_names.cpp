@@ -1,6 +1,6 @@
 // File names for renders: patterns, the defaults, the song number as "-NN"
 // and the stem after it, and clashes resolved in the order of the songs.
-#include "render/output_names.h"
+#include "render/output/output_names.h"
 
 #include <cstdio>
 #include <set>
@@ -13,25 +13,11 @@ std::string TwoDigits(uint32_t n) {
   return text;
 }
 
-std::string AudioExtension(const RenderOptions& o) { return ExtensionOf(o.format.value_or(AudioFormat::kWav)); }
+std::string AudioExtension(const OutputNaming& o) { return ExtensionOf(o.format.value_or(AudioFormat::kWav)); }
 
 }  // namespace
 
-std::pair<std::string, std::string> SplitExtension(const std::string& path) {
-  size_t slash = path.rfind('/');
-  size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot <= name_start) return {path, ""};
-  return {path.substr(0, dot), path.substr(dot)};
-}
-
-std::pair<std::string, std::string> SplitAudioExtension(const std::string& path) {
-  auto split = SplitExtension(path);
-  if (!AudioFormatOfPath(split.second.empty() ? "" : "x" + split.second)) return {path, ""};
-  return split;
-}
-
-AudioFormat OutputFormat(const RenderOptions& o, const std::string& path) {
+AudioFormat OutputFormat(const OutputNaming& o, const std::string& path) {
   if (o.format) return *o.format;
   return AudioFormatOfPath(path).value_or(AudioFormat::kWav);
 }
@@ -72,7 +58,7 @@ std::string ExpandPattern(const std::string& pattern, const SongFacts& song) {
   return out;
 }
 
-std::vector<std::string> SongOutputPaths(const RenderOptions& o, const std::vector<SongFacts>& songs) {
+std::vector<std::string> SongOutputPaths(const OutputNaming& o, const std::vector<SongFacts>& songs) {
   bool named = false;
   for (const SongFacts& s : songs) named = named || !KnownText(s.name).empty();
   std::string pattern = o.output;
@@ -110,7 +96,7 @@ std::string StemPath(const std::string& song_path, const char* stem) {
   return base + stem + extension;
 }
 
-std::string TracePath(const RenderOptions& o, uint32_t song) {
+std::string TracePath(const OutputNaming& o, uint32_t song) {
   if (!o.all) return o.trace_path;
   auto [base, extension] = SplitExtension(o.trace_path);
   return base + "-" + TwoDigits(song) + extension;

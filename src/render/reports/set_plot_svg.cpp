@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "render/set_plot.h"
+#include "render/reports/set_plot.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Lookups in the table of output formats.
-#include "render/audio_formats.h"
+#include "render/output/audio_formats.h"
 
 #include <cctype>
 
@@ -43,4 +43,18 @@ std::string AudioFormatNames() {
   std::string names;
   for (const AudioFormatEntry& e : kAudioFormats) names += std::string(names.empty() ? "" : ", ") + e.name;
   return names;
+}
+
+std::pair<std::string, std::string> SplitExtension(const std::string& path) {
+  size_t slash = path.rfind('/');
+  size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= name_start) return {path, ""};
+  return {path.substr(0, dot), path.substr(dot)};
+}
+
+std::pair<std::string, std::string> SplitAudioExtension(const std::string& path) {
+  auto split = SplitExtension(path);
+  if (!AudioFormatOfPath(split.second.empty() ? "" : "x" + split.second)) return {path, ""};
+  return split;
 }

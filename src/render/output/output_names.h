@@ -7,19 +7,22 @@
 #include <utility>
 #include <vector>
 
-#include "render/audio_formats.h"
-#include "render/render_options.h"
-#include "render/song_names.h"
+#include <optional>
 
-// "dir/name.ext" as ("dir/name", ".ext"); a leading dot is part of the name.
-std::pair<std::string, std::string> SplitExtension(const std::string& path);
-// The same, split only at the extension of an output format (".wav",
-// ".flac", ...): "Dr. Mario" stays whole.
-std::pair<std::string, std::string> SplitAudioExtension(const std::string& path);
+#include "render/output/audio_formats.h"
+#include "render/output/song_names.h"
+
+// What the command line says about the files' names.
+struct OutputNaming {
+  std::string output;                 // -o: empty for the defaults, "-" for standard output
+  std::optional<AudioFormat> format;  // --format
+  bool all = false;                   // --all: a plain -o gets "-NN"
+  std::string trace_path;             // --trace
+};
 
 // The format a render to path is written in: --format, else the one its
 // extension names, else WAV.
-AudioFormat OutputFormat(const RenderOptions& o, const std::string& path);
+AudioFormat OutputFormat(const OutputNaming& o, const std::string& path);
 
 // A value put into a file name: '/' and NUL cannot be in one, and
 // \ : * ? " < > | are refused by some disks, so each becomes '_'.
@@ -35,11 +38,11 @@ std::string ExpandPattern(const std::string& pattern, const SongFacts& song);
 // --all; no -o is "%g - %n %t.EXT" when any song has a name and
 // "NAME-%n.EXT" otherwise, EXT the format's. Names that would clash get
 // " (2)", " (3)", ... before their extension.
-std::vector<std::string> SongOutputPaths(const RenderOptions& o, const std::vector<SongFacts>& songs);
+std::vector<std::string> SongOutputPaths(const OutputNaming& o, const std::vector<SongFacts>& songs);
 
 // The file of a voice's stem beside the song's file: stem ("-pulse1")
 // after the song's name.
 std::string StemPath(const std::string& song_path, const char* stem);
 
 // The trace file of song: the given name, with the song number under --all.
-std::string TracePath(const RenderOptions& o, uint32_t song);
+std::string TracePath(const OutputNaming& o, uint32_t song);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "playback/play_order.h"
-#include "render/encoded_output.h"
+#include "render/output/encoded_output.h"
 
 struct SongFacts {
   std::string game;       // the tune's title; empty: unknown

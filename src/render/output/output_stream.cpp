@@ -2,7 +2,7 @@
 // tried again, unless the signal asked to stop: then the frame under way is
 // finished (a few bytes, which the reader takes as it goes on reading) and
 // the rest dropped.
-#include "render/output_stream.h"
+#include "render/output/output_stream.h"
 
 #include <cerrno>
 #include <cstring>

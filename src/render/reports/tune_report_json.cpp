@@ -4,7 +4,7 @@
 // written with a replacement character where they are not.
 #include <nlohmann/json.hpp>
 
-#include "render/tune_report.h"
+#include "render/reports/tune_report.h"
 #include "nsf/nsf_text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Streams frames into a RIFF WAVE file. Only the header's two sizes depend on
 // the length, so a file stopped early is made valid by rewriting them.
-#include "render/wav_output.h"
+#include "render/output/wav_output.h"
 
 #include <bit>
 #include <cstring>

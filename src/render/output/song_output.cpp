@@ -1,5 +1,5 @@
 // Hands each render's frames to the writer of its format.
-#include "render/song_output.h"
+#include "render/output/song_output.h"
 
 bool SongOutput::Open(const std::string& path, AudioFormat format, uint64_t declared_frames,
                       const SongTags& tags, std::string& error) {

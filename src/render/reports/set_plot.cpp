@@ -1,6 +1,6 @@
 // The layout of the set's picture, computed once from the wave bank and the
 // channel map, and the choice of backend by file name.
-#include "render/set_plot.h"
+#include "render/reports/set_plot.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "render/output_stream.h"
+#include "render/output/output_stream.h"
 #include "sound/output_ring.h"
 
 constexpr uint32_t kWavHeaderBytes = 44;

@@ -1,7 +1,7 @@
 // The --check report: the instrument bank's own account of its slots and
 // channel map, followed by every problem the configuration met and every
 // voice left silent.
-#include "render/instrument_check.h"
+#include "render/reports/instrument_check.h"
 
 #include "instruments/instrument_report.h"
 
