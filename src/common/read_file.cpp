@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace chiptape {
+
 bool ReadFileBytes(const char* path, size_t max_bytes, std::vector<uint8_t>& bytes,
                    std::string& error) {
   bytes.clear();
@@ -60,3 +62,5 @@ bool CheckRegularFile(const char* path, std::string& error) {
   error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
   return false;
 }
+
+}  // namespace chiptape

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace chiptape {
+
 // Reads at most max_bytes of the file at path into bytes (a longer file is cut
 // there). On failure returns false and sets error to the system's reason
 // ("No such file or directory", "Is a directory", ...); bytes is then empty.
@@ -16,3 +18,5 @@ bool ReadFileBytes(const char* path, size_t max_bytes, std::vector<uint8_t>& byt
 // Whether path names a regular file (through symbolic links). When not, error
 // gets the system's reason, "Is a directory", or "not a regular file".
 bool CheckRegularFile(const char* path, std::string& error);
+
+}  // namespace chiptape

@@ -1,6 +1,8 @@
 // The UTF-8 rule and the two ways of marking what cannot be shown.
 #include "common/shown_text.h"
 
+namespace chiptape {
+
 size_t Utf8CharacterLength(std::string_view text, size_t at) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[at + k]); };
   const unsigned char lead = byte(0);
@@ -40,3 +42,5 @@ std::string MalformedMarked(std::string_view text, std::string_view mark) {
   }
   return out;
 }
+
+}  // namespace chiptape

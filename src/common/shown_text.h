@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace chiptape {
+
 // The length of the well-formed UTF-8 character that starts at text[at]: 1
 // for any byte below 0x80, 2 to 4 for a sequence in its shortest form that is
 // no surrogate and at most U+10FFFF, 0 when none starts there.
@@ -23,3 +25,5 @@ std::string ControlBytesMarked(std::string_view text);
 // text with each control byte, and each byte that starts no well-formed
 // UTF-8 character, replaced by mark: for bytes that may not be UTF-8.
 std::string MalformedMarked(std::string_view text, std::string_view mark);
+
+}  // namespace chiptape

@@ -3,6 +3,8 @@
 
 #include <csignal>
 
+namespace chiptape {
+
 namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;
@@ -20,3 +22,5 @@ void InstallStopSignals() {
 }
 
 int StopSignal() { return stop_signal; }
+
+}  // namespace chiptape

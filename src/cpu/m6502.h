@@ -1,9 +1,10 @@
-// The NMOS 6502 core: register record, reset and execution loop.
+// The NMOS 6502 core: reset and the execution loop over the register record.
 //
-// The core is a template on its bus: Bus is any type with
-//   static uint8_t Read(uint16_t address);
-//   static void Write(uint16_t address, uint8_t value);
-// and optionally static uint8_t Fetch(uint16_t address), used for opcode and
+// The core is a template on its bus, passed by value (a small handle to the
+// memory it reaches): Bus is any type with
+//   uint8_t Read(uint16_t address);
+//   void Write(uint16_t address, uint8_t value);
+// and optionally uint8_t Fetch(uint16_t address), used for opcode and
 // operand bytes, which must answer as Read does. So the production bus
 // (NsfBus in nsf/memory_bus.h) inlines into the dispatch switch, and tests
 // run the very same code over a flat 64 KB array.
@@ -11,25 +12,20 @@
 
 #include <cstdint>
 
-struct M6502 {
-  uint8_t a;
-  uint8_t p;
-  uint8_t x;
-  uint8_t y;
-  uint8_t s;
-  uint16_t pc;
-};
-
 #include "cpu/m6502_ops.h"
+#include "cpu/m6502_registers.h"
 #include "cpu/m6502_tables.h"
 
+namespace chiptape {
+
+// Registers as after a reset, PC from the vector at $FFFC.
 template <class Bus>
-inline void CpuReset(M6502& cpu) {
+inline void CpuReset(M6502& cpu, Bus bus) {
   cpu.y = cpu.x = cpu.a = 0;
   cpu.p = kFlagBit5 | kFlagZ;
   cpu.s = 0xFF;
-  uint8_t lo = Bus::Read(0xFFFC);
-  cpu.pc = static_cast<uint16_t>(lo | (Bus::Read(0xFFFD) << 8));
+  uint8_t lo = bus.Read(0xFFFC);
+  cpu.pc = static_cast<uint16_t>(lo | (bus.Read(0xFFFD) << 8));
 }
 
 // Runs instructions while budget is above 0, charging each its CycleTable
@@ -37,8 +33,8 @@ inline void CpuReset(M6502& cpu) {
 // unchanged when it was 0 or less, else 0 down to -7. The 105 opcodes that
 // are not documented instructions are one-byte no-ops.
 template <class Bus>
-[[gnu::always_inline]] inline int32_t CpuExecute(M6502& cpu, int32_t budget) {
-  M6502Ops<Bus> o{cpu};
+[[gnu::always_inline]] inline int32_t CpuExecute(M6502& cpu, Bus bus, int32_t budget) {
+  M6502Ops<Bus> o{cpu, bus};
   M6502& c = cpu;
 
 // The eight addressing modes of ORA, AND, EOR, ADC, LDA, CMP and SBC,
@@ -252,3 +248,5 @@ template <class Bus>
 #undef CHIPTAPE_MODIFY
   return budget;
 }
+
+}  // namespace chiptape

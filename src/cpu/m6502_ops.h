@@ -1,26 +1,30 @@
 // Addressing modes, stack and flag logic of the 6502 core, shared by every
 // opcode of the dispatch switch. All of it inlines into CpuExecute; each
 // helper makes exactly the bus accesses its instruction is allowed.
-// Included by cpu/m6502.h after the register record. Everything is forced
-// inline: the dispatch switch is too big for the compiler's own judgement.
+// Everything is forced inline: the dispatch switch is too big for the
+// compiler's own judgement.
 #pragma once
 
 #include <cstdint>
 
+#include "cpu/m6502_registers.h"
 #include "cpu/m6502_tables.h"
+
+namespace chiptape {
 
 template <class Bus>
 struct M6502Ops {
   M6502& c;
+  Bus bus;
 
   // Operand fetches, advancing PC (wrapping at 16 bits).
   // A bus may offer Fetch, the same map as Read but tuned for code, which
   // mostly lies elsewhere than data.
   [[gnu::always_inline]] uint8_t Fetch() {
-    if constexpr (requires { Bus::Fetch(uint16_t{}); }) {
-      return Bus::Fetch(c.pc++);
+    if constexpr (requires { bus.Fetch(uint16_t{}); }) {
+      return bus.Fetch(c.pc++);
     } else {
-      return Bus::Read(c.pc++);
+      return bus.Read(c.pc++);
     }
   }
   [[gnu::always_inline]] uint16_t Fetch16() {
@@ -37,8 +41,8 @@ struct M6502Ops {
   [[gnu::always_inline]] uint16_t AbsY() { return static_cast<uint16_t>(Fetch16() + c.y); }
   // The page-zero pointer's high byte wraps within page zero.
   [[gnu::always_inline]] uint16_t ZeroPointer(uint8_t z) {
-    uint8_t lo = Bus::Read(z);
-    return static_cast<uint16_t>(lo | (Bus::Read(static_cast<uint8_t>(z + 1)) << 8));
+    uint8_t lo = bus.Read(z);
+    return static_cast<uint16_t>(lo | (bus.Read(static_cast<uint8_t>(z + 1)) << 8));
   }
   [[gnu::always_inline]] uint16_t IndX() {
     return ZeroPointer(static_cast<uint8_t>(Fetch() + c.x));
@@ -47,13 +51,13 @@ struct M6502Ops {
     return static_cast<uint16_t>(ZeroPointer(Fetch()) + c.y);
   }
 
-  [[gnu::always_inline]] uint8_t Read(uint16_t address) { return Bus::Read(address); }
-  [[gnu::always_inline]] void Write(uint16_t address, uint8_t value) { Bus::Write(address, value); }
+  [[gnu::always_inline]] uint8_t Read(uint16_t address) { return bus.Read(address); }
+  [[gnu::always_inline]] void Write(uint16_t address, uint8_t value) { bus.Write(address, value); }
 
   [[gnu::always_inline]] void Push(uint8_t value) {
-    Bus::Write(static_cast<uint16_t>(0x100 | c.s--), value);
+    bus.Write(static_cast<uint16_t>(0x100 | c.s--), value);
   }
-  [[gnu::always_inline]] uint8_t Pull() { return Bus::Read(static_cast<uint16_t>(0x100 | ++c.s)); }
+  [[gnu::always_inline]] uint8_t Pull() { return bus.Read(static_cast<uint16_t>(0x100 | ++c.s)); }
 
   [[gnu::always_inline]] void SetZn(uint8_t value) {
     c.p = static_cast<uint8_t>((c.p & ~(kFlagN | kFlagZ)) | ZeroNegativeTable[value]);
@@ -172,3 +176,5 @@ struct M6502Ops {
   [[gnu::always_inline]] void Eor(uint8_t v) { Load(c.a, static_cast<uint8_t>(c.a ^ v)); }
   [[gnu::always_inline]] void Cmp(uint8_t v) { Compare(c.a, v); }
 };
+
+}  // namespace chiptape

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace chiptape {
+
 // Base cycle counts with no page-cross or taken-branch extras. The ALU
 // absolute,X forms ($1D, $3D, $5D, $7D, $DD, $FD) cost 5. Every entry is at
 // least 2, which is what lets the driver step one instruction per call.
@@ -51,3 +53,5 @@ inline constexpr std::array<uint8_t, 256> ZeroNegativeTable = [] {
   for (int v = 0x80; v < 0x100; ++v) t[v] = kFlagN;
   return t;
 }();
+
+}  // namespace chiptape

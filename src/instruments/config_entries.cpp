@@ -9,6 +9,8 @@
 #include "instruments/config_numbers.h"
 #include "instruments/wav_reader.h"
 
+namespace chiptape {
+
 namespace {
 
 // In WaveKey order; the key itself is the word with a colon after it.
@@ -123,7 +125,7 @@ void WaveBlocks::Close(uint8_t wave_number, size_t line) {
     // The line of this block's "file:", or of its "}" when it inherits the name.
     ReadWave(slot, file_line_ != 0 ? file_line_ : line, frame_count);
   }
-  WaveSlot& target = WaveBank[slot];
+  WaveSlot& target = set_.slots[slot];
   target.sample_start = FramePoint(frame_count, settings_.sample_start);
   target.loop_start = FramePoint(frame_count, settings_.loop_start);
   target.loop_end = FramePoint(frame_count, settings_.loop_end);
@@ -153,20 +155,23 @@ void WaveBlocks::ReadWave(int slot, size_t line, uint32_t& frame_count) {
     notes_.Say(line, "cannot open " + name + ": " + error);
     return;
   }
-  const WaveStatus status = ReadWaveBytes(bytes.data(), bytes.size(), slot, frame_count);
-  if (status != WaveStatus::kRead) {
-    notes_.Say(line, "cannot use " + opened + ": " + WaveStatusText(status));
+  const WaveRead read = ReadWaveBytes(bytes.data(), bytes.size(), set_, slot);
+  if (!read.ok()) {
+    notes_.Say(line, "cannot use " + opened + ": " + read.refusal);
     return;
   }
-  WaveSlotFileName[slot] = opened;
+  frame_count = read.frames;
+  set_.file_names[slot] = opened;
 }
 
-void StoreMappingValue(ChannelMapEntry entry, const char* token, size_t line, ConfigNotes& notes) {
+void StoreMappingValue(ChannelMap& map, ChannelMapEntry entry, const char* token, size_t line, ConfigNotes& notes) {
   const ConfigInteger value = ReadConfigInteger(token);
   if (value.fits && value.value >= 0 && value.value < kWaveSlots) {
-    ChannelMap[entry] = value.value;
+    map[entry] = value.value;
   } else {
-    notes.Say(line, std::string(kChannelMapEntryNames[entry]) + ": " + token +
-                        " is not a slot 0-7; the entry keeps " + std::to_string(ChannelMap[entry]));
+    notes.Say(line, std::string(EntryName(entry)) + ": " + token +
+                        " is not a slot 0-7; the entry keeps " + std::to_string(map[entry]));
   }
 }
+
+}  // namespace chiptape

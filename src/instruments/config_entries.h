@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "instruments/instrument_config.h"
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
+
+namespace chiptape {
 
 // The loader's diagnostic lines, "NAME: line N: ...". The top-level words the
 // pass skips gather into one line, said before the next line of any other
@@ -54,8 +56,8 @@ class WaveBlocks {
  public:
   // folder: where a relative WAV name is looked for first (none when empty);
   // fetch reads the WAV files.
-  WaveBlocks(const std::string& folder, WaveFileFetcher fetch, ConfigNotes& notes)
-      : folder_(folder), fetch_(fetch), notes_(notes) {}
+  WaveBlocks(const std::string& folder, WaveFileFetcher fetch, InstrumentSet& set, ConfigNotes& notes)
+      : folder_(folder), fetch_(fetch), set_(set), notes_(notes) {}
 
   // A block has opened: it has named no file yet.
   void Open() { file_line_ = 0; }
@@ -81,11 +83,14 @@ class WaveBlocks {
 
   const std::string& folder_;
   WaveFileFetcher fetch_;
+  InstrumentSet& set_;
   ConfigNotes& notes_;
   Settings settings_;
   size_t file_line_ = 0;  // this block's "file:" value; 0 before one
 };
 
-// A mapping value, read at line: the slot ChannelMap[entry] names from now
-// on. A value that is no slot 0-7 is said, and the entry keeps its slot.
-void StoreMappingValue(ChannelMapEntry entry, const char* token, size_t line, ConfigNotes& notes);
+// A mapping value, read at line: the slot map[entry] names from now on. A
+// value that is no slot 0-7 is said, and the entry keeps its slot.
+void StoreMappingValue(ChannelMap& map, ChannelMapEntry entry, const char* token, size_t line, ConfigNotes& notes);
+
+}  // namespace chiptape

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+namespace chiptape {
+
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
@@ -73,3 +75,5 @@ float ReadConfigReal(const char* token) {
 uint32_t FramePoint(uint32_t frames, float fraction) {
   return static_cast<uint32_t>(static_cast<double>(frames) * fraction);
 }
+
+}  // namespace chiptape

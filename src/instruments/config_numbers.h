@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace chiptape {
+
 struct ConfigInteger {
   // The written number's low 32 bits in two's complement; exact however many
   // digits were written, so its low 8 bits are the number's low 8 bits.
@@ -26,3 +28,5 @@ float ReadConfigReal(const char* token);
 // The frame a fraction of a sound of frames frames names: the product, exact in
 // double precision (frames < 2^16, a 24-bit mantissa), truncated toward zero.
 uint32_t FramePoint(uint32_t frames, float fraction);
+
+}  // namespace chiptape

@@ -9,7 +9,10 @@
 #include "common/read_file.h"
 #include "instruments/config_entries.h"
 #include "instruments/config_numbers.h"
+#include "instruments/instrument_set.h"
 #include "instruments/wav_reader.h"
+
+namespace chiptape {
 
 namespace {
 
@@ -55,9 +58,9 @@ bool FetchFromDisk(const std::string& path, std::vector<uint8_t>& bytes, std::st
 
 class ConfigPass {
  public:
-  ConfigPass(const std::string& config_name, const std::string& folder,
+  ConfigPass(const std::string& config_name, const std::string& folder, InstrumentSet& set,
              std::vector<std::string>* diagnostics, WaveFileFetcher fetch)
-      : notes_(config_name, diagnostics), waves_(folder, fetch, notes_) {}
+      : set_(set), notes_(config_name, diagnostics), waves_(folder, fetch, set, notes_) {}
 
   void Run(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
@@ -167,7 +170,7 @@ class ConfigPass {
         EndMappingKey(token);
         return;
       case State::kMappingValue:
-        StoreMappingValue(mapping_entry_, token, token_line_, notes_);
+        StoreMappingValue(set_.map, mapping_entry_, token, token_line_, notes_);
         state_ = State::kAwaitMappingKey;
         return;
       case State::kOutside:
@@ -302,6 +305,7 @@ class ConfigPass {
                std::string("skipped \"") + token_ + "\" in a " + block + " block: not one of its keys");
   }
 
+  InstrumentSet& set_;
   ConfigNotes notes_;
   WaveBlocks waves_;
 
@@ -312,7 +316,7 @@ class ConfigPass {
   size_t token_line_ = 1;
   uint8_t wave_number_ = 0;
   WaveKey wave_key_ = WaveKey::kFile;
-  ChannelMapEntry mapping_entry_ = Square0;
+  ChannelMapEntry mapping_entry_ = ChannelMapEntry::kSquare0;
 
   // For the diagnostics only: nothing here changes what is loaded.
   std::string item_;        // "mapping" or "wave N" as written, waiting for its "{"
@@ -332,20 +336,22 @@ std::string FolderOfPath(const std::string& path) {
 }
 
 void LoadInstrumentConfigBytes(const uint8_t* data, size_t size, const std::string& config_name,
-                               const std::string& folder, std::vector<std::string>* diagnostics,
-                               WaveFileFetcher fetch) {
-  ConfigPass pass(config_name, folder, diagnostics, fetch != nullptr ? fetch : FetchFromDisk);
+                               const std::string& folder, InstrumentSet& set,
+                               std::vector<std::string>* diagnostics, WaveFileFetcher fetch) {
+  ConfigPass pass(config_name, folder, set, diagnostics, fetch != nullptr ? fetch : FetchFromDisk);
   pass.Run(data, size);
+  PrepareSums(set);
 }
 
-ConfigFile LoadInstrumentConfig(const char* path, std::vector<std::string>* diagnostics) {
+ConfigLoad LoadInstrumentConfig(const char* path, InstrumentSet& set, std::vector<std::string>* diagnostics) {
   auto say = [diagnostics](const std::string& text) {
     if (diagnostics != nullptr) diagnostics->push_back(text);
   };
-  if (path == nullptr || *path == '\0') {
-    say("no instrument configuration file given");
-    return ConfigFile::kUnreadable;
-  }
+  auto refuse = [&](const std::string& text) {
+    say(text);
+    return ConfigLoad{text};
+  };
+  if (path == nullptr || *path == '\0') return refuse("no instrument configuration file given");
   std::vector<uint8_t> bytes;
   std::string error;
   // A FIFO or a device would be read as if it were the file (or block the
@@ -353,14 +359,15 @@ ConfigFile LoadInstrumentConfig(const char* path, std::vector<std::string>* diag
   // used tells a file that was cut from one that fits.
   if (!CheckRegularFile(path, error) ||
       !ReadFileBytes(path, kMaxInstrumentConfigBytes + 1, bytes, error)) {
-    say(std::string("cannot open ") + path + ": " + error);
-    return ConfigFile::kUnreadable;
+    return refuse(std::string("cannot open ") + path + ": " + error);
   }
   if (bytes.size() > kMaxInstrumentConfigBytes) {
     bytes.resize(kMaxInstrumentConfigBytes);
     say(std::string(path) + ": longer than " + std::to_string(kMaxInstrumentConfigBytes) +
         " bytes; the rest is ignored");
   }
-  LoadInstrumentConfigBytes(bytes.data(), bytes.size(), path, FolderOfPath(path), diagnostics);
-  return ConfigFile::kRead;
+  LoadInstrumentConfigBytes(bytes.data(), bytes.size(), path, FolderOfPath(path), set, diagnostics);
+  return ConfigLoad{};
 }
+
+}  // namespace chiptape

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/read_file.h"
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
+
+namespace chiptape {
 
 namespace {
 
@@ -115,34 +117,38 @@ const char* WaveStatusText(WaveStatus status) {
   return "unknown";
 }
 
-WaveStatus ReadWaveBytes(const uint8_t* data, size_t size, int slot, uint32_t& frame_count) {
-  if (slot < 0 || slot >= kWaveSlots) return WaveStatus::kNoSuchSlot;
+WaveRead ReadWaveBytes(const uint8_t* data, size_t size, InstrumentSet& set, int slot) {
+  WaveRead read;
+  if (slot < 0 || slot >= kWaveSlots) return read.Refused(WaveStatus::kNoSuchSlot);
   WaveLayout layout{};
   const WaveStatus status = ReadLayout(data, size, layout);
-  if (status != WaveStatus::kRead) return status;
+  if (status != WaveStatus::kRead) return read.Refused(status);
 
-  WaveSlot& target = WaveBank[slot];
   const uint32_t frame_bytes = layout.channels * layout.bytes_per_sample;
   for (uint32_t i = 0; i < layout.frames; ++i) {
-    WriteSample(target, i,
-                StoredFrame(layout.sample_data + static_cast<size_t>(i) * frame_bytes,
-                            layout.channels, layout.bytes_per_sample));
+    WriteSample(set, slot, i,
+                StoredFrame(layout.sample_data + static_cast<size_t>(i) * frame_bytes, layout.channels,
+                            layout.bytes_per_sample));
   }
+  WaveSlot& target = set.slots[slot];
   target.frames = layout.frames;
   target.sample_start = 0;
   target.loop_start = 0;
   target.loop_end = layout.frames;
-  frame_count = layout.frames;
-  return WaveStatus::kRead;
+  read.frames = layout.frames;
+  return read;
 }
 
-WaveStatus ReadWaveFile(const char* path, int slot, uint32_t& frame_count,
-                        std::string* open_error) {
+WaveRead ReadWaveFile(const char* path, InstrumentSet& set, int slot) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadFileBytes(path, kMaxWaveFileBytes, bytes, error)) {
-    if (open_error != nullptr) *open_error = error;
-    return WaveStatus::kCannotOpen;
+    WaveRead read;
+    read.Refused(WaveStatus::kCannotOpen);
+    read.refusal = error;
+    return read;
   }
-  return ReadWaveBytes(bytes.data(), bytes.size(), slot, frame_count);
+  return ReadWaveBytes(bytes.data(), bytes.size(), set, slot);
 }
+
+}  // namespace chiptape

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace chiptape {
+
+struct InstrumentSet;
+
 // Why a file was or was not read into its slot.
 enum class WaveStatus {
   kRead,
@@ -28,14 +32,30 @@ const char* WaveStatusText(WaveStatus status);
 // such as LIST that come before the data.
 constexpr size_t kMaxWaveFileBytes = 64u << 20;
 
-// Reads the WAV file held in data[0, size) into WaveBank[slot]. On kRead it
+// What the reader made of a file: as every reader says it, a refusal (the
+// reason, fit to follow the file's name; empty when the file was read), with
+// the reader's own status and the frames it stored.
+struct WaveRead {
+  std::string refusal;
+  WaveStatus status = WaveStatus::kRead;
+  uint32_t frames = 0;
+  bool ok() const { return refusal.empty(); }
+  WaveRead& Refused(WaveStatus why) {
+    status = why;
+    refusal = WaveStatusText(why);
+    return *this;
+  }
+};
+
+// Reads the WAV file held in data[0, size) into set.slots[slot]. When read it
 // has written the slot's samples[0, frames), frames, sample_start = 0,
-// loop_start = 0 and loop_end = frames, and set frame_count to frames. On any
-// other status nothing at all has been written (frame_count included).
-WaveStatus ReadWaveBytes(const uint8_t* data, size_t size, int slot, uint32_t& frame_count);
+// loop_start = 0 and loop_end = frames. When refused nothing at all has been
+// written.
+WaveRead ReadWaveBytes(const uint8_t* data, size_t size, InstrumentSet& set, int slot);
 
 // Reads the file at path and then behaves as ReadWaveBytes. When the file
-// cannot be opened the status is kCannotOpen and open_error (if given) gets
-// the system's reason.
-WaveStatus ReadWaveFile(const char* path, int slot, uint32_t& frame_count,
-                        std::string* open_error = nullptr);
+// cannot be opened the status is kCannotOpen and the refusal is the system's
+// reason.
+WaveRead ReadWaveFile(const char* path, InstrumentSet& set, int slot);
+
+}  // namespace chiptape

@@ -7,6 +7,8 @@
 
 #include <climits>
 
+namespace chiptape {
+
 #ifndef CHIPTAPE_DATA_FROM_BIN
 #define CHIPTAPE_DATA_FROM_BIN "../share/chiptape"
 #endif
@@ -57,3 +59,5 @@ std::vector<BundledSet> FindBundledSetsFrom(const std::string& program_folder) {
 }
 
 std::vector<BundledSet> FindBundledSets() { return FindBundledSetsFrom(ProgramFolder()); }
+
+}  // namespace chiptape

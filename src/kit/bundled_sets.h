@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace chiptape {
+
 struct BundledSet {
   std::string name;    // "demo", "gm"
   std::string config;  // the configuration's path
@@ -19,3 +21,5 @@ std::vector<BundledSet> FindBundledSets();
 
 // The same, from a given program folder (for the tests).
 std::vector<BundledSet> FindBundledSetsFrom(const std::string& program_folder);
+
+}  // namespace chiptape

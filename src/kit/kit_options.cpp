@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace chiptape {
+
 namespace {
 
 struct EntryWord {
@@ -199,3 +201,5 @@ std::string KitUsage() {
          "Exit status: 0 done; 1 an input cannot be read or used; 2 wrong command line;\n"
          "5 an output file exists (without --force) or cannot be written.\n";
 }
+
+}  // namespace chiptape

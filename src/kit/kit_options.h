@@ -7,6 +7,8 @@
 
 #include "sets/tuning.h"
 
+namespace chiptape {
+
 // What an ENTRY word names: one pulse duty, all four, the triangle or the noise.
 enum class KitEntry { kSquare0, kSquare1, kSquare2, kSquare3, kSquare, kTriangle, kNoise };
 
@@ -40,3 +42,5 @@ bool ParseKitOptions(int argc, const char* const* argv, KitOptions& options, std
 
 // The --help text.
 std::string KitUsage();
+
+}  // namespace chiptape

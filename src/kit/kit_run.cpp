@@ -15,6 +15,8 @@
 #include "sets/slot_maker.h"
 #include "sound/output_ring.h"
 
+namespace chiptape {
+
 namespace {
 
 constexpr const char* kProgram = "chiptape-kit";
@@ -73,7 +75,7 @@ bool Obtain(const KitOptions& options, const KitSource& s, Recording& recording,
 }
 
 // Which slot each made sound goes to and which map entries name it.
-void Assign(std::vector<Made>& made, int32_t (&map)[kChannelMapEntries]) {
+void Assign(std::vector<Made>& made, ChannelMap& map) {
   Made* pulse_for[4] = {nullptr, nullptr, nullptr, nullptr};
   Made* first_pulse = nullptr;
   for (Made& m : made) {
@@ -94,29 +96,32 @@ void Assign(std::vector<Made>& made, int32_t (&map)[kChannelMapEntries]) {
   for (int d = 0; d < 4; ++d) {
     Made* m = pulse_for[d] != nullptr ? pulse_for[d] : first_pulse;
     if (m == nullptr) {
-      map[Square0 + d] = kSilentSlot;
+      map[SquareEntry(d)] = kSilentSlot;
       continue;
     }
     if (m->slot_number < 0) m->slot_number = next++;
-    map[Square0 + d] = m->slot_number;
-    m->entries.push_back(static_cast<ChannelMapEntry>(Square0 + d));
+    map[SquareEntry(d)] = m->slot_number;
+    m->entries.push_back(SquareEntry(d));
   }
-  map[Triangle] = map[Noise] = kSilentSlot;
+  map[ChannelMapEntry::kTriangle] = map[ChannelMapEntry::kNoise] = kSilentSlot;
   for (Made& m : made) {
-    if (m.source->entry == KitEntry::kTriangle) map[Triangle] = m.slot_number, m.entries.push_back(Triangle);
+    if (m.source->entry == KitEntry::kTriangle) {
+      map[ChannelMapEntry::kTriangle] = m.slot_number;
+      m.entries.push_back(ChannelMapEntry::kTriangle);
+    }
     if (m.source->entry == KitEntry::kNoise) {
-      map[Noise] = m.slot_number;
-      m.entries.push_back(Noise);
-      m.entries.push_back(NoiseRandom);
+      map[ChannelMapEntry::kNoise] = m.slot_number;
+      m.entries.push_back(ChannelMapEntry::kNoise);
+      m.entries.push_back(ChannelMapEntry::kNoiseRandom);
     }
   }
-  map[NoiseRandom] = map[Noise];
+  map[ChannelMapEntry::kNoiseRandom] = map[ChannelMapEntry::kNoise];
 }
 
 void Report(std::FILE* out, const KitOptions& options, const std::vector<Made>& made) {
   for (const Made& m : made) {
     std::string entries;
-    for (ChannelMapEntry e : m.entries) entries += std::string(" ") + kChannelMapEntryNames[e];
+    for (ChannelMapEntry e : m.entries) entries += std::string(" ") + EntryName(e);
     std::fprintf(out, "slot %d: %s for%s, from %s\n", m.slot_number, m.file.c_str(),
                  entries.c_str(), SourceLabel(options, *m.source).c_str());
     const MadeSlot& s = m.slot;
@@ -155,7 +160,7 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err) {
     }
     made.push_back(std::move(m));
   }
-  int32_t map[kChannelMapEntries];
+  ChannelMap map;
   Assign(made, map);
 
   namespace fs = std::filesystem;
@@ -190,7 +195,7 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err) {
   }
   const fs::path config = folder / kConfigName;
   std::ofstream file(config, std::ios::binary | std::ios::trunc);
-  file << SetConfigText(texts, map);
+  file << SetConfigText(texts, map.slots);
   file.close();
   if (!file) {
     std::fprintf(err, "%s: cannot write %s\n", kProgram, config.c_str());
@@ -206,3 +211,5 @@ int ListBundledSets(std::FILE* out) {
     std::fprintf(out, "%s %s\n", set.name.c_str(), set.config.c_str());
   return 0;
 }
+
+}  // namespace chiptape

@@ -6,6 +6,8 @@
 
 #include "kit/kit_options.h"
 
+namespace chiptape {
+
 // Exit statuses beside 0 (done) and 2 (wrong command line).
 constexpr int kKitInputFailed = 1;
 constexpr int kKitOutputFailed = 5;
@@ -17,3 +19,5 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err);
 
 // Prints the bundled sets found beside the program, one "NAME PATH" line each.
 int ListBundledSets(std::FILE* out);
+
+}  // namespace chiptape

@@ -5,6 +5,8 @@
 #include "kit/kit_options.h"
 #include "kit/kit_run.h"
 
+using namespace chiptape;
+
 #ifndef CHIPTAPE_VERSION
 #define CHIPTAPE_VERSION "unknown"
 #endif

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace chiptape {
+
 std::vector<float> SoxrResample(const std::vector<float>& sound, double from, double to) {
   std::vector<float> out(static_cast<size_t>(std::ceil(sound.size() * to / from)) + 16);
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -16,3 +18,5 @@ std::vector<float> SoxrResample(const std::vector<float>& sound, double from, do
   out.resize(done);
   return out;
 }
+
+}  // namespace chiptape

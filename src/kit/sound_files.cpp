@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace chiptape {
+
 bool ReadRecording(const std::string& path, Recording& recording, std::string& error) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
@@ -65,3 +67,5 @@ bool WriteWav16(const std::string& path, const std::vector<int16_t>& samples, in
   }
   return ok;
 }
+
+}  // namespace chiptape

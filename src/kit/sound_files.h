@@ -8,6 +8,8 @@
 
 #include "sets/slot_maker.h"
 
+namespace chiptape {
+
 // The most frames read from a recording (about 95 s at 44100 Hz); a set
 // needs far less.
 constexpr size_t kMostRecordingFrames = size_t{1} << 22;
@@ -20,3 +22,5 @@ bool ReadRecording(const std::string& path, Recording& recording, std::string& e
 // with the reason in error.
 bool WriteWav16(const std::string& path, const std::vector<int16_t>& samples, int rate,
                 std::string& error);
+
+}  // namespace chiptape

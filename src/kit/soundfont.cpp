@@ -9,6 +9,8 @@
 
 #include "sound/output_ring.h"
 
+namespace chiptape {
+
 namespace {
 
 constexpr int kDrumChannel = 9;
@@ -71,3 +73,5 @@ bool RenderSoundfontNote(const std::string& path, int program, int note, bool dr
   for (int i = 0; i < frames; ++i) recording.sound[i] = 0.5f * (left[i] + right[i]);
   return true;
 }
+
+}  // namespace chiptape

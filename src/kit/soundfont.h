@@ -6,6 +6,8 @@
 
 #include "sets/slot_maker.h"
 
+namespace chiptape {
+
 // How long the note is held. It is rendered at the output rate, so the slot
 // maker takes it without resampling.
 constexpr double kHeldSeconds = 1.5;
@@ -15,3 +17,5 @@ constexpr double kHeldSeconds = 1.5;
 // 10). Returns false with the reason in error.
 bool RenderSoundfontNote(const std::string& path, int program, int note, bool drums,
                          Recording& recording, std::string& error);
+
+}  // namespace chiptape

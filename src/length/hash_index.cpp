@@ -1,6 +1,8 @@
 // Linear probing over a power-of-two table.
 #include "length/hash_index.h"
 
+namespace chiptape {
+
 namespace {
 
 uint64_t Spread(uint64_t key) {
@@ -60,3 +62,5 @@ uint32_t HashIndex::Insert(uint64_t key, uint32_t value) {
   values_[slot] = value;
   return value;
 }
+
+}  // namespace chiptape

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace chiptape {
+
 class HashIndex {
  public:
   // The value key holds; none when key is not there.
@@ -24,3 +26,5 @@ class HashIndex {
   std::vector<uint32_t> values_;  // kEmpty: a free slot
   size_t count_ = 0;
 };
+
+}  // namespace chiptape

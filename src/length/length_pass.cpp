@@ -2,72 +2,71 @@
 // down between them as rendering would, and a view after each.
 #include "length/length_pass.h"
 
-#include "length/machine_snapshot.h"
+#include <memory>
+
 #include "length/machine_view.h"
-#include "nsf/memory_bus.h"
 
-namespace {
+namespace chiptape {
 
-// The writes of the routine under way, for the bus hook, which is a plain
-// function: this file's one static instance.
-Hasher128 CallWrites;
-
-}  // namespace
-
-void HashWrite(uint16_t address, uint8_t value) {
+void WriteHasher::OnBusWrite(uint16_t address, uint8_t value) {
   const uint8_t write[3] = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), value};
-  CallWrites.Add(write, sizeof write);
+  writes_.Add(write, sizeof write);
 }
 
-Hash128 TakeWriteHash() {
-  Hash128 hash = CallWrites.Finish();
-  CallWrites = Hasher128{};
+Hash128 WriteHasher::Take() {
+  const Hash128 hash = writes_.Finish();
+  writes_ = Hasher128{};
   return hash;
 }
 
-PlayCallView ViewMachine(uint64_t frame) {
-  return PlayCallView{frame, MachineStateHash(), TakeWriteHash(), AudibleStateHash(), AllVoicesSilent()};
+PlayCallView ViewMachine(const Machine& m, WriteHasher& hasher, uint64_t frame) {
+  return PlayCallView{frame, MachineStateHash(m), hasher.Take(), AudibleStateHash(m.sound), AllVoicesSilent(m.sound)};
 }
 
-bool StaysSilent(const PlayPeriod& period, uint64_t calls, uint64_t frame) {
-  MachineSnapshot snapshot;
-  snapshot.Take();
+bool StaysSilent(const Machine& m, uint64_t calls, uint64_t frame) {
+  // The writes ahead belong to no call the search sees: nobody listens.
+  auto ahead = std::make_unique<Machine>(m);
+  ahead->memory.listener = nullptr;
+  ahead->pass.observer = nullptr;
+  const PlayPeriod period = ahead->pass.play_period;
   const uint64_t until = frame + kSilenceConfirmFrames;
   bool silent = true;
   while (silent && frame < until) {
     const uint64_t next = FrameOfPlayCall(period, ++calls);
-    CountDownTriangle(static_cast<uint32_t>(next - frame));
+    CountDownTriangle(ahead->sound, static_cast<uint32_t>(next - frame));
     frame = next;
-    silent = CallPlay() == TuneRun::kReturned && AllVoicesSilent();
+    silent = CallPlay(ahead->cpu, ahead->Bus()) == TuneRun::kReturned && AllVoicesSilent(ahead->sound);
   }
-  TakeWriteHash();  // the writes ahead belong to no call the search sees
-  snapshot.Restore();
   return silent;
 }
 
-LengthPassResult RunLengthPass(const LengthRules& rules, const PlayPeriod& period,
-                               const std::function<StuckRoutine()>& begin) {
+LengthPassResult RunLengthPass(const LengthRules& rules, const SongStart& start) {
   LengthPassResult result;
-  TakeWriteHash();
-  SetBusWriteHook(HashWrite);
-  result.stuck = begin();
+  WriteHasher hasher;
+  SongStart voiceless = start;
+  voiceless.listener = &hasher;
+  voiceless.observer = nullptr;
+  auto m = std::make_unique<Machine>();
+  result.stuck = BeginSong(*m, voiceless);
+  const PlayPeriod period = m->pass.play_period;
   LengthSearch search(rules);
   uint64_t frame = 0;
   for (uint64_t calls = 1; result.stuck == StuckRoutine::kNone; ++calls) {
-    if (search.Observe(ViewMachine(frame))) break;
+    if (search.Observe(ViewMachine(*m, hasher, frame))) break;
     if (search.wants_lookahead()) {
-      search.ResolveSilence(StaysSilent(period, calls - 1, frame));
+      search.ResolveSilence(StaysSilent(*m, calls - 1, frame));
       if (search.done()) break;
     }
     const uint64_t next = FrameOfPlayCall(period, calls);
-    CountDownTriangle(static_cast<uint32_t>(next - frame));
+    CountDownTriangle(m->sound, static_cast<uint32_t>(next - frame));
     frame = next;
-    if (CallPlay() != TuneRun::kReturned) {
+    if (CallPlay(m->cpu, m->Bus()) != TuneRun::kReturned) {
       result.stuck = StuckRoutine::kPlay;
       result.stuck_frame = frame;
     }
   }
-  SetBusWriteHook(nullptr);
   result.found = search.found();
   return result;
 }
+
+}  // namespace chiptape

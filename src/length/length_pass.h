@@ -5,26 +5,35 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "length/length_search.h"
 #include "length/state_hash.h"
-#include "nsf/tune_driver.h"
-#include "playback/player_loop.h"
+#include "nsf/nsf_memory.h"
+#include "playback/machine.h"
+#include "playback/song_start.h"
 
-// The bus hook that hashes the register writes of the call under way, and
-// the hash of those made since the last TakeWriteHash (or since start-up).
-void HashWrite(uint16_t address, uint8_t value);
-Hash128 TakeWriteHash();
+namespace chiptape {
 
-// What the search sees of the machine now, frame frames into the song.
-PlayCallView ViewMachine(uint64_t frame);
+// A bus listener that hashes the register writes of the routine under way.
+class WriteHasher : public BusWriteListener {
+ public:
+  void OnBusWrite(uint16_t address, uint8_t value) override;
+  // The hash of the writes since the last Take (or since it was made).
+  Hash128 Take();
 
-// Runs the machine ahead from frame (after play call `calls`) for
-// kSilenceConfirmFrames without the voices and puts it back; whether every
-// voice stayed silent throughout.
-bool StaysSilent(const PlayPeriod& period, uint64_t calls, uint64_t frame);
+ private:
+  Hasher128 writes_;
+};
+
+// What the search sees of machine m now, frame frames into the song; the
+// writes are taken from hasher.
+PlayCallView ViewMachine(const Machine& m, WriteHasher& hasher, uint64_t frame);
+
+// Runs a copy of m ahead from frame (after play call `calls`) for
+// kSilenceConfirmFrames without the voices; whether every voice stayed
+// silent throughout. m itself is left as it was.
+bool StaysSilent(const Machine& m, uint64_t calls, uint64_t frame);
 
 struct LengthPassResult {
   std::optional<FoundLength> found;  // none when a routine did not return
@@ -32,10 +41,10 @@ struct LengthPassResult {
   uint64_t stuck_frame = 0;
 };
 
-// begin starts the song on a machine that is loaded and reset (its init run,
-// as BeginPlayback does); the pass then calls play once every period, as the
-// player's passes do, until the search decides, looking ahead at a silence
-// as the player does. Leaves the machine where it
-// stopped and no bus hook set.
-LengthPassResult RunLengthPass(const LengthRules& rules, const PlayPeriod& period,
-                               const std::function<StuckRoutine()>& begin);
+// Starts the song start names on a machine of its own (its listener and
+// observer replaced by the pass's), then calls play once every period, as
+// the player's passes do, until the search decides, looking ahead at a
+// silence as the player does.
+LengthPassResult RunLengthPass(const LengthRules& rules, const SongStart& start);
+
+}  // namespace chiptape

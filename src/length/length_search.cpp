@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+namespace chiptape {
+
 namespace {
 
 constexpr uint64_t kWindowBase = 0x9E3779B97F4A7C15ull;  // odd: every power is invertible
@@ -163,3 +165,5 @@ FoundLength LengthSearch::SilenceLength() const {
 }
 
 void LengthSearch::Decide(const FoundLength& found) { decided_ = found; }
+
+}  // namespace chiptape

@@ -10,8 +10,11 @@
 
 #include "length/hash_index.h"
 #include "length/state_hash.h"
-#include "sound/mixer.h"
+#include "playback/song_end.h"
 #include "sound/output_ring.h"
+#include "sound/sound_state.h"
+
+namespace chiptape {
 
 // The rules' fixed spans, in output frames.
 // A loop in the writes must go on repeating for at least this long, so a
@@ -30,28 +33,6 @@ constexpr uint64_t kSilenceIgnoredStart = kOutputRate;
 // (LengthSearchMachine.EchoTailDiesOutWithinItsBound proves the mix is
 // silent after it).
 constexpr uint64_t kEchoTailFrames = 13 * kEchoLength;
-
-struct LengthRules {
-  uint32_t loops = 2;                         // times a found loop is played
-  uint64_t silence_frames = 2 * kOutputRate;  // silence that ends a song
-  uint64_t max_frames = 600 * kOutputRate;    // the cap, fade included
-};
-
-// Which rule decided, in the order they take precedence.
-enum class LengthRule : uint8_t { kStateLoop, kWriteLoop, kStopped, kSilence, kCap };
-
-struct FoundLength {
-  LengthRule rule = LengthRule::kCap;
-  // The song's own length in frames: intro and the loops for a loop, up to
-  // where it stopped changing, up to where the echo of its last sound has
-  // died out, or the cap. A fade is added after it, except after silence;
-  // for the cap it is the whole length, the fade included.
-  uint64_t music_frames = 0;
-  // For the two loop rules: play calls before the loop starts and in one
-  // pass of it, and the same in frames.
-  uint64_t intro_calls = 0, loop_calls = 0;
-  uint64_t intro_frames = 0, loop_frames = 0;
-};
 
 // What the search is told after init (the first) and after each play call.
 struct PlayCallView {
@@ -116,3 +97,5 @@ class LengthSearch {
   bool silence_resolved_ = false;  // the lookahead for this silence is done
   std::optional<FoundLength> decided_;
 };
+
+}  // namespace chiptape

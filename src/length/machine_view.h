@@ -1,4 +1,4 @@
-// What the length search reads from the machine after each play call: a hash
+// What the length search reads from a machine after each play call: a hash
 // of every part of its state the tune's later writes can follow from, and
 // whether the register state leaves every voice silent.
 #pragma once
@@ -6,24 +6,29 @@
 #include <cstdint>
 
 #include "length/state_hash.h"
+#include "playback/machine.h"
+
+namespace chiptape {
 
 // The CPU's registers, work and extra RAM, the bank map and the sound
-// registers as the tune's writes leave them (not where a voice is within its
-// sample: the tune never sees that).
-Hash128 MachineStateHash();
+// registers as the tune's writes leave them. machine_view.cpp names every
+// field of the machine, hashed or left out, with the reason.
+Hash128 MachineStateHash(const Machine& m);
 
 // A hash of what the voices make heard: for each voice that can sound its
 // registers, for a silent one only that it is silent. Two calls with equal
 // hashes sound the same notes, whatever a silent voice was left holding.
-uint64_t AudibleStateHash();
+uint64_t AudibleStateHash(const SoundState& sound);
 
 // Whether no voice can add a sample to the next frames: each is disabled,
 // at volume 0 (the triangle: its note counted out, or held with a linear
 // reload of 0), or on a slot that cannot play.
-bool AllVoicesSilent();
+bool AllVoicesSilent(const SoundState& sound);
 
 // Counts the triangle's note down by frames output frames, as the triangle
 // voice does while it renders them (voices.cpp); for runs of the machine
 // that render nothing. LengthSearchMachine.TriangleCountsDownAsItRenders
 // proves the two agree.
-void CountDownTriangle(uint32_t frames);
+void CountDownTriangle(SoundState& sound, uint32_t frames);
+
+}  // namespace chiptape

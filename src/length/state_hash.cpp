@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace chiptape {
+
 namespace {
 
 constexpr uint64_t kK0 = 0xa0761d6478bd642full;
@@ -68,3 +70,5 @@ Hash128 HashBytes(const void* data, size_t size) {
   h.Add(data, size);
   return h.Finish();
 }
+
+}  // namespace chiptape

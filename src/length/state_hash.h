@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace chiptape {
+
 struct Hash128 {
   uint64_t low = 0;
   uint64_t high = 0;
@@ -32,3 +34,5 @@ class Hasher128 {
 
 // The hash of one run of bytes.
 Hash128 HashBytes(const void* data, size_t size);
+
+}  // namespace chiptape

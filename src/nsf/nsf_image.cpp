@@ -6,18 +6,16 @@
 
 #include "common/read_file.h"
 
-NsfImageData NsfImage;
-uint32_t BankMap[0x8000];
-uint8_t BankBytes[0x8000];
+namespace chiptape {
 
 namespace {
 
-uint32_t Pad() { return NsfImage.load_address & 0x0FFF; }
+uint8_t ByteAt(const NsfImage& image, uint32_t offset) {
+  return offset < image.size ? (*image.file)[offset] : kOpenBus;
+}
 
-uint8_t ByteAt(uint32_t offset) { return offset < NsfImage.size ? NsfImage.file[offset] : kOpenBus; }
-
-void RefreshBankBytes(uint32_t first, uint32_t count) {
-  for (uint32_t i = first; i < first + count; ++i) BankBytes[i] = ByteAt(BankMap[i]);
+void RefreshBankBytes(NsfMemory& m, uint32_t first, uint32_t count) {
+  for (uint32_t i = first; i < first + count; ++i) m.bank_bytes[i] = ByteAt(m.image, m.bank_map[i]);
 }
 
 bool IsBanked(const uint8_t* header) {
@@ -46,47 +44,41 @@ uint32_t LoadedOffset(const uint8_t* header, uint32_t file_size, uint32_t addres
   return offset < file_size ? offset : 0;
 }
 
-void SwitchBank(uint32_t window, uint8_t bank) {
+void SwitchBank(NsfMemory& m, uint32_t window, uint8_t bank) {
   window &= kBankWindows - 1;
-  uint32_t pad = Pad();
-  uint32_t* entries = BankMap + window * kBankSize;
+  const uint32_t pad = m.image.load_address & 0x0FFF;
+  uint32_t* entries = m.bank_map.data() + window * kBankSize;
   // Bank 0 has no data below pad: those entries keep what they held.
   uint32_t first = bank == 0 ? pad : 0;
   // Never below 128: bank 0 starts at k = pad, and pad < 4096 for the others.
   for (uint32_t k = first; k < kBankSize; ++k) {
     uint32_t offset = BankDataOffset(bank, pad, k);
-    entries[k] = offset < NsfImage.size ? offset : 0;
+    entries[k] = offset < m.image.size ? offset : 0;
   }
-  RefreshBankBytes(window * kBankSize + first, kBankSize - first);
+  RefreshBankBytes(m, window * kBankSize + first, kBankSize - first);
 }
 
-NsfLoadStatus LoadNsfBytes(std::vector<uint8_t> bytes) {
-  if (bytes.size() < kNsfHeaderSize) return NsfLoadStatus::kTooShort;
+NsfLoad LoadNsfBytes(NsfMemory& m, std::vector<uint8_t> bytes) {
+  if (bytes.size() < kNsfHeaderSize) return NsfLoad{"not an NSF file (shorter than 128 bytes)"};
   if (bytes.size() > kNsfMaxVisibleSize) bytes.resize(kNsfMaxVisibleSize);
-  ResetNsfImage();
-  NsfImage.file = std::move(bytes);
-  NsfImage.size = static_cast<uint32_t>(NsfImage.file.size());
-  std::memcpy(NsfImage.header, NsfImage.file.data(), kNsfHeaderSize);
-  const uint8_t* h = NsfImage.header;
-  NsfImage.load_address = h[kNsfLoadAddress] | (h[kNsfLoadAddress + 1] << 8);
-  NsfImage.banked = IsBanked(h);
-  for (uint32_t i = 0; i < 0x8000; ++i) BankMap[i] = LoadedOffset(h, NsfImage.size, 0x8000 + i);
-  RefreshBankBytes(0, 0x8000);
-  return NsfLoadStatus::kOk;
+  NsfImage& image = m.image;
+  image = NsfImage{};
+  image.size = static_cast<uint32_t>(bytes.size());
+  std::memcpy(image.header, bytes.data(), kNsfHeaderSize);
+  image.file = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  const uint8_t* h = image.header;
+  image.load_address = h[kNsfLoadAddress] | (h[kNsfLoadAddress + 1] << 8);
+  image.banked = IsBanked(h);
+  for (uint32_t i = 0; i < 0x8000; ++i) m.bank_map[i] = LoadedOffset(h, image.size, 0x8000 + i);
+  RefreshBankBytes(m, 0, 0x8000);
+  return NsfLoad{};
 }
 
-bool LoadNsfImage(const char* path, std::string& error) {
+NsfLoad LoadNsfImage(NsfMemory& m, const char* path) {
   std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(path, kNsfMaxVisibleSize, bytes, error)) return false;
-  if (LoadNsfBytes(std::move(bytes)) == NsfLoadStatus::kTooShort) {
-    error = "not an NSF file (shorter than 128 bytes)";
-    return false;
-  }
-  return true;
+  std::string error;
+  if (!ReadFileBytes(path, kNsfMaxVisibleSize, bytes, error)) return NsfLoad{error};
+  return LoadNsfBytes(m, std::move(bytes));
 }
 
-void ResetNsfImage() {
-  NsfImage = NsfImageData{};
-  std::memset(BankMap, 0, sizeof BankMap);
-  std::memset(BankBytes, kOpenBus, sizeof BankBytes);  // no file
-}
+}  // namespace chiptape

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t kNsfHeaderSize = 128;
+#include "nsf/nsf_memory.h"
+
+namespace chiptape {
+
 constexpr uint32_t kBankSize = 4096;
 constexpr uint32_t kBankWindows = 8;
 // No bank can reach past this offset, so a longer file is held only this far.
@@ -27,28 +30,6 @@ constexpr int kNsfPalSpeed = 0x78;
 constexpr int kNsfVideo = 0x7A;
 constexpr int kNsfExpansion = 0x7B;
 
-// Open bus: what an address with nothing behind it reads, and every address
-// of $8000-$FFFF before a file is loaded.
-constexpr uint8_t kOpenBus = 0xAA;
-
-struct NsfImageData {
-  std::vector<uint8_t> file;  // the file as read (at most kNsfMaxVisibleSize bytes)
-  uint32_t size = 0;          // file.size(), kept beside it for the bus's bound check
-  uint8_t header[kNsfHeaderSize] = {};
-  uint32_t load_address = 0;
-  bool banked = false;
-};
-
-extern NsfImageData NsfImage;
-// One file offset per CPU address $8000-$FFFF (index = address - $8000).
-extern uint32_t BankMap[0x8000];
-// The byte each of those addresses shows: the file byte at its BankMap
-// offset. An address no data reaches has offset 0 and so shows the file's
-// first byte; only before any file is loaded do they read kOpenBus. Kept in
-// step with BankMap so that the CPU's reads of the NSF data are one lookup
-// (BusMap.DataReadsFollowTheBankMap, DataReadsStayInStepWithBankSwitches).
-extern uint8_t BankBytes[0x8000];
-
 // The song a header asks to start with, zero-based: byte 7 - 1, or 0 when
 // byte 7 is 0.
 inline uint8_t StartingSongOf(const uint8_t* header) {
@@ -65,22 +46,26 @@ inline uint32_t BankDataOffset(uint32_t bank, uint32_t pad, uint32_t k) {
 
 // The file offset that address ($8000-$FFFF) shows right after a file of
 // file_size bytes with this header is loaded, before any bank switch; 0
-// where no data reaches. LoadNsfBytes builds BankMap by this rule.
+// where no data reaches. LoadNsfBytes builds the bank map by this rule.
 uint32_t LoadedOffset(const uint8_t* header, uint32_t file_size, uint32_t address);
 
-enum class NsfLoadStatus { kOk, kCannotRead, kTooShort };
+// Whether an image could be loaded, as every reader says it: the refusal
+// (fit to follow the file's name in a message), empty when it was loaded.
+struct NsfLoad {
+  std::string refusal;
+  bool ok() const { return refusal.empty(); }
+};
 
-// Takes the whole file's bytes; on success fills NsfImage and builds BankMap.
-// On failure nothing changes.
-NsfLoadStatus LoadNsfBytes(std::vector<uint8_t> bytes);
+// Takes the whole file's bytes into memory's image and builds its bank map
+// afresh. When refused nothing changes.
+NsfLoad LoadNsfBytes(NsfMemory& memory, std::vector<uint8_t> bytes);
 
-// Reads the file at path and loads it. On failure sets error to a reason fit
-// to follow the file name in a message ("No such file or directory",
-// "not an NSF file (shorter than 128 bytes)").
-bool LoadNsfImage(const char* path, std::string& error);
+// Reads the file at path and loads it. The refusal is the system's reason
+// ("No such file or directory") or the loader's ("not an NSF file (shorter
+// than 128 bytes)").
+NsfLoad LoadNsfImage(NsfMemory& memory, const char* path);
 
 // Maps bank (0-255) into window (0-7), as a write to $5FF8 + window does.
-void SwitchBank(uint32_t window, uint8_t bank);
+void SwitchBank(NsfMemory& memory, uint32_t window, uint8_t bank);
 
-// Back to the program-start state: no file, all offsets 0.
-void ResetNsfImage();
+}  // namespace chiptape

@@ -4,6 +4,8 @@
 #include "common/shown_text.h"
 #include "nsf/nsf_image.h"
 
+namespace chiptape {
+
 namespace {
 
 constexpr const char* kExpansionChips[8] = {
@@ -29,3 +31,5 @@ std::string ExpansionSoundNames(uint8_t flags) {
   }
   return names;
 }
+
+}  // namespace chiptape

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace chiptape {
+
 // The bytes of a NUL-padded text field of the header: up to its first NUL,
 // or all 32 when it has none.
 std::string_view HeaderField(const uint8_t* field);
@@ -18,3 +20,5 @@ std::string HeaderText(const uint8_t* field);
 // The expansion chips that header byte $7B names, comma-separated; empty
 // when it names none.
 std::string ExpansionSoundNames(uint8_t flags);
+
+}  // namespace chiptape

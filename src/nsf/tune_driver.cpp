@@ -2,10 +2,9 @@
 // instruction at a time until the routine returns to the stub.
 #include "nsf/tune_driver.h"
 
-#include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 
-M6502 Cpu;
+namespace chiptape {
 
 namespace {
 
@@ -18,8 +17,8 @@ constexpr uint16_t kPlayStop = 0x5009;
 // The registers live in a local for the run so they stay in machine
 // registers: nothing the bus calls can reach them.
 template <int32_t kBudget>
-TuneRun RunToStop(uint16_t entry, uint16_t stop, uint32_t step_limit) {
-  M6502 cpu = Cpu;
+TuneRun RunToStop(M6502& registers, NsfBus bus, uint16_t entry, uint16_t stop, uint32_t step_limit) {
+  M6502 cpu = registers;
   cpu.pc = entry;
   TuneRun result = TuneRun::kReturned;
   // Counting down leaves one register less to keep through the run.
@@ -28,7 +27,7 @@ TuneRun RunToStop(uint16_t entry, uint16_t stop, uint32_t step_limit) {
   // run even when it reached the stop.
   auto step = [&]() __attribute__((always_inline)) {
     uint16_t before = cpu.pc;
-    CpuExecute<NsfBus>(cpu, kBudget);
+    CpuExecute(cpu, bus, kBudget);
     if (left == 0) {
       result = TuneRun::kStepLimit;
       return true;
@@ -42,35 +41,31 @@ TuneRun RunToStop(uint16_t entry, uint16_t stop, uint32_t step_limit) {
     if (step()) break;
     if (step()) break;
   }
-  Cpu = cpu;
+  registers = cpu;
   return result;
 }
 
 }  // namespace
 
-void InstallDriverAddresses() {
-  const uint8_t* h = NsfImage.header;
-  DriverStub[3] = h[kNsfInitAddress];
-  DriverStub[4] = h[kNsfInitAddress + 1];
-  DriverStub[7] = h[kNsfPlayAddress];
-  DriverStub[8] = h[kNsfPlayAddress + 1];
+void InstallDriverAddresses(NsfMemory& memory) {
+  const uint8_t* h = memory.image.header;
+  memory.stub[3] = h[kNsfInitAddress];
+  memory.stub[4] = h[kNsfInitAddress + 1];
+  memory.stub[7] = h[kNsfPlayAddress];
+  memory.stub[8] = h[kNsfPlayAddress + 1];
 }
 
-TuneRun StartSongWithin(uint8_t song, uint32_t step_limit) {
-  ClearRam();
-  CpuReset<NsfBus>(Cpu);
+TuneRun StartSong(M6502& cpu, NsfBus bus, uint8_t song, uint32_t step_limit) {
+  ClearRam(bus.memory);
+  CpuReset(cpu, bus);
   // Many rips expect the voices enabled before init, as the format asks.
-  BusWrite(0x4015, 0x0F);
-  DriverStub[1] = song;
-  return RunToStop<1>(kInitEntry, kInitStop, step_limit);
+  bus.Write(0x4015, 0x0F);
+  bus.memory.stub[1] = song;
+  return RunToStop<1>(cpu, bus, kInitEntry, kInitStop, step_limit);
 }
 
-TuneRun CallPlayWithin(uint32_t step_limit) {
-  return RunToStop<2>(kPlayEntry, kPlayStop, step_limit);
+TuneRun CallPlay(M6502& cpu, NsfBus bus, uint32_t step_limit) {
+  return RunToStop<2>(cpu, bus, kPlayEntry, kPlayStop, step_limit);
 }
 
-TuneRun StartSong(uint8_t song) { return StartSongWithin(song, kStepLimit); }
-
-TuneRun CallPlay() { return CallPlayWithin(kStepLimit); }
-
-void ResetTuneDriver() { Cpu = M6502{}; }
+}  // namespace chiptape

@@ -4,29 +4,24 @@
 #include <cstdint>
 
 #include "cpu/m6502.h"
+#include "nsf/memory_bus.h"
+
+namespace chiptape {
 
 // Steps a routine may take before it counts as stuck.
 constexpr uint32_t kStepLimit = 0xFFFFF;
 
 enum class TuneRun { kReturned, kStepLimit };
 
-// The CPU's registers. During a run the driver steps a copy held in
-// registers, so Cpu shows a run's effect once the run has ended.
-extern M6502 Cpu;
-
-// Copies the header's init and play addresses into the driver stub.
-void InstallDriverAddresses();
+// Copies the image's init and play addresses into the driver stub.
+void InstallDriverAddresses(NsfMemory& memory);
 // Runs init for song (zero-based): clears RAM, resets the CPU, enables all
 // four voices through $4015, then steps until init returns to the stub.
-// kStepLimit when it did not return within kStepLimit steps.
-TuneRun StartSong(uint8_t song);
+// kStepLimit when it did not return within step_limit steps. During a run
+// the driver steps a copy of cpu held in registers, so cpu shows a run's
+// effect once the run has ended.
+TuneRun StartSong(M6502& cpu, NsfBus bus, uint8_t song, uint32_t step_limit = kStepLimit);
 // Runs play once; registers are as the previous run left them.
-TuneRun CallPlay();
+TuneRun CallPlay(M6502& cpu, NsfBus bus, uint32_t step_limit = kStepLimit);
 
-// StartSong and CallPlay under a smaller limit, for the fuzzer and tests
-// that need not wait out a million steps.
-TuneRun StartSongWithin(uint8_t song, uint32_t step_limit);
-TuneRun CallPlayWithin(uint32_t step_limit);
-
-// Back to the program-start state: the CPU record all zero.
-void ResetTuneDriver();
+}  // namespace chiptape

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace chiptape {
+
 double FadeGain(uint64_t index, uint64_t total, uint64_t fade_frames) {
   uint64_t fade = std::min(fade_frames, total);
   if (fade == 0 || index + fade < total) return 1.0;
@@ -10,3 +12,5 @@ double FadeGain(uint64_t index, uint64_t total, uint64_t fade_frames) {
   // The last frame reaches silence.
   return static_cast<double>(total - 1 - index) / static_cast<double>(fade);
 }
+
+}  // namespace chiptape

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace chiptape {
+
 // The fade's gain for frame index of a song of total frames whose last
 // fade_frames fade out linearly: 1 before the fade, falling to 0 at the last
 // frame.
@@ -13,3 +15,5 @@ double FadeGain(uint64_t index, uint64_t total, uint64_t fade_frames);
 inline int16_t FadeSample(int16_t value, double gain) {
   return static_cast<int16_t>(static_cast<double>(value) * gain);
 }
+
+}  // namespace chiptape

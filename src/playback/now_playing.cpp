@@ -5,33 +5,34 @@
 #include <cstdio>
 
 #include "common/shown_text.h"
-#include "instruments/wave_bank.h"
-#include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 #include "nsf/nsf_text.h"
-#include "playback/player_loop.h"
+#include "playback/play_order.h"
 #include "sound/output_ring.h"
-#include "sound/sound_registers.h"
+#include "sound/voices.h"
 
-NowPlaying DescribeNowPlaying() {
+namespace chiptape {
+
+NowPlaying DescribeNowPlaying(const Machine& m) {
   NowPlaying now;
+  const uint8_t* header = m.memory.image.header;
   // Without a play order no tune reader has decoded the header's text.
-  now.title = HeaderText(NsfImage.header + kNsfTitle);
-  now.artist = HeaderText(NsfImage.header + kNsfArtist);
-  now.copyright = HeaderText(NsfImage.header + kNsfCopyright);
-  now.song = Player.current_song + 1u;
-  now.song_count = NsfImage.header[kNsfSongCount];
-  const PlayOrder* order = Player.order;
-  if (order != nullptr && Player.tune < order->tune_count()) {
+  now.title = HeaderText(header + kNsfTitle);
+  now.artist = HeaderText(header + kNsfArtist);
+  now.copyright = HeaderText(header + kNsfCopyright);
+  now.song = m.pass.current_song + 1u;
+  now.song_count = header[kNsfSongCount];
+  const PlayOrder* order = m.pass.order;
+  if (order != nullptr && m.pass.tune < order->tune_count()) {
     // What the tune reader made of the file: NSFe and NSF2 names, and
     // strings in the code pages old rips use.
-    const TuneInfo& info = order->tune(Player.tune).info;
+    const TuneInfo& info = order->tune(m.pass.tune).info;
     now.title = ControlBytesMarked(info.title);
     now.artist = ControlBytesMarked(info.artist);
     now.copyright = ControlBytesMarked(info.copyright);
-    now.song_name = ControlBytesMarked(order->At(Player.position).title);
+    now.song_name = ControlBytesMarked(order->At(m.pass.position).title);
     if (order->is_playlist()) {
-      now.song = Player.position + 1;
+      now.song = m.pass.position + 1;
       now.song_count = order->size();
     }
   }
@@ -54,10 +55,10 @@ std::string PlayTime(uint64_t frames) {
 
 namespace {
 
-VoiceShown Shown(const char* name, int32_t slot) {
-  VoiceShown voice{name, slot, "", IsSlotPlayable(slot)};
+VoiceShown Shown(const InstrumentSet& set, const char* name, int32_t slot) {
+  VoiceShown voice{name, slot, "", IsSlotPlayable(set, slot)};
   if (slot >= 0 && slot < kWaveSlots) {
-    const std::string& path = WaveSlotFileName[slot];
+    const std::string& path = set.file_names[slot];
     const size_t folder = path.find_last_of('/');
     voice.file = folder == std::string::npos ? path : path.substr(folder + 1);
   }
@@ -66,20 +67,25 @@ VoiceShown Shown(const char* name, int32_t slot) {
 
 }  // namespace
 
-std::array<VoiceShown, kVoiceCount> DescribeVoices() {
-  return {Shown("pulse 1", SoundRegisters.pulse1.slot), Shown("pulse 2", SoundRegisters.pulse2.slot),
-          Shown("triangle", ChannelMap[Triangle]), Shown("noise", ChannelMap[Noise])};
+std::array<VoiceShown, kVoiceCount> DescribeVoices(const Machine& m) {
+  std::array<VoiceShown, kVoiceCount> voices;
+  for (const VoiceRow& row : kShownVoices) {
+    voices[row.index] = Shown(*m.sound.set, row.shown, SlotOfVoice(m.sound, static_cast<Voice>(row.index)));
+  }
+  return voices;
 }
 
-std::vector<std::string> UnplayedSounds() {
+std::vector<std::string> UnplayedSounds(const Machine& m) {
   std::vector<std::string> sounds;
-  if (TuneWroteDpcm()) sounds.push_back("DPCM samples");
-  const std::string chips = ExpansionSoundWords();
+  if (m.memory.dpcm_written) sounds.push_back("DPCM samples");
+  const std::string chips = ExpansionSoundWords(m);
   if (!chips.empty()) sounds.push_back(chips);
   return sounds;
 }
 
-std::string ExpansionSoundWords() {
-  const std::string chips = ExpansionSoundNames(NsfImage.header[kNsfExpansion]);
+std::string ExpansionSoundWords(const Machine& m) {
+  const std::string chips = ExpansionSoundNames(m.memory.image.header[kNsfExpansion]);
   return chips.empty() ? "" : "expansion sound (" + chips + ")";
 }
+
+}  // namespace chiptape

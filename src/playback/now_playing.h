@@ -1,6 +1,6 @@
 // What is playing, in words, for the player's window: the tune and song, the
 // time, what each voice plays, and the sounds the tune asks for that are not
-// played. Read from the machine's state; SDL-free so tests can check it.
+// played. Read from a machine; SDL-free so tests can check it.
 #pragma once
 
 #include <array>
@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "sound/output_ring.h"
+#include "playback/machine.h"
+#include "sound/voice_table.h"
+
+namespace chiptape {
 
 struct NowPlaying {
   std::string title, artist, copyright;  // UTF-8, as the tune reader read them (else the header's)
@@ -19,7 +22,7 @@ struct NowPlaying {
 
 // The tune's words and the current song. The one place a song's own name
 // joins them.
-NowPlaying DescribeNowPlaying();
+NowPlaying DescribeNowPlaying(const Machine& m);
 
 // "song 3 of 12", with "past the file's last song" when song > song_count.
 std::string SongLine(const NowPlaying& now);
@@ -27,19 +30,21 @@ std::string SongLine(const NowPlaying& now);
 std::string PlayTime(uint64_t frames);
 
 struct VoiceShown {
-  const char* name;   // "pulse 1", "pulse 2", "triangle", "noise"
+  const char* name;   // as the voice table shows it: "pulse 1", ...
   int32_t slot;       // the wave slot it reads now
   std::string file;   // the slot's file name without its folders; empty when none
-  bool playable;      // IsSlotPlayable(slot)
+  bool playable;      // whether its slot can be played
 };
 
-// The four voices in the order of VoicePeaks: pulse 1, pulse 2, triangle, noise.
-std::array<VoiceShown, kVoiceCount> DescribeVoices();
+// The voices in their shown order (the voice table's index).
+std::array<VoiceShown, kVoiceCount> DescribeVoices(const Machine& m);
 
 // The sounds the tune asks for that chiptape does not play, each in a few
 // words, in a fixed order: "DPCM samples" once the tune has written the DPCM
 // registers, "expansion sound (VRC6, FDS)" when the header names chips.
-std::vector<std::string> UnplayedSounds();
+std::vector<std::string> UnplayedSounds(const Machine& m);
 // The expansion-sound entry of UnplayedSounds, or "" when the header names no
 // chip. The tune's warnings say it on stderr before playing starts.
-std::string ExpansionSoundWords();
+std::string ExpansionSoundWords(const Machine& m);
+
+}  // namespace chiptape

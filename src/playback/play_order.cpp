@@ -2,6 +2,8 @@
 // a tune or a playlist file.
 #include "playback/play_order.h"
 
+namespace chiptape {
+
 PlayOrder PlayOrder::ForTune(LoadedTune tune, bool use_playlist) {
   PlayOrder order;
   order.tunes_.push_back(std::move(tune));
@@ -93,3 +95,5 @@ bool LoadPlayOrder(const std::string& path, bool use_playlist, PlayOrder& order,
   order = PlayOrder::ForTune(std::move(tune), use_playlist);
   return true;
 }
+
+}  // namespace chiptape

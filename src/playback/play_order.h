@@ -13,6 +13,8 @@
 #include "playback/player_key.h"
 #include "tune/tune_files.h"
 
+namespace chiptape {
+
 struct PlayEntry {
   uint32_t tune = 0;   // index of the tune among the order's
   uint8_t song = 0;    // zero-based song of that tune, as init receives it
@@ -65,3 +67,5 @@ class PlayOrder {
 // line each, starting with the file it is about.
 bool LoadPlayOrder(const std::string& path, bool use_playlist, PlayOrder& order,
                    std::vector<std::string>& warnings, std::string& error);
+
+}  // namespace chiptape

@@ -3,6 +3,10 @@
 
 #include <vector>
 
+#include "playback/player_key.h"
+
+namespace chiptape {
+
 PlayerCommand ParseCommandLine(int argc, char** argv) {
   PlayerCommand command;
   std::vector<std::string> files;
@@ -46,22 +50,15 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
 
 const char* UsageLine() { return "usage: chiptape [--stats] [--no-playlist] [--repeat] [--tempo header] TUNE CONFIG-FILE"; }
 
-const char* HelpText() {
-  return "usage: chiptape [--stats] [--no-playlist] [--repeat] [--tempo header] TUNE CONFIG-FILE\n"
+std::string HelpText() {
+  return std::string("usage: chiptape [--stats] [--no-playlist] [--repeat] [--tempo header] TUNE CONFIG-FILE\n")+
          "       chiptape --help | --version\n"
          "Plays the songs of TUNE (an NSF, NSF2 or NSFe file, or an M3U playlist of\n"
          "them) through the instrument samples that CONFIG-FILE names, in a window\n"
          "that shows what plays. With a playlist (an M3U, or the file's own) the\n"
          "songs are its entries, in its order.\n"
          "\n"
-         "Keys:\n"
-         "  space    pause, and play on from where it paused\n"
-         "  a        previous song (stays at the first) and restarts it; with a\n"
-         "           playlist the previous entry, from the first to the last\n"
-         "  d        next song (up to 256, whatever the file holds) and restarts it;\n"
-         "           with a playlist the next entry, from the last to the first\n"
-         "  f        averaging resampler off and on (on at start)\n"
-         "  Escape   quit; closing the window does the same\n"
+         "Keys:\n" + KeyHelpLines() +
          "\n"
          "Options:\n"
          "  --stats      at the end, print the blocks played, the underruns and the\n"
@@ -87,3 +84,5 @@ const char* HelpText() {
          "            cannot be opened\n"
          "  130, 143  ended by SIGINT or SIGTERM\n";
 }
+
+}  // namespace chiptape

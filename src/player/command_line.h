@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace chiptape {
+
 enum class PlayerCommandKind { kPlay, kHelp, kVersion, kUsageError };
 
 struct PlayerCommand {
@@ -23,4 +25,6 @@ PlayerCommand ParseCommandLine(int argc, char** argv);
 // The usage line, as printed after a wrong command line.
 const char* UsageLine();
 // What --help prints: usage, keys, options and exit statuses.
-const char* HelpText();
+std::string HelpText();
+
+}  // namespace chiptape

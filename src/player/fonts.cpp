@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace chiptape {
+
 namespace {
 
 // The file fontconfig matches for pattern; with needed != 0 only if the
@@ -126,3 +128,5 @@ void TextLine::Draw(SDL_Surface* target, int x, int y, int max_width) const {
     SDL_BlitSurface(piece.surface, &source, target, &at);
   }
 }
+
+}  // namespace chiptape

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace chiptape {
+
 // Both faces at one size. Either may be missing; text in a missing face is
 // not drawn.
 class FontPair {
@@ -65,3 +67,5 @@ class TextLine {
   std::vector<Piece> pieces_;
   int width_ = 0;
 };
+
+}  // namespace chiptape

@@ -8,30 +8,30 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "common/exit_status.h"
 #include "common/stop_signals.h"
-#include "playback/now_playing.h"
+#include "instruments/instrument_config.h"
+#include "instruments/instrument_set.h"
 #include "length/song_watch.h"
 #include "nsf/nsf_image.h"
+#include "playback/machine.h"
+#include "playback/now_playing.h"
 #include "playback/play_order.h"
 #include "playback/player_loop.h"
+#include "playback/song_start.h"
 #include "player/command_line.h"
 #include "player/main_loop.h"
 #include "player/window_layout.h"
 #include "player/window_view.h"
 #include "sound/output_ring.h"
-#include "sound/sound_start.h"
+
+using namespace chiptape;
 
 namespace {
 
 constexpr const char* kProgram = "chiptape";
-
-enum ExitStatus {
-  kExitOk = 0,
-  kExitNsf = 1,
-  kExitUsage = 2,
-  kExitStuck = 3,
-  kExitSdl = 4,
-};
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
@@ -46,10 +46,7 @@ int FailSdl(const char* what) {
 
 int FailStuck(StuckRoutine routine) {
   SDL_Quit();
-  return Fail(kExitStuck, std::string("the tune's ") +
-                              (routine == StuckRoutine::kInit ? "init" : "play") +
-                              " routine did not return within " + std::to_string(kStepLimit) +
-                              " steps");
+  return Fail(kExitStuck, StuckWords(routine));
 }
 
 // When no display can be reached SDL falls back to a driver without a
@@ -66,12 +63,12 @@ bool WindowCanTakeKeys() {
 
 void AudioEntry(void* userdata, Uint8* stream, int len) { AudioCallback(userdata, stream, len); }
 
-void PrintFigures(const LoopFigures& loop) {
+void PrintFigures(const OutputRing& ring, const LoopFigures& loop) {
   std::fprintf(stderr,
                "%s: %llu blocks played, %llu underruns, %llu passes, longest pass %.2f ms "
                "(longest drawing %.2f ms)\n",
-               kProgram, static_cast<unsigned long long>(BlocksPlayed()),
-               static_cast<unsigned long long>(RingUnderruns()),
+               kProgram, static_cast<unsigned long long>(ring.BlocksPlayed()),
+               static_cast<unsigned long long>(ring.Underruns()),
                static_cast<unsigned long long>(loop.passes), loop.longest_pass_us / 1000.0,
                loop.longest_draw_us / 1000.0);
 }
@@ -82,7 +79,7 @@ int main(int argc, char** argv) {
   const PlayerCommand command = ParseCommandLine(argc, argv);
   switch (command.kind) {
     case PlayerCommandKind::kHelp:
-      std::fputs(HelpText(), stdout);
+      std::fputs(HelpText().c_str(), stdout);
       return kExitOk;
     case PlayerCommandKind::kVersion:
       std::printf("%s %s\n", kProgram, CHIPTAPE_VERSION);
@@ -98,10 +95,9 @@ int main(int argc, char** argv) {
   PlayOrder order;
   std::vector<std::string> warnings;
   if (!LoadPlayOrder(command.nsf_path, command.use_playlist, order, warnings, error)) {
-    return Fail(kExitNsf, "cannot load " + command.nsf_path + ": " + error);
+    return Fail(kExitTune, "cannot load " + command.nsf_path + ": " + error);
   }
   for (const std::string& line : warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
-  LoadOrderEntry(order, order.First());
   // The window is a small 2D picture. SDL would otherwise draw it through
   // OpenGL, which on a machine without a graphics card is a software
   // rasterizer on every core, costing more than the whole player; a user's
@@ -115,10 +111,11 @@ int main(int argc, char** argv) {
   // event.
   InstallStopSignals();
 
+  // Without a configuration that can be read every voice is silent.
+  auto set = std::make_unique<InstrumentSet>();
   std::vector<std::string> diagnostics;
-  SoundStart(command.config_path.c_str(), &diagnostics);
+  LoadInstrumentConfig(command.config_path.c_str(), *set, &diagnostics);
   for (const std::string& line : diagnostics) std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
-  SetPlayerSmoothing(1);
 
   // Everything slow comes before the device opens (the window, the fonts,
   // the init run, the first drawing), so the device starts on a full ring
@@ -129,26 +126,35 @@ int main(int argc, char** argv) {
     SDL_Quit();
     return Fail(kExitSdl, "cannot open the window: no display could be reached");
   }
-  const NowPlaying now = DescribeNowPlaying();
+  const uint32_t first = order.First();
+  const uint8_t* header = order.tune(order.At(first).tune).image.data();
+  // Each song ends as the renderer's file of it would (its loop twice and a
+  // fade, or its silence), and the next one starts; --repeat plays one song
+  // for ever.
+  SongWatch watch(LengthRules{}, kSongFadeFrames);
+  SongStart start;
+  start.order = &order;
+  start.position = first;
+  start.set = set.get();
+  start.smoothing = true;
+  start.play_period = command.header_tempo ? PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(header)) : PlayPeriod{};
+  if (!command.repeat) {
+    start.listener = watch.listener();
+    start.observer = &watch;
+  }
+  auto machine = std::make_unique<Machine>();
+  auto ring = std::make_unique<OutputRing>();
+  const StuckRoutine stuck = BeginSong(*machine, start);
+
+  const NowPlaying now = DescribeNowPlaying(*machine);
   const std::string caption = now.title.empty() ? std::string(kProgram) : now.title + " - " + kProgram;
   SDL_WM_SetCaption(caption.c_str(), kProgram);
   WindowView view;
   if (!view.Open(screen)) {
     std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
   }
-
-  const PlayPeriod period =
-      command.header_tempo ? PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(NsfImage.header)) : PlayPeriod{};
-  SetPlayPeriod(period);
-  // Each song ends as the renderer's file of it would (its loop twice and a
-  // fade, or its silence), and the next one starts; --repeat plays one song
-  // for ever.
-  SongWatch watch(LengthRules{}, kSongFadeFrames, period);
-  if (!command.repeat) FollowSongLengths(&watch);
-  StuckRoutine stuck = BeginOrder();
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
-  if (Player.song_started != nullptr) Player.song_started();
-  MainLoop loop(view);
+  MainLoop loop(view, *machine, *ring);
   loop.Draw();
 
   SDL_AudioSpec wanted{};
@@ -157,14 +163,14 @@ int main(int argc, char** argv) {
   wanted.channels = 2;
   wanted.samples = kBlockFrames;
   wanted.callback = AudioEntry;
-  wanted.userdata = nullptr;
+  wanted.userdata = ring.get();
   // No record for the obtained format: SDL converts to what the device
   // needs, so the callback always gets the requested format (in any length).
   if (SDL_OpenAudio(&wanted, nullptr) != 0) return FailSdl("open the audio device");
   SDL_PauseAudio(0);
 
   const LoopEnd end = loop.Run();
-  if (command.stats) PrintFigures(loop.figures());
+  if (command.stats) PrintFigures(*ring, loop.figures());
   if (end.stuck != StuckRoutine::kNone) return FailStuck(end.stuck);
   SDL_Quit();
   if (end.stop_signal != 0) return 128 + end.stop_signal;

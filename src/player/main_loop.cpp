@@ -10,6 +10,8 @@
 #include "common/stop_signals.h"
 #include "sound/output_ring.h"
 
+namespace chiptape {
+
 namespace {
 
 // Redraws at most this often (25 times a second).
@@ -24,33 +26,29 @@ uint64_t NowUs() {
                                    .count());
 }
 
+// The key table names keys by SDL 1.2's symbols.
+static_assert(SDLK_SPACE == ' ' && SDLK_a == 'a' && SDLK_d == 'd' && SDLK_f == 'f' && SDLK_ESCAPE == 27);
+
 PlayerKey KeyOf(const SDL_Event& event) {
   // The close box quits as Escape does.
   if (event.type == SDL_QUIT) return PlayerKey::kEscape;
   if (event.type != SDL_KEYDOWN) return PlayerKey::kNone;
-  switch (event.key.keysym.sym) {
-    case SDLK_ESCAPE: return PlayerKey::kEscape;
-    case SDLK_a: return PlayerKey::kPreviousSong;
-    case SDLK_d: return PlayerKey::kNextSong;
-    case SDLK_f: return PlayerKey::kToggleSmoothing;
-    case SDLK_SPACE: return PlayerKey::kPause;
-    default: return PlayerKey::kOther;
-  }
+  return KeyOfSymbol(event.key.keysym.sym);
 }
 
 // The block the device takes next: the one heard now, give or take a block.
-uint32_t HeardRingBlock() { return static_cast<uint32_t>(BlocksPlayed() % kRingBlocks); }
+uint32_t HeardRingBlock(const OutputRing& ring) { return static_cast<uint32_t>(ring.BlocksPlayed() % kRingBlocks); }
 
 }  // namespace
 
 void MainLoop::NameUnplayedSounds() {
-  const std::vector<std::string> sounds = UnplayedSounds();
+  const std::vector<std::string> sounds = UnplayedSounds(machine_);
   unplayed_.clear();
   for (const std::string& sound : sounds) {
     unplayed_ += (unplayed_.empty() ? "" : "; ") + sound;
     if (std::find(named_.begin(), named_.end(), sound) != named_.end()) continue;
     // The chips the header names are among the tune's warnings already.
-    if (sound == ExpansionSoundWords()) continue;
+    if (sound == ExpansionSoundWords(machine_)) continue;
     std::fprintf(stderr, "chiptape: this tune uses %s, which chiptape does not play\n", sound.c_str());
     named_.push_back(sound);
   }
@@ -61,17 +59,18 @@ void MainLoop::Draw() {
   const double seconds = last_draw_us_ == 0 ? 0.0 : static_cast<double>(now - last_draw_us_) * 1e-6;
   last_draw_us_ = now;
   NameUnplayedSounds();
-  const uint32_t heard = HeardRingBlock();
-  meters_.Update(Player.paused ? nullptr : &RingBlockPeaks(heard), seconds);
+  const uint32_t heard = HeardRingBlock(ring_);
+  const PassState& pass = machine_.pass;
+  meters_.Update(pass.paused ? nullptr : &ring_.BlockPeaks(heard), seconds);
 
   WindowContent content;
-  content.now = DescribeNowPlaying();
-  content.voices = DescribeVoices();
+  content.now = DescribeNowPlaying(machine_);
+  content.voices = DescribeVoices(machine_);
   for (int v = 0; v < kVoiceCount; ++v) content.levels[v] = meters_.level(v);
-  content.scope = Player.paused ? nullptr : RingFramesFrom(heard * kBlockFrames);
-  content.song_frames = Player.song_frames;
-  content.paused = Player.paused;
-  content.smoothing = Player.smoothing != 0;
+  content.scope = pass.paused ? nullptr : ring_.FramesFrom(heard * kBlockFrames);
+  content.song_frames = pass.song_frames;
+  content.paused = pass.paused;
+  content.smoothing = machine_.sound.smoothing != 0;
   content.unplayed = unplayed_;
   view_.Draw(content);
   if (running_) figures_.longest_draw_us = std::max(figures_.longest_draw_us, NowUs() - now);
@@ -86,13 +85,13 @@ LoopEnd MainLoop::Run() {
     const bool got_event = SDL_PollEvent(&event) != 0;
     const uint64_t start = NowUs();
     const PlayerKey key = got_event ? KeyOf(event) : PlayerKey::kNone;
-    const PassResult pass = PlayerPass(key);
+    const PassResult pass = PlayerPass(machine_, ring_, key);
     if (pass.stuck != StuckRoutine::kNone) {
       end.stuck = pass.stuck;
       return end;
     }
     if (pass.quit) return end;
-    if (key == PlayerKey::kPause) SDL_PauseAudio(Player.paused ? 1 : 0);
+    if (key == PlayerKey::kPause) SDL_PauseAudio(machine_.pass.paused ? 1 : 0);
     if (StopSignal() != 0) {
       end.stop_signal = StopSignal();
       return end;
@@ -100,7 +99,7 @@ LoopEnd MainLoop::Run() {
     // Something to show: a key, an exposed window, sound playing, or a
     // meter still falling after a pause.
     changed = changed || key != PlayerKey::kNone || (got_event && event.type == SDL_VIDEOEXPOSE);
-    bool moving = !Player.paused;
+    bool moving = !machine_.pass.paused;
     for (int v = 0; v < kVoiceCount; ++v) moving = moving || meters_.level(v) > 0.0f;
     if ((changed || moving) && start - last_draw_us_ >= kDrawIntervalUs) {
       Draw();
@@ -111,3 +110,5 @@ LoopEnd MainLoop::Run() {
     if (!got_event && pass.blocks == 0) SDL_Delay(kIdleWaitMs);
   }
 }
+
+}  // namespace chiptape

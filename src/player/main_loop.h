@@ -11,6 +11,8 @@
 #include "player/meters.h"
 #include "player/window_view.h"
 
+namespace chiptape {
+
 struct LoopFigures {
   uint64_t passes = 0;
   uint64_t longest_pass_us = 0;  // the pass logic and any drawing in it
@@ -24,7 +26,8 @@ struct LoopEnd {
 
 class MainLoop {
  public:
-  explicit MainLoop(WindowView& view) : view_(view) {}
+  // The loop over machine m, whose sound goes through ring to the device.
+  MainLoop(WindowView& view, Machine& m, OutputRing& ring) : view_(view), machine_(m), ring_(ring) {}
   // Gathers what the window shows, draws it, and names on stderr the sounds
   // the tune asks for that are not played, each once.
   void Draw();
@@ -36,6 +39,8 @@ class MainLoop {
  private:
   void NameUnplayedSounds();
   WindowView& view_;
+  Machine& machine_;
+  OutputRing& ring_;
   VoiceMeters meters_;
   uint64_t last_draw_us_ = 0;
   bool running_ = false;  // the figures count only drawings in the loop
@@ -43,3 +48,5 @@ class MainLoop {
   std::string unplayed_;
   LoopFigures figures_;
 };
+
+}  // namespace chiptape

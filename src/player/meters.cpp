@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace chiptape {
+
 namespace {
 
 constexpr float kFloorDecibels = -48.0f;
@@ -26,3 +28,5 @@ void VoiceMeters::Update(const VoicePeaks* peaks, double seconds) {
     levels_[v] = target > fallen ? target : (fallen > 0.0f ? fallen : 0.0f);
   }
 }
+
+}  // namespace chiptape

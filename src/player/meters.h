@@ -7,6 +7,8 @@
 
 #include "sound/output_ring.h"
 
+namespace chiptape {
+
 // A peak magnitude (0-32768) on the meter's scale, 0-1: decibels below full
 // scale, from -48 dB (and silence) at 0 to 0 dB at 1.
 float MeterLevel(uint16_t peak);
@@ -21,3 +23,5 @@ class VoiceMeters {
  private:
   std::array<float, kVoiceCount> levels_{};
 };
+
+}  // namespace chiptape

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "playback/player_key.h"
 #include "player/window_layout.h"
+
+namespace chiptape {
 
 namespace {
 
@@ -17,8 +20,6 @@ constexpr Uint8 kBackground[3] = {22, 26, 32};
 constexpr Uint8 kMeterTrack[3] = {40, 46, 56}, kMeterBar[3] = {90, 200, 120};
 constexpr Uint8 kScopeBack[3] = {14, 17, 22}, kScopeAxis[3] = {40, 46, 56};
 constexpr Uint8 kScopeLeft[3] = {90, 170, 240}, kScopeRight[3] = {240, 120, 140};
-
-constexpr const char* kKeyHelp = "space pause   a / d previous / next song   f smoothing   Esc quit";
 
 Uint32 Color(SDL_Surface* s, const Uint8 (&rgb)[3]) { return SDL_MapRGB(s->format, rgb[0], rgb[1], rgb[2]); }
 
@@ -103,7 +104,9 @@ void WindowView::Draw(const WindowContent& c) {
 
   notice_.Set(small_font_, c.unplayed.empty() ? "" : "not played: " + c.unplayed, kWarning);
   notice_.Draw(s, kMargin, kNoticeY, kTextWidth);
-  help_.Set(small_font_, kKeyHelp, kDim);
+  help_.Set(small_font_, WindowKeyLine(), kDim);
   help_.Draw(s, kMargin, kHelpY, kTextWidth);
   SDL_Flip(s);
 }
+
+}  // namespace chiptape

@@ -12,6 +12,8 @@
 #include "playback/now_playing.h"
 #include "sound/output_ring.h"
 
+namespace chiptape {
+
 // Everything one drawing shows, gathered by the entry from the machine.
 struct WindowContent {
   NowPlaying now;
@@ -38,3 +40,5 @@ class WindowView {
   TextLine title_, artist_, copyright_, song_, time_, state_, smoothing_, notice_, help_;
   std::array<TextLine, kVoiceCount> voice_names_, voice_slots_;
 };
+
+}  // namespace chiptape

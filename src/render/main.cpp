@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "common/stop_signals.h"
+#include "instruments/instrument_config.h"
+#include "instruments/instrument_set.h"
 #include "playback/play_order.h"
-#include "playback/playback_reset.h"
 #include "playback/player_loop.h"
 #include "render/reports/instrument_check.h"
 #include "render/messages.h"
@@ -23,39 +26,29 @@
 #include "render/render_workers.h"
 #include "render/reports/set_plot.h"
 #include "render/output/wav_output.h"
-#include "sound/mixer.h"
-#include "sound/sound_start.h"
+#include "sound/voice_table.h"
+
+using namespace chiptape;
 
 namespace {
 
-struct Voice {
-  const char* suffix;  // added to the file name
-  uint8_t bit;
-};
-
-constexpr Voice kStems[] = {
-    {"-pulse1", kVoicePulse1}, {"-pulse2", kVoicePulse2},
-    {"-triangle", kVoiceTriangle}, {"-noise", kVoiceNoise},
-};
-constexpr uint8_t kAllVoices = kVoicePulse1 | kVoicePulse2 | kVoiceTriangle | kVoiceNoise;
-
-// Loads the configuration from the program-start state. False (with the
-// one line said) when it cannot be read at all.
-bool LoadSet(const RenderOptions& o, std::vector<std::string>& diagnostics) {
-  ResetPlayback();
-  if (SoundStart(o.config_path.c_str(), &diagnostics) == ConfigFile::kRead) return true;
-  Message(diagnostics.front());
+// Loads the configuration into set, once for every render of the run.
+// False (with the one line said) when it cannot be read at all.
+bool LoadSet(const RenderOptions& o, InstrumentSet& set, std::vector<std::string>& diagnostics) {
+  const ConfigLoad load = LoadInstrumentConfig(o.config_path.c_str(), set, &diagnostics);
+  if (load.ok()) return true;
+  Message(load.refusal);
   return false;
 }
 
 // --check: the report on standard output, and the picture when asked for;
 // status 1 when the report names a problem.
-int PrintCheck(const RenderOptions& o, const std::vector<std::string>& diagnostics) {
-  const CheckReport report = MakeCheckReport(diagnostics);
+int PrintCheck(const RenderOptions& o, const InstrumentSet& set, const std::vector<std::string>& diagnostics) {
+  const CheckReport report = MakeCheckReport(set, diagnostics);
   std::fputs(report.text.c_str(), stdout);
   if (!o.plot_path.empty()) {
     std::string error;
-    if (!WriteSetPlot(LayOutSetPlot(o.config_path), *PlotFormatOf(o.plot_path), o.plot_path, error)) {
+    if (!WriteSetPlot(LayOutSetPlot(set, o.config_path), *PlotFormatOf(o.plot_path), o.plot_path, error)) {
       Message("cannot write " + o.plot_path + ": " + error);
       return kExitOutput;
     }
@@ -105,49 +98,55 @@ int ChoosePositions(const RenderOptions& o, const PlayOrder& order, std::vector<
 }
 
 // --info --length auto: each song's length and how it was found.
-void PrintLengths(const RenderOptions& o, const PlayOrder& order) {
+void PrintLengths(const RenderOptions& o, const PlayOrder& order, const InstrumentSet& set) {
   std::vector<uint32_t> positions;
   if (o.track != 0) {
     positions.push_back(o.track - 1);
   } else {
     positions = order.All(true);
   }
-  Session session{o, order};
+  Session session{o, order, set};
   std::fputs("\nlengths:\n", stdout);
   for (uint32_t p : positions) std::fputs(DescribeLength(p + 1, LengthOfSong(session, p + 1)).c_str(), stdout);
 }
 
 int Run(const RenderOptions& o) {
   std::vector<std::string> diagnostics;
+  auto set = std::make_unique<InstrumentSet>();
   if (o.nsf_path.empty()) {  // --check with a configuration alone
-    if (!LoadSet(o, diagnostics)) return kExitConfig;
-    return FlushStandardOutput(PrintCheck(o, diagnostics));
+    if (!LoadSet(o, *set, diagnostics)) return kExitConfig;
+    return FlushStandardOutput(PrintCheck(o, *set, diagnostics));
   }
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
   if (!LoadPlayOrder(o.nsf_path, !o.no_playlist, order, warnings, error)) {
     Message("cannot load " + o.nsf_path + ": " + error);
-    return kExitNsf;
+    return kExitTune;
   }
   // What the tune and the configuration cannot give is said once, before
-  // any render (--info lists the tune's instead); every render loads the
-  // configuration again from the program-start state.
+  // any render (--info lists the tune's instead); every render then plays
+  // the one set loaded here.
   if (!o.info && !o.quiet) {
     for (const std::string& line : warnings) Warn(line);
   }
   // --info alone needs no configuration: one given is not read.
-  if ((!o.info || o.check) && !LoadSet(o, diagnostics)) return kExitConfig;
+  if ((!o.info || o.check) && !LoadSet(o, *set, diagnostics)) return kExitConfig;
   if (o.info || o.check) {
     int status = kExitOk;
     if (o.info) {
       std::fputs((o.json ? FormatPlayOrderJson(o.nsf_path, order, warnings)
                          : FormatPlayOrderInfo(o.nsf_path, order, warnings)).c_str(), stdout);
-      if (o.length_auto) PrintLengths(o, order);
+      if (o.length_auto) {
+        // The lengths are found with the set's voices, as a render would
+        // play them; what the set lacks is not --info's to report.
+        if (!o.check) LoadInstrumentConfig(o.config_path.c_str(), *set, nullptr);
+        PrintLengths(o, order, *set);
+      }
     }
     if (o.check) {
       if (o.info) std::fputs("\n", stdout);
-      status = PrintCheck(o, diagnostics);
+      status = PrintCheck(o, *set, diagnostics);
     }
     return FlushStandardOutput(status);
   }
@@ -168,9 +167,9 @@ int Run(const RenderOptions& o) {
     const SongTags tags = TagsFor(facts[i]);
     requests.push_back(RenderRequest{song, "", o.mute_mask, !o.trace_path.empty(), paths[i], tags});
     if (!o.stems) continue;
-    for (const Voice& v : kStems) {
-      requests.push_back(RenderRequest{song, v.suffix, static_cast<uint8_t>(kAllVoices & ~v.bit), false,
-                                       StemPath(paths[i], v.suffix), tags});
+    for (const VoiceRow& v : kShownVoices) {
+      requests.push_back(RenderRequest{song, v.stem, kAllVoiceBits & ~(1u << v.index), false,
+                                       StemPath(paths[i], v.stem), tags});
     }
   }
   StartProgress(!o.quiet && isatty(STDERR_FILENO) == 1, kProgressPerFile * requests.size());
@@ -180,13 +179,13 @@ int Run(const RenderOptions& o) {
     // Each file in a process of its own: the same render as below.
     int worst = RunInWorkers(static_cast<uint32_t>(requests.size()), workers, kProgressPerFile, kExitOutput,
                              [&](uint32_t i) {
-                               Session session{o, order};
+                               Session session{o, order, *set};
                                return RenderToFile(session, requests[i]);
                              });
     EndProgress();
     return worst;
   }
-  Session session{o, order};
+  Session session{o, order, *set};
   int status = kExitOk;
   for (size_t i = 0; i < requests.size(); ++i) {
     session.progress_base = i * kProgressPerFile;
@@ -219,7 +218,5 @@ int main(int argc, char** argv) {
   // Ctrl-C or SIGTERM end the render between two blocks, so the file is
   // closed with its true length.
   InstallStopSignals();
-  int status = Run(parsed.options);
-  ResetTrace();
-  return status;
+  return Run(parsed.options);
 }

@@ -3,19 +3,16 @@
 
 #include <string>
 
-inline constexpr const char* kRenderProgram = "chiptape-render";
+#include "common/exit_status.h"
 
-enum RenderExitStatus {
-  kExitOk = 0,
-  kExitNsf = 1,
-  kExitConfig = 1,  // the configuration cannot be read, or --check found a problem
-  kExitUsage = 2,
-  kExitStuck = 3,
-  kExitOutput = 5,
-};
+namespace chiptape {
+
+inline constexpr const char* kRenderProgram = "chiptape-render";
 
 // One line on stderr, "chiptape-render: text", on a line of its own even
 // while the progress bar is drawn.
 void Message(const std::string& text);
 // Message("warning: " + text).
 void Warn(const std::string& text);
+
+}  // namespace chiptape

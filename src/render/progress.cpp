@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace chiptape {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -71,3 +73,4 @@ void EndProgress() {
   Progress.drawn = false;
 }
 
+}  // namespace chiptape

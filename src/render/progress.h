@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace chiptape {
+
 // enabled: stderr is a terminal and --quiet was not given. The bar shows up
 // only once the work has taken about a second.
 void StartProgress(bool enabled, uint64_t total_frames);
@@ -14,3 +16,5 @@ void UpdateProgress(uint64_t frames_done, const std::string& label);
 void ForwardProgress(int fd);
 // Clears the bar, if one was drawn, so that messages start on a clean line.
 void EndProgress();
+
+}  // namespace chiptape

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "common/exit_status.h"
 #include "common/stop_signals.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
-#include "playback/playback_reset.h"
-#include "sound/sound_start.h"
+#include "playback/song_start.h"
 #include "render/messages.h"
 #include "render/output/output_names.h"
 #include "render/progress.h"
@@ -19,9 +19,9 @@
 #include "render/output/song_output.h"
 #include "render/output/wav_output.h"
 
-namespace {
+namespace chiptape {
 
-const char* RoutineName(StuckRoutine routine) { return routine == StuckRoutine::kInit ? "init" : "play"; }
+namespace {
 
 // How often play is called for the entry at position: every 720 frames, or
 // at its tune's own rate with --tempo header.
@@ -51,10 +51,13 @@ const SongLength& LengthOfSong(Session& session, uint32_t song) {
   const RenderOptions& o = session.options;
   const uint32_t position = song - 1;
   SongLength length = ChooseLength(o, GivenLengthOf(session.order, position), [&] {
-    ResetPlayback();
-    LoadOrderEntry(session.order, position);
-    SoundStart(o.config_path.c_str(), nullptr);
-    return RunLengthPass(RulesOf(o), PlayPeriodOf(o, session.order, position), [] { return BeginOrder(); });
+    SongStart start;
+    start.order = &session.order;
+    start.position = position;
+    start.set = &session.set;
+    start.smoothing = false;
+    start.play_period = PlayPeriodOf(o, session.order, position);
+    return RunLengthPass(RulesOf(o), start);
   });
   return session.lengths[song] = length;
 }
@@ -65,7 +68,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   const SongLength length = LengthOfSong(session, request.song);
   SongRender job;
   job.order = &session.order;
-  job.config_path = o.config_path.c_str();
+  job.set = &session.set;
   job.position = request.song - 1;
   job.frames = length.frames;
   job.fade_frames = length.fade_frames;
@@ -100,14 +103,16 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     return kExitOutput;
   }
   std::string trace_path;
+  TraceFile trace;
   if (request.traced) {
     trace_path = TracePath(NamingOf(o), request.song);
-    if (!OpenTrace(trace_path, length.frames, error)) {
+    if (!trace.Open(trace_path, length.frames, error)) {
       out.Close(ignored);
       Message("cannot write " + trace_path + ": " + error);
       return kExitOutput;
     }
-    job.hook = TraceWrite;
+    job.listener = &trace;
+    job.machine_made = [&trace](const Machine& m) { trace.Follow(m); };
   }
   std::string write_error;
   uint64_t written = 0;
@@ -123,15 +128,14 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     // blocked on a full pipe, not by a failure.
     result.sink_failed = false;
   }
-  SetBusWriteHook(nullptr);
   bool closed = out.Close(error);
   if (StopSignal() != 0) result.frames = out.frames();
   if (result.sink_failed || !closed) {
-    CloseTrace(ignored);
+    trace.Close(ignored);
     Message("cannot write " + shown + ": " + (result.sink_failed ? write_error : error));
     return kExitOutput;
   }
-  if (request.traced && !CloseTrace(error)) {
+  if (request.traced && !trace.Close(error)) {
     Message("cannot write " + trace_path + ": " + error);
     return kExitOutput;
   }
@@ -142,9 +146,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   if (result.stuck != StuckRoutine::kNone) {
     // The stems stop where the mix did; one message says it for all.
     if (*request.stem == '\0') {
-      Message(std::string("the tune's ") + RoutineName(result.stuck) + " routine did not return within " +
-              std::to_string(kStepLimit) + " steps at frame " + std::to_string(result.stuck_frame) +
-              " of song " + std::to_string(request.song) + "; " + shown + " keeps the " +
+      Message(StuckWords(result.stuck) + " at frame " + std::to_string(result.stuck_frame) + " of song " + std::to_string(request.song) + "; " + shown + " keeps the " +
               std::to_string(result.frames) + " frames rendered before it");
     }
     return kExitStuck;
@@ -152,3 +154,5 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   if (!o.quiet) Message(shown + " " + FormatFrames(result.frames) + " " + LengthSourceName(length.source));
   return kExitOk;
 }
+
+}  // namespace chiptape

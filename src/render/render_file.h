@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "instruments/instrument_set.h"
 #include "playback/play_order.h"
 #include "render/output/encoded_output.h"
 #include "render/render_length.h"
 #include "render/render_options.h"
 
+namespace chiptape {
+
 // What every render of one run shares.
 struct Session {
-  Session(const RenderOptions& o, const PlayOrder& songs) : options(o), order(songs) {}
+  Session(const RenderOptions& o, const PlayOrder& songs, const InstrumentSet& instruments)
+      : options(o), order(songs), set(instruments) {}
   const RenderOptions& options;
   const PlayOrder& order;
+  const InstrumentSet& set;  // loaded once; every render reads it
   // The progress bar counts kProgressPerFile units a file; this file's
   // start among them.
   uint64_t progress_base = 0;
@@ -32,7 +37,7 @@ constexpr uint64_t kProgressPerFile = 1000;
 struct RenderRequest {
   uint32_t song;        // the song or playlist entry, counted from 1
   const char* stem;     // "" for the mix
-  uint8_t muted;        // kVoice... bits
+  uint32_t muted;       // voice bits
   bool traced;
   std::string path;     // the file; "-" for standard output
   SongTags tags;        // for the formats that carry them
@@ -42,3 +47,5 @@ struct RenderRequest {
 // kExitOk, kExitStuck, kExitOutput, or 128 + the signal when a stop signal
 // ended it.
 int RenderToFile(Session& session, const RenderRequest& request);
+
+}  // namespace chiptape

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "playback/song_end.h"
 #include "sound/output_ring.h"
+
+namespace chiptape {
 
 const char* LengthSourceName(LengthSource source) {
   switch (source) {
@@ -46,22 +49,14 @@ SongLength ChooseLength(const RenderOptions& o, const GivenLength& given,
   LengthPassResult pass = search();
   if (pass.stuck != StuckRoutine::kNone) length.stuck_frame = pass.stuck_frame;
   length.found = pass.found;
-  if (!pass.found || pass.found->rule == LengthRule::kCap) {
-    length.source = LengthSource::kCap;
-    length.frames = o.max_frames;
-    length.fade_frames = std::min(fade, o.max_frames);
-    return length;
-  }
-  const FoundLength& found = *pass.found;
-  length.source = found.rule == LengthRule::kSilence ? LengthSource::kSilence : LengthSource::kLoop;
-  // Nothing sounds after a silence: a fade would only add to it.
-  length.fade_frames = found.rule == LengthRule::kSilence ? 0 : fade;
-  length.frames = found.music_frames + length.fade_frames;
-  if (length.frames > o.max_frames) {
-    length.source = LengthSource::kCap;
-    length.frames = o.max_frames;
-    length.fade_frames = std::min(fade, o.max_frames);
-  }
+  // Nothing found (a routine that did not return) ends at the cap.
+  const FoundLength found = pass.found.value_or(FoundLength{});
+  const SongEnd end = EndOfSong(found, RulesOf(o), fade, 0);
+  length.frames = end.frame;
+  length.fade_frames = end.fade_frames;
+  length.source = end.capped                         ? LengthSource::kCap
+                  : found.rule == LengthRule::kSilence ? LengthSource::kSilence
+                                                       : LengthSource::kLoop;
   return length;
 }
 
@@ -98,3 +93,5 @@ std::string DescribeLength(uint32_t number, const SongLength& length) {
   if (length.stuck_frame) line += "; a tune routine does not return after " + FormatFrames(*length.stuck_frame);
   return line + "\n";
 }
+
+}  // namespace chiptape

@@ -10,6 +10,8 @@
 #include "length/length_pass.h"
 #include "render/render_options.h"
 
+namespace chiptape {
+
 // How the length was found, as the line for each file says it.
 enum class LengthSource : uint8_t { kGiven, kFile, kPlaylist, kLoop, kSilence, kCap };
 const char* LengthSourceName(LengthSource source);  // "given", "file", ...
@@ -48,3 +50,5 @@ std::string DescribeLength(uint32_t number, const SongLength& length);
 // What the search found, for --info: "a loop in the machine's state (intro
 // 2 play calls, loop 2160)".
 std::string DescribeFound(const FoundLength& found);
+
+}  // namespace chiptape

@@ -10,8 +10,10 @@
 #include <string_view>
 
 #include "render/reports/set_plot.h"
-#include "sound/mixer.h"
 #include "sound/output_ring.h"
+#include "sound/voice_table.h"
+
+namespace chiptape {
 
 namespace {
 
@@ -45,17 +47,6 @@ constexpr OptionSpec kOptions[] = {
     {"silence", 0, true, Opt::kSilence},   {"max-length", 0, true, Opt::kMaxLength},
 };
 
-struct VoiceName {
-  const char* name;
-  uint8_t bit;
-};
-
-constexpr VoiceName kVoiceNames[] = {
-    {"pulse1", kVoicePulse1}, {"p1", kVoicePulse1}, {"1", kVoicePulse1},
-    {"pulse2", kVoicePulse2}, {"p2", kVoicePulse2}, {"2", kVoicePulse2},
-    {"triangle", kVoiceTriangle}, {"tri", kVoiceTriangle}, {"t", kVoiceTriangle}, {"3", kVoiceTriangle},
-    {"noise", kVoiceNoise}, {"n", kVoiceNoise}, {"4", kVoiceNoise},
-};
 
 std::optional<uint64_t> ParseCount(std::string_view text, uint64_t max) {
   if (text.empty() || text.size() > 19) return std::nullopt;
@@ -246,12 +237,9 @@ class Parser {
 
   bool ParseMute(const std::string& value) {
     for (std::string_view item : SplitList(value)) {
-      auto found = std::find_if(std::begin(kVoiceNames), std::end(kVoiceNames),
-                                [&](const VoiceName& v) { return item == v.name; });
-      if (found == std::end(kVoiceNames)) {
-        return Fail("--mute takes voices pulse1, pulse2, triangle, noise, not '" + std::string(item) + "'");
-      }
-      options_.mute_mask |= found->bit;
+      const std::optional<Voice> voice = VoiceNamed(item);
+      if (!voice) return Fail("--mute takes voices " + VoiceNames() + ", not '" + std::string(item) + "'");
+      options_.mute_mask |= VoiceBit(*voice);
     }
     return true;
   }
@@ -261,12 +249,9 @@ class Parser {
       size_t colon = item.find(':');
       auto block = colon == std::string_view::npos ? std::nullopt : ParseCount(item.substr(0, colon), UINT32_MAX);
       std::string_view key = colon == std::string_view::npos ? "" : item.substr(colon + 1);
-      PlayerKey player_key = key == "a"   ? PlayerKey::kPreviousSong
-                             : key == "d" ? PlayerKey::kNextSong
-                             : key == "f" ? PlayerKey::kToggleSmoothing
-                                          : PlayerKey::kNone;
+      const PlayerKey player_key = RenderedKeyNamed(key);
       if (!block || player_key == PlayerKey::kNone) {
-        return Fail("--keys takes BLOCK:KEY items with keys a, d, f (as in 8:d,20:f), not '" +
+        return Fail("--keys takes BLOCK:KEY items with keys " + RenderedKeyNames() + " (as in 8:d,20:f), not '" +
                     std::string(item) + "'");
       }
       options_.keys.push_back(KeyPress{static_cast<uint32_t>(*block), player_key});
@@ -375,3 +360,5 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
 }
 
 OutputNaming NamingOf(const RenderOptions& o) { return OutputNaming{o.output, o.format, o.all, o.trace_path}; }
+
+}  // namespace chiptape

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "length/length_search.h"
-#include "length/song_watch.h"
+#include "playback/player_key.h"
+#include "playback/song_end.h"
 #include "render/output/audio_formats.h"
 #include "render/output/output_names.h"
 
-#include "playback/player_key.h"
+namespace chiptape {
 
 // Lengths found by the search, and the fade after a length the file or the
 // search gives: as the player has them.
@@ -50,7 +50,7 @@ struct RenderOptions {
   uint64_t max_frames = kDefaultMaxLengthFrames;
   bool all = false;
   bool stems = false;
-  uint8_t mute_mask = 0;    // kVoice... bits silenced in the mix
+  uint32_t mute_mask = 0;   // voice bits (VoiceBit) silenced in the mix
   bool smoothing = true;
   std::vector<KeyPress> keys;  // by block, several at one block in the order given
   std::string trace_path;
@@ -84,3 +84,5 @@ OutputNaming NamingOf(const RenderOptions& o);
 
 // Seconds as given on the command line, to whole frames (nearest).
 uint64_t SecondsToFrames(double seconds);
+
+}  // namespace chiptape

@@ -3,25 +3,28 @@
 #include "render/render_song.h"
 
 #include <algorithm>
+#include <memory>
 
-#include "nsf/nsf_image.h"
 #include "playback/fade.h"
-#include "nsf/tune_driver.h"
-#include "playback/playback_reset.h"
-#include "sound/mixer.h"
-#include "sound/sound_start.h"
+#include "playback/machine.h"
+#include "playback/song_start.h"
+
+namespace chiptape {
 
 SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
-  ResetPlayback();
   SongRenderResult result;
-  LoadOrderEntry(*job.order, job.position);
-  SoundStart(job.config_path, job.diagnostics);
-  SetPlayerSmoothing(job.smoothing ? 1 : 0);
-  SetPlayPeriod(job.play_period);
-  SetMutedVoices(job.muted);
-  SetBusWriteHook(job.hook);
-
-  result.stuck = BeginOrder();
+  auto m = std::make_unique<Machine>();
+  auto ring = std::make_unique<OutputRing>();
+  SongStart start;
+  start.order = job.order;
+  start.position = job.position;
+  start.set = job.set;
+  start.smoothing = job.smoothing;
+  start.play_period = job.play_period;
+  start.muted = job.muted;
+  start.listener = job.listener;
+  if (job.machine_made) job.machine_made(*m);
+  result.stuck = BeginSong(*m, start);
   static const std::vector<KeyPress> kNoKeys;
   const std::vector<KeyPress>& keys = job.keys != nullptr ? *job.keys : kNoKeys;
   size_t next_key = 0;
@@ -32,24 +35,24 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
     // Each key in a pass of its own with no block due, as when the key's
     // event arrives before the device has taken the next block.
     for (; next_key < keys.size() && keys[next_key].block <= blocks_done; ++next_key) {
-      result.stuck = PlayerPass(keys[next_key].key).stuck;
+      result.stuck = PlayerPass(*m, *ring, keys[next_key].key).stuck;
       if (result.stuck != StuckRoutine::kNone) break;
     }
     if (result.stuck != StuckRoutine::kNone) break;
-    uint32_t start = RingWriteIndex();
-    uint64_t rendered_before = FramesRendered();
-    AudioCallback(nullptr, device_buffer, sizeof device_buffer);
-    result.stuck = PlayerPass(PlayerKey::kNone).stuck;
+    uint32_t start_index = ring->write_index();
+    uint64_t rendered_before = m->pass.frames_rendered;
+    AudioCallback(ring.get(), device_buffer, sizeof device_buffer);
+    result.stuck = PlayerPass(*m, *ring, PlayerKey::kNone).stuck;
     // A stuck play call ends the block early; what came before it is kept.
-    uint64_t made = FramesRendered() - rendered_before;
+    uint64_t made = m->pass.frames_rendered - rendered_before;
     uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(made, job.frames - result.frames));
-    const StereoFrame* piece = RingFramesFrom(start);
+    const StereoFrame* piece = ring->FramesFrom(start_index);
     uint64_t fade_start = job.frames - std::min(job.fade_frames, job.frames);
     // Blocks start at multiples of 512 in the 4096-frame ring, so a block is
     // contiguous there and, before the fade, goes out as it lies.
-    if (start + take > kRingFrames || result.frames + take > fade_start) {
+    if (start_index + take > kRingFrames || result.frames + take > fade_start) {
       for (uint32_t i = 0; i < take; ++i) {
-        StereoFrame frame = RingFramesFrom(start + i)[0];
+        StereoFrame frame = ring->FramesFrom(start_index + i)[0];
         double gain = FadeGain(result.frames + i, job.frames, job.fade_frames);
         if (gain != 1.0) frame = StereoFrame{FadeSample(frame.left, gain), FadeSample(frame.right, gain)};
         block[i] = frame;
@@ -62,8 +65,10 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
     }
     result.frames += take;
   }
-  result.stuck_frame = FramesRendered();
+  result.stuck_frame = m->pass.frames_rendered;
   // A play call stuck after the last frame asked for changes nothing written.
   if (result.stuck == StuckRoutine::kPlay && result.frames == job.frames) result.stuck = StuckRoutine::kNone;
   return result;
 }
+
+}  // namespace chiptape

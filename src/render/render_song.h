@@ -1,32 +1,36 @@
-// One song rendered without a sound device: the player's start-up and its
+// One song rendered without a sound device: the player's start and its
 // main-loop passes, with the device's part played by calling the audio
 // callback once before each block, so the frames are exactly the player's.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
-#include "nsf/memory_bus.h"
-#include "playback/fade.h"
+#include "instruments/instrument_set.h"
+#include "nsf/nsf_memory.h"
+#include "playback/machine.h"
 #include "playback/play_order.h"
 #include "playback/player_loop.h"
 #include "render/render_options.h"
 #include "sound/output_ring.h"
 
+namespace chiptape {
+
 struct SongRender {
-  const PlayOrder* order = nullptr;  // the songs; a and d step through it
-  const char* config_path = "";
-  uint32_t position = 0;            // in the order, zero-based
-  uint64_t frames = 0;              // how many frames the render produces
-  uint64_t fade_frames = 0;         // linear fade-out over the last ones
+  const PlayOrder* order = nullptr;    // the songs; a and d step through it
+  const InstrumentSet* set = nullptr;  // what the voices play; null: nothing
+  uint32_t position = 0;               // in the order, zero-based
+  uint64_t frames = 0;                 // how many frames the render produces
+  uint64_t fade_frames = 0;            // linear fade-out over the last ones
   bool smoothing = true;
-  PlayPeriod play_period;           // how often play is called
-  uint8_t muted = 0;                // kVoice... bits
+  PlayPeriod play_period;              // how often play is called
+  uint32_t muted = 0;                  // voice bits
   const std::vector<KeyPress>* keys = nullptr;  // sorted by block; may be null
-  BusWriteHook hook = nullptr;      // sees the tune's register writes
-  std::vector<std::string>* diagnostics = nullptr;  // the configuration's
+  BusWriteListener* listener = nullptr;         // sees the tune's register writes
+  // Told of the render's machine before its song starts (a trace reads its
+  // clock); may be empty.
+  std::function<void(const Machine&)> machine_made;
 };
 
 struct SongRenderResult {
@@ -39,6 +43,8 @@ struct SongRenderResult {
 // Takes each finished piece of the render, in order; false stops the render.
 using FrameSink = std::function<bool(const StereoFrame* frames, uint32_t count)>;
 
-// Starts from the program-start state of every subsystem (ResetPlayback), so
-// renders one after another give the same frames as separate runs.
+// Renders on a machine and a ring of its own, so renders one after another
+// (or side by side) give the same frames as separate runs.
 SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink);
+
+}  // namespace chiptape

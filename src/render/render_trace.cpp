@@ -1,23 +1,13 @@
-// Records register writes as text while a render runs. The bus hook is a
-// plain function, so the open trace is this file's one static instance.
+// Records register writes as text while a render runs.
 #include "render/render_trace.h"
 
 #include <cerrno>
 #include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
-#include "playback/player_loop.h"
+namespace chiptape {
 
 namespace {
-
-struct TraceState {
-  std::FILE* file = nullptr;
-  uint64_t frame_limit = 0;
-  int failure = 0;  // errno of the first failed write, 0 when none
-};
-
-TraceState Trace;
 
 int FormatInto(char* line, size_t size, uint64_t frames, uint16_t address, uint8_t value) {
   return std::snprintf(line, size, "%" PRIu64 " $%04x $%02x", frames, static_cast<unsigned>(address),
@@ -32,43 +22,43 @@ std::string FormatTraceLine(uint64_t frames, uint16_t address, uint8_t value) {
   return line;
 }
 
-bool OpenTrace(const std::string& path, uint64_t frame_limit, std::string& error) {
+TraceFile::~TraceFile() {
+  if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+}
+
+bool TraceFile::Open(const std::string& path, uint64_t frame_limit, std::string& error) {
   errno = 0;
-  Trace = TraceState{};
-  Trace.file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
-  if (Trace.file == nullptr) {
+  failure_ = 0;
+  file_ = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+  if (file_ == nullptr) {
     error = std::strerror(errno != 0 ? errno : EIO);
     return false;
   }
-  Trace.frame_limit = frame_limit;
+  frame_limit_ = frame_limit;
   return true;
 }
 
-void TraceWrite(uint16_t address, uint8_t value) {
-  if (Trace.file == nullptr || Trace.failure != 0 || FramesRendered() >= Trace.frame_limit) return;
+void TraceFile::OnBusWrite(uint16_t address, uint8_t value) {
+  const uint64_t frames = machine_ != nullptr ? machine_->pass.frames_rendered : 0;
+  if (file_ == nullptr || failure_ != 0 || frames >= frame_limit_) return;
   char line[48];
-  int length = FormatInto(line, sizeof line - 1, FramesRendered(), address, value);
+  int length = FormatInto(line, sizeof line - 1, frames, address, value);
   line[length++] = '\n';
   errno = 0;
-  if (std::fwrite(line, 1, static_cast<size_t>(length), Trace.file) != static_cast<size_t>(length)) {
-    Trace.failure = errno != 0 ? errno : EIO;
+  if (std::fwrite(line, 1, static_cast<size_t>(length), file_) != static_cast<size_t>(length)) {
+    failure_ = errno != 0 ? errno : EIO;
   }
 }
 
-bool CloseTrace(std::string& error) {
-  if (Trace.file == nullptr) return true;
+bool TraceFile::Close(std::string& error) {
+  if (file_ == nullptr) return true;
   errno = 0;
-  if (std::fflush(Trace.file) != 0 && Trace.failure == 0) Trace.failure = errno != 0 ? errno : EIO;
-  if (Trace.file != stdout && std::fclose(Trace.file) != 0 && Trace.failure == 0) {
-    Trace.failure = errno != 0 ? errno : EIO;
-  }
-  Trace.file = nullptr;
-  if (Trace.failure == 0) return true;
-  error = std::strerror(Trace.failure);
+  if (std::fflush(file_) != 0 && failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+  if (file_ != stdout && std::fclose(file_) != 0 && failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+  file_ = nullptr;
+  if (failure_ == 0) return true;
+  error = std::strerror(failure_);
   return false;
 }
 
-void ResetTrace() {
-  if (Trace.file != nullptr && Trace.file != stdout) std::fclose(Trace.file);
-  Trace = TraceState{};
-}
+}  // namespace chiptape

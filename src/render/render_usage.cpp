@@ -5,6 +5,8 @@
 #include "render/render_options.h"
 #include "sound/output_ring.h"
 
+namespace chiptape {
+
 std::string RenderUsage(const char* program) {
   std::string p = program;
   return "Usage: " + p + " [OPTION]... TUNE CONFIG\n"
@@ -69,3 +71,5 @@ std::string RenderUsage(const char* program) {
          "cannot be written. With --check, as a linter: 0 for a clean set, 1 when a\n"
          "problem was printed (a diagnostic, or a voice whose slot cannot be played).\n";
 }
+
+}  // namespace chiptape

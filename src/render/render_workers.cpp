@@ -17,6 +17,8 @@
 #include "render/messages.h"
 #include "render/progress.h"
 
+namespace chiptape {
+
 namespace {
 
 struct Worker {
@@ -169,3 +171,5 @@ int RunInWorkers(uint32_t count, uint32_t workers, uint64_t per_job, int stop_st
   }
   return StopSignal() != 0 ? std::max(worst, 128 + StopSignal()) : worst;
 }
+
+}  // namespace chiptape

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace chiptape {
+
 // Runs job(0) ... job(count - 1), each in a forked child, at most workers at
 // once, and returns the worst (highest) of their exit statuses. What a job
 // prints on stderr is held and printed once every job before it has been, so
@@ -15,3 +17,5 @@
 // started after it or after a job fails with stop_status_on.
 int RunInWorkers(uint32_t count, uint32_t workers, uint64_t per_job, int stop_status_on,
                  const std::function<int(uint32_t index)>& job);
+
+}  // namespace chiptape

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace chiptape {
+
 namespace {
 
 // A cycle is steady when it differs from the next by at most this fraction
@@ -146,3 +148,5 @@ void CrossfadeLoop(std::vector<float>& sound, const SoundLoop& loop, bool noise)
     here = static_cast<float>(keep * here + take * sound[loop.start - n + j]);
   }
 }
+
+}  // namespace chiptape

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace chiptape {
+
 // Below this fraction of the sound's peak a frame counts as silence.
 constexpr double kSilenceLevel = 0.01;
 // A join whose cycle before the end differs from the cycle before the loop's
@@ -46,3 +48,5 @@ SoundLoop ChooseNoiseLoop(const std::vector<float>& sound, uint32_t most_frames)
 // a noise (uncorrelated sides), equal gain for a tone. Needs start >=
 // crossfade_frames and end - start >= crossfade_frames.
 void CrossfadeLoop(std::vector<float>& sound, const SoundLoop& loop, bool noise);
+
+}  // namespace chiptape

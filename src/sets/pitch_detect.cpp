@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace chiptape {
+
 namespace {
 
 // YIN's threshold on the normalized difference, and the most a tone's best
@@ -118,3 +120,5 @@ double DetectCycleFrames(const float* sound, size_t frames, double rate, double 
   }
   return cycle;
 }
+
+}  // namespace chiptape

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace chiptape {
+
 // The pitches looked for, in cycles a second.
 constexpr double kLowestPitchHz = 20.0;
 constexpr double kHighestPitchHz = 5000.0;
@@ -14,3 +16,5 @@ constexpr double kHighestPitchHz = 5000.0;
 // (a cycle length) only lengths within a semitone of it are considered.
 // Returns 0 when the sound holds no clear tone.
 double DetectCycleFrames(const float* sound, size_t frames, double rate, double expected = 0);
+
+}  // namespace chiptape

@@ -7,6 +7,8 @@
 
 #include "instruments/config_numbers.h"
 
+namespace chiptape {
+
 std::string FloatText(float value) {
   char text[32];
   for (int digits = 6; digits <= 9; ++digits) {
@@ -53,3 +55,5 @@ std::string SetConfigText(const std::vector<SetSlotText>& slots,
   text += "}\n";
   return text;
 }
+
+}  // namespace chiptape

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
+
+namespace chiptape {
 
 struct SetSlotText {
   int slot;
@@ -29,3 +31,5 @@ std::string FloatText(float value);
 // block with map[entry] for every ChannelMapEntry.
 std::string SetConfigText(const std::vector<SetSlotText>& slots,
                           const int32_t (&map)[kChannelMapEntries]);
+
+}  // namespace chiptape

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
 #include "sets/loop_choice.h"
 #include "sets/pitch_detect.h"
 #include "sound/output_ring.h"
+
+namespace chiptape {
 
 namespace {
 
@@ -122,3 +124,5 @@ bool MakeSlot(const Recording& recording, const SlotRequest& request, const Resa
   }
   return true;
 }
+
+}  // namespace chiptape

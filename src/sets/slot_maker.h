@@ -10,6 +10,8 @@
 
 #include "sets/tuning.h"
 
+namespace chiptape {
+
 // A mono recording, samples within -1..1.
 struct Recording {
   std::vector<float> sound;
@@ -59,3 +61,5 @@ bool MakeSlot(const Recording& recording, const SlotRequest& request, const Resa
 // The periods whose tuning MakeSlot reports: tune_at, then the common
 // range's shortest and longest period (those equal to tune_at left out).
 std::vector<uint32_t> ReportedPeriods(uint32_t tune_at);
+
+}  // namespace chiptape

@@ -10,6 +10,8 @@
 #include "sound/voice_positions.h"
 #include "sound/voices.h"
 
+namespace chiptape {
+
 namespace {
 
 // A pulse voice's tone takes 16 clock ticks per period unit, the triangle's 32.
@@ -86,3 +88,5 @@ std::string NoteName(double hz) {
   const int octave = note / 12 - 1;
   return std::string(kNames[((note % 12) + 12) % 12]) + std::to_string(octave);
 }
+
+}  // namespace chiptape

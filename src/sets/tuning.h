@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace chiptape {
+
 enum class SetVoice { kPulse, kTriangle, kNoise };
 
 // The NTSC console's CPU clock: 236.25 MHz / 11 / 12.
@@ -57,3 +59,5 @@ std::string NoteName(double hz);
 
 // The MIDI note number nearest hz (69 is A4).
 int NearestMidiNote(double hz);
+
+}  // namespace chiptape

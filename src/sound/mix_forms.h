@@ -15,12 +15,15 @@
 #include <cstdint>
 
 #include "sound/output_ring.h"
+#include "sound/voice_table.h"
+
+namespace chiptape {
 
 namespace mix_forms {
 
-constexpr float kNear = 0.2f;     // pulse 1 on the left, pulse 2 on the right
-constexpr float kFar = 0.5f;      // pulse 1 on the right, pulse 2 on the left
-constexpr float kCentre = 0.25f;  // noise and triangle, both sides
+constexpr float kNear = 0.2f;     // a kLeft voice (pulse 1) on the left, a kRight one (pulse 2) on the right
+constexpr float kFar = 0.5f;      // a kLeft voice on the right, a kRight one on the left
+constexpr float kCentre = 0.25f;  // a kCentre voice (noise, triangle), both sides
 constexpr float kEcho = 0.45f;    // each echo line into its side
 
 inline int32_t Near(int32_t s) { return s / 5; }
@@ -41,15 +44,13 @@ constexpr uint16_t kFifthMultiplier = 52429;
 constexpr int kFifthShift = 2;  // after the multiply-high's 16
 constexpr uint16_t kTwentiethMultiplier = 3277;
 
-// One stretch of frames to mix: each voice's values (null for a voice silent
-// or muted throughout, which adds nothing), where its echo entries are read
-// and where the new ones go. No frame reads an entry written in the stretch.
+// One stretch of frames to mix: each voice's values by its index (null for a
+// voice silent or muted throughout, which adds nothing), where its echo
+// entries are read and where the new ones go. No frame reads an entry
+// written in the stretch.
 struct MixStretch {
   uint32_t count;
-  const int16_t* pulse1;
-  const int16_t* pulse2;
-  const int16_t* noise;
-  const int16_t* triangle;
+  const int16_t* voices[kVoiceCount];
   const int16_t* echo_left_in;
   const int16_t* echo_right_in;
   int16_t* echo_left_out;
@@ -60,6 +61,8 @@ struct MixStretch {
 
 namespace mixer_avx2 {
 // Fast form of the mixer's baseline stretch, sixteen frames at a time; for
-// UsingAvx2() only. Returns how many frames it mixed (a multiple of 16).
+// the kAvx2 path only. Returns how many frames it mixed (a multiple of 16).
 uint32_t MixStretch(const mix_forms::MixStretch& stretch, StereoFrame* out);
 }  // namespace mixer_avx2
+
+}  // namespace chiptape

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,17 +18,13 @@
 #include "sound/vector_path.h"
 #include "sound/voices.h"
 
-EchoLineData EchoLine = {{}, {}, 0, kEchoLength - 1};
+namespace chiptape {
 
 namespace {
 
 using namespace mix_forms;
 
-uint8_t MutedVoices;
-
 }  // namespace
-
-void SetMutedVoices(uint8_t mask) { MutedVoices = mask; }
 
 void SaturatingAdd(int16_t& accumulator, int16_t source, float gain) {
   int32_t t = static_cast<int32_t>(source * static_cast<double>(gain));
@@ -91,25 +88,34 @@ struct Lanes {
   static __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 };
 
-// Frames i to i + 7 of the stretch.
-inline void MixEight(const MixStretch& s, uint32_t i, StereoFrame* out) {
-  __m128i l = _mm_setzero_si128(), r = _mm_setzero_si128();
-  if (s.pulse1 != nullptr) {
-    const __m128i p = Lanes::Load(s.pulse1 + i);
-    l = Lanes::Near(p);
-    r = Lanes::Far(p);
-  }
-  if (s.pulse2 != nullptr) {
-    const __m128i p = Lanes::Load(s.pulse2 + i);
+// One voice's eight frames added into both sides by its pan. The first voice
+// is added to zero, which no gain's result can clamp.
+template <VoicePan kPan>
+inline void AddEight(const int16_t* values, uint32_t i, __m128i& l, __m128i& r) {
+  if (values == nullptr) return;
+  const __m128i p = Lanes::Load(values + i);
+  if constexpr (kPan == VoicePan::kLeft) {
+    l = Lanes::Add(l, Lanes::Near(p));
+    r = Lanes::Add(r, Lanes::Far(p));
+  } else if constexpr (kPan == VoicePan::kRight) {
     l = Lanes::Add(l, Lanes::Far(p));
     r = Lanes::Add(r, Lanes::Near(p));
-  }
-  for (const int16_t* voice : {s.noise, s.triangle}) {
-    if (voice == nullptr) continue;
-    const __m128i c = Lanes::Centre(Lanes::Load(voice + i));
+  } else {
+    const __m128i c = Lanes::Centre(p);
     l = Lanes::Add(l, c);
     r = Lanes::Add(r, c);
   }
+}
+
+template <size_t... I>
+inline void AddVoicesEight(const MixStretch& s, uint32_t i, __m128i& l, __m128i& r, std::index_sequence<I...>) {
+  (AddEight<kVoiceRows[I].pan>(s.voices[kVoiceRows[I].index], i, l, r), ...);
+}
+
+// Frames i to i + 7 of the stretch.
+inline void MixEight(const MixStretch& s, uint32_t i, StereoFrame* out) {
+  __m128i l = _mm_setzero_si128(), r = _mm_setzero_si128();
+  AddVoicesEight(s, i, l, r, std::make_index_sequence<kVoiceCount>{});
   l = Lanes::Add(l, Lanes::Echo(Lanes::Load(s.echo_left_in + i)));
   r = Lanes::Add(r, Lanes::Echo(Lanes::Load(s.echo_right_in + i)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(l, r));
@@ -119,24 +125,35 @@ inline void MixEight(const MixStretch& s, uint32_t i, StereoFrame* out) {
 }
 #endif
 
-// Frame i of the stretch. Every add clamps, so the order of the adds is part
-// of the result; a silent voice's adds of 0 change nothing and are left out.
-inline void MixOne(const MixStretch& s, uint32_t i, StereoFrame* out) {
-  int32_t l = 0, r = 0;
-  if (s.pulse1 != nullptr) {
-    l = Near(s.pulse1[i]);
-    r = Far(s.pulse1[i]);
-  }
-  if (s.pulse2 != nullptr) {
-    l = Clamped(l + Far(s.pulse2[i]));
-    r = Clamped(r + Near(s.pulse2[i]));
-  }
-  for (const int16_t* voice : {s.noise, s.triangle}) {
-    if (voice == nullptr) continue;
-    const int32_t c = Centre(voice[i]);
+// One voice's frame i added into both sides by its pan.
+template <VoicePan kPan>
+inline void AddOne(const int16_t* values, uint32_t i, int32_t& l, int32_t& r) {
+  if (values == nullptr) return;
+  const int32_t v = values[i];
+  if constexpr (kPan == VoicePan::kLeft) {
+    l = Clamped(l + Near(v));
+    r = Clamped(r + Far(v));
+  } else if constexpr (kPan == VoicePan::kRight) {
+    l = Clamped(l + Far(v));
+    r = Clamped(r + Near(v));
+  } else {
+    const int32_t c = Centre(v);
     l = Clamped(l + c);
     r = Clamped(r + c);
   }
+}
+
+template <size_t... I>
+inline void AddVoicesOne(const MixStretch& s, uint32_t i, int32_t& l, int32_t& r, std::index_sequence<I...>) {
+  (AddOne<kVoiceRows[I].pan>(s.voices[kVoiceRows[I].index], i, l, r), ...);
+}
+
+// Frame i of the stretch. Every add clamps, so the order of the adds (the
+// voice table's) is part of the result; a silent voice's adds of 0 change
+// nothing and are left out.
+inline void MixOne(const MixStretch& s, uint32_t i, StereoFrame* out) {
+  int32_t l = 0, r = 0;
+  AddVoicesOne(s, i, l, r, std::make_index_sequence<kVoiceCount>{});
   l = Clamped(l + Echo(s.echo_left_in[i]));
   r = Clamped(r + Echo(s.echo_right_in[i]));
   out[i] = StereoFrame{static_cast<int16_t>(l), static_cast<int16_t>(r)};
@@ -148,16 +165,12 @@ inline void MixOne(const MixStretch& s, uint32_t i, StereoFrame* out) {
 // A stretch's frames, in groups of eight as independent lanes. A group reads
 // all its echo entries before writing its own, which is what the frame-by-
 // frame order gives, since no frame reads an entry the stretch writes.
-void Mix(const MixStretch& s, StereoFrame* out) {
-  uint32_t i = UsingAvx2() ? mixer_avx2::MixStretch(s, out) : 0;
+void Mix(VectorPath path, const MixStretch& s, StereoFrame* out) {
+  uint32_t i = path == VectorPath::kAvx2 ? mixer_avx2::MixStretch(s, out) : 0;
 #if defined(__SSE2__)
   for (; i + 8 <= s.count; i += 8) MixEight(s, i, out);
 #endif
   for (; i < s.count; ++i) MixOne(s, i, out);
-}
-
-const int16_t* Heard(const int16_t* values, uint8_t voice) {
-  return (MutedVoices & voice) != 0 ? nullptr : values;
 }
 
 const int16_t* Skip(const int16_t* values, uint32_t count) {
@@ -166,50 +179,39 @@ const int16_t* Skip(const int16_t* values, uint32_t count) {
 
 }  // namespace
 
-void MixFrame(int16_t& left, int16_t& right) {
-  int16_t pulse1, pulse2, noise, triangle;
-  const bool p1 = Pulse1Frames(&pulse1, 1);
-  const bool p2 = Pulse2Frames(&pulse2, 1);
-  const bool n = NoiseFrames(&noise, 1);
-  const bool t = TriangleFrames(&triangle, 1);
+void MixFrame(SoundState& sound, int16_t& left, int16_t& right) {
+  int16_t values[kVoiceCount];
+  const int16_t* heard[kVoiceCount];
+  for (const VoiceRow& row : kVoiceRows) {
+    heard[row.index] = VoiceFrames(sound, static_cast<Voice>(row.index), &values[row.index], 1)
+                           ? &values[row.index]
+                           : nullptr;
+  }
   StereoFrame frame;
-  MixValues(1, p1 ? &pulse1 : nullptr, p2 ? &pulse2 : nullptr, n ? &noise : nullptr,
-            t ? &triangle : nullptr, &frame);
+  MixValues(sound, 1, heard, &frame);
   left = frame.left;
   right = frame.right;
 }
 
-void MixValues(uint32_t count, const int16_t* pulse1, const int16_t* pulse2, const int16_t* noise,
-               const int16_t* triangle, StereoFrame* out) {
+void MixValues(SoundState& sound, uint32_t count, const int16_t* const (&voices)[kVoiceCount], StereoFrame* out) {
   MixStretch s{};
-  s.pulse1 = Heard(pulse1, kVoicePulse1);
-  s.pulse2 = Heard(pulse2, kVoicePulse2);
-  s.noise = Heard(noise, kVoiceNoise);
-  s.triangle = Heard(triangle, kVoiceTriangle);
+  for (int v = 0; v < kVoiceCount; ++v) s.voices[v] = (sound.muted & (1u << v)) != 0 ? nullptr : voices[v];
+  EchoLineData& echo = sound.echo;
   while (count > 0) {
     // The echo entries of a stretch lie in one piece of each line.
-    const uint32_t read = EchoLine.echo_read_index, write = EchoLine.echo_write_index;
+    const uint32_t read = echo.echo_read_index, write = echo.echo_write_index;
     s.count = std::min({count, IndependentFrames(read, write), kEchoLength - read, kEchoLength - write});
-    s.echo_left_in = EchoLine.left + read;
-    s.echo_right_in = EchoLine.right + read;
-    s.echo_left_out = EchoLine.left + write;
-    s.echo_right_out = EchoLine.right + write;
-    Mix(s, out);
-    EchoLine.echo_read_index = (read + s.count) % kEchoLength;
-    EchoLine.echo_write_index = (write + s.count) % kEchoLength;
-    s.pulse1 = Skip(s.pulse1, s.count);
-    s.pulse2 = Skip(s.pulse2, s.count);
-    s.noise = Skip(s.noise, s.count);
-    s.triangle = Skip(s.triangle, s.count);
+    s.echo_left_in = echo.left + read;
+    s.echo_right_in = echo.right + read;
+    s.echo_left_out = echo.left + write;
+    s.echo_right_out = echo.right + write;
+    Mix(sound.vector_path, s, out);
+    echo.echo_read_index = (read + s.count) % kEchoLength;
+    echo.echo_write_index = (write + s.count) % kEchoLength;
+    for (const int16_t*& v : s.voices) v = Skip(v, s.count);
     out += s.count;
     count -= s.count;
   }
 }
 
-void ResetMixer() {
-  std::memset(EchoLine.left, 0, sizeof EchoLine.left);
-  std::memset(EchoLine.right, 0, sizeof EchoLine.right);
-  EchoLine.echo_read_index = 0;
-  EchoLine.echo_write_index = kEchoLength - 1;
-  MutedVoices = 0;
-}
+}  // namespace chiptape

@@ -1,12 +1,16 @@
 // AVX2 form of a stretch of the mix (mix_forms.h says which rule it equals
 // and which tests prove it): the baseline's 16-bit lane arithmetic on sixteen
 // frames at a time.
+#include <utility>
+
 #include "sound/mix_forms.h"
 #include "sound/vector_path.h"
 
 #if CHIPTAPE_HAS_AVX2_FORMS
 
 #include <immintrin.h>
+
+namespace chiptape {
 
 namespace {
 
@@ -65,6 +69,31 @@ CHIPTAPE_AVX2 inline void Store(int16_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// One voice's sixteen frames added into both sides by its pan. The first
+// voice is added to zero, which no gain's result can clamp.
+template <VoicePan kPan>
+CHIPTAPE_AVX2 inline void AddVoice(const int16_t* values, uint32_t i, __m256i& l, __m256i& r) {
+  if (values == nullptr) return;
+  const __m256i p = Load(values + i);
+  if constexpr (kPan == VoicePan::kLeft) {
+    l = Add(l, NearLanes(p));
+    r = Add(r, FarLanes(p));
+  } else if constexpr (kPan == VoicePan::kRight) {
+    l = Add(l, FarLanes(p));
+    r = Add(r, NearLanes(p));
+  } else {
+    const __m256i c = CentreLanes(p);
+    l = Add(l, c);
+    r = Add(r, c);
+  }
+}
+
+template <size_t... I>
+CHIPTAPE_AVX2 inline void AddVoices(const mix_forms::MixStretch& s, uint32_t i, __m256i& l, __m256i& r,
+                                    std::index_sequence<I...>) {
+  (AddVoice<kVoiceRows[I].pan>(s.voices[kVoiceRows[I].index], i, l, r), ...);
+}
+
 }  // namespace
 
 namespace mixer_avx2 {
@@ -73,26 +102,7 @@ CHIPTAPE_AVX2 uint32_t MixStretch(const mix_forms::MixStretch& s, StereoFrame* o
   uint32_t i = 0;
   for (; i + 16 <= s.count; i += 16) {
     __m256i l = _mm256_setzero_si256(), r = _mm256_setzero_si256();
-    if (s.pulse1 != nullptr) {
-      const __m256i p = Load(s.pulse1 + i);
-      l = NearLanes(p);
-      r = FarLanes(p);
-    }
-    if (s.pulse2 != nullptr) {
-      const __m256i p = Load(s.pulse2 + i);
-      l = Add(l, FarLanes(p));
-      r = Add(r, NearLanes(p));
-    }
-    if (s.noise != nullptr) {
-      const __m256i c = CentreLanes(Load(s.noise + i));
-      l = Add(l, c);
-      r = Add(r, c);
-    }
-    if (s.triangle != nullptr) {
-      const __m256i c = CentreLanes(Load(s.triangle + i));
-      l = Add(l, c);
-      r = Add(r, c);
-    }
+    AddVoices(s, i, l, r, std::make_index_sequence<kVoiceCount>{});
     l = Add(l, EchoLanes(Load(s.echo_left_in + i)));
     r = Add(r, EchoLanes(Load(s.echo_right_in + i)));
     // Interleaved within each 128-bit half: frames 0-3 and 8-11, then 4-7
@@ -108,10 +118,14 @@ CHIPTAPE_AVX2 uint32_t MixStretch(const mix_forms::MixStretch& s, StereoFrame* o
 
 }  // namespace mixer_avx2
 
+}  // namespace chiptape
+
 #else
 
+namespace chiptape {
 namespace mixer_avx2 {
 uint32_t MixStretch(const mix_forms::MixStretch&, StereoFrame*) { return 0; }
 }  // namespace mixer_avx2
+}  // namespace chiptape
 
 #endif

@@ -12,17 +12,9 @@
 #include "sound/mixer.h"
 #include "sound/voices.h"
 
-OutputRingData OutputRing;
+namespace chiptape {
 
 namespace {
-
-// Blocks the callback has finished reading (written by the callback only).
-std::atomic<uint64_t> BlocksFinished{0};
-// Blocks ready to play, the initial silence included (main thread only).
-std::atomic<uint64_t> BlocksReady{kRingBlocks};
-std::atomic<uint64_t> Underruns{0};
-
-VoicePeaks BlockPeaks[kRingBlocks];
 
 uint32_t NextRingIndex(uint32_t index) { return (index + 1) % kRingFrames; }
 
@@ -67,52 +59,52 @@ void PutFrames(uint8_t* out, const StereoFrame* frames, uint32_t count) {
 // (SoundRenderTest.RunsAndSingleFramesMatchTheReference). A voice that is not heard in a run
 // hands on nothing, and the mix and the peaks leave it out. Runs stop at
 // block ends, so each run's peaks belong to one block.
-void RenderFrames(uint32_t count) {
+void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
   constexpr uint32_t kRun = 256;
-  int16_t pulse1[kRun], pulse2[kRun], noise[kRun], triangle[kRun];
+  int16_t values[kVoiceCount][kRun];
+  const int16_t* heard[kVoiceCount];
   while (count > 0) {
-    const uint32_t in_block = OutputRing.write_index % kBlockFrames;
+    const uint32_t in_block = ring.write_index_ % kBlockFrames;
     uint32_t run = count < kRun ? count : kRun;
     if (run > kBlockFrames - in_block) run = kBlockFrames - in_block;
-    const bool p1 = Pulse1Frames(pulse1, run);
-    const bool p2 = Pulse2Frames(pulse2, run);
-    const bool n = NoiseFrames(noise, run);
-    const bool t = TriangleFrames(triangle, run);
-    MixValues(run, p1 ? pulse1 : nullptr, p2 ? pulse2 : nullptr, n ? noise : nullptr,
-              t ? triangle : nullptr, OutputRing.frames + OutputRing.write_index);
-    VoicePeaks& peaks = BlockPeaks[OutputRing.write_index / kBlockFrames];
+    for (const VoiceRow& row : kVoiceRows) {
+      heard[row.index] =
+          VoiceFrames(sound, static_cast<Voice>(row.index), values[row.index], run) ? values[row.index] : nullptr;
+    }
+    MixValues(sound, run, heard, ring.frames_ + ring.write_index_);
+    VoicePeaks& peaks = ring.peaks_[ring.write_index_ / kBlockFrames];
     if (in_block == 0) peaks = VoicePeaks{};
-    if (p1) peaks.peak[0] = PeakOf(pulse1, run, peaks.peak[0]);
-    if (p2) peaks.peak[1] = PeakOf(pulse2, run, peaks.peak[1]);
-    if (t) peaks.peak[2] = PeakOf(triangle, run, peaks.peak[2]);
-    if (n) peaks.peak[3] = PeakOf(noise, run, peaks.peak[3]);
-    OutputRing.write_index = NextRingIndex(OutputRing.write_index + run - 1);
+    for (int v = 0; v < kVoiceCount; ++v) {
+      if (heard[v] != nullptr) peaks.peak[v] = PeakOf(heard[v], run, peaks.peak[v]);
+    }
+    ring.write_index_ = NextRingIndex(ring.write_index_ + run - 1);
     count -= run;
   }
 }
 
-void AudioCallback(void*, uint8_t* stream, int len) {
-  if (stream == nullptr || len <= 0) return;
+void AudioCallback(void* userdata, uint8_t* stream, int len) {
+  if (userdata == nullptr || stream == nullptr || len <= 0) return;
+  OutputRing& ring = *static_cast<OutputRing*>(userdata);
   const uint32_t bytes = static_cast<uint32_t>(len);
   const uint32_t frames = bytes / kDeviceFrameBytes;
-  uint64_t finished = BlocksFinished.load(std::memory_order_relaxed);
+  uint64_t finished = ring.blocks_finished_.load(std::memory_order_relaxed);
   uint32_t done = 0;
   while (done < frames) {
-    const uint32_t in_block = OutputRing.read_index % kBlockFrames;
+    const uint32_t in_block = ring.read_index_ % kBlockFrames;
     // A block begun is published and stays so until this side finishes it.
-    if (in_block == 0 && finished >= BlocksReady.load(std::memory_order_acquire)) {
-      Underruns.fetch_add(1, std::memory_order_relaxed);
+    if (in_block == 0 && finished >= ring.blocks_ready_.load(std::memory_order_acquire)) {
+      ring.underruns_.fetch_add(1, std::memory_order_relaxed);
       break;
     }
     uint32_t take = kBlockFrames - in_block;
     if (take > frames - done) take = frames - done;
-    const StereoFrame* from = OutputRing.frames + OutputRing.read_index;
+    const StereoFrame* from = ring.frames_ + ring.read_index_;
     PutFrames(stream + done * kDeviceFrameBytes, from, take);
     done += take;
-    OutputRing.read_index = (OutputRing.read_index + take) % kRingFrames;
-    if (OutputRing.read_index % kBlockFrames == 0) {
+    ring.read_index_ = (ring.read_index_ + take) % kRingFrames;
+    if (ring.read_index_ % kBlockFrames == 0) {
       // After the block's last read: the main thread may now write over it.
-      BlocksFinished.store(++finished, std::memory_order_release);
+      ring.blocks_finished_.store(++finished, std::memory_order_release);
     }
   }
   // Silence (0x8000 per sample, low byte first) for an underrun and for a
@@ -122,31 +114,25 @@ void AudioCallback(void*, uint8_t* stream, int len) {
   }
 }
 
-uint32_t BlocksDue() {
-  const uint64_t finished = BlocksFinished.load(std::memory_order_acquire);
-  return static_cast<uint32_t>(finished + kRingBlocks - BlocksReady.load(std::memory_order_relaxed));
+uint32_t OutputRing::BlocksDue() const {
+  const uint64_t finished = blocks_finished_.load(std::memory_order_acquire);
+  return static_cast<uint32_t>(finished + kRingBlocks - blocks_ready_.load(std::memory_order_relaxed));
 }
 
-void PublishBlock() {
-  BlocksReady.store(BlocksReady.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+void OutputRing::PublishBlock() {
+  blocks_ready_.store(blocks_ready_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-uint64_t BlocksPlayed() { return BlocksFinished.load(std::memory_order_acquire); }
+uint64_t OutputRing::BlocksPlayed() const { return blocks_finished_.load(std::memory_order_acquire); }
 
-uint64_t RingUnderruns() { return Underruns.load(std::memory_order_relaxed); }
+uint64_t OutputRing::Underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
-void StartRingHandOff() {
-  OutputRing.read_index = 0;
-  OutputRing.write_index = 0;
-  BlocksFinished.store(0, std::memory_order_relaxed);
-  Underruns.store(0, std::memory_order_relaxed);
-  BlocksReady.store(kRingBlocks, std::memory_order_release);
+void OutputRing::StartHandOff() {
+  read_index_ = 0;
+  write_index_ = 0;
+  blocks_finished_.store(0, std::memory_order_relaxed);
+  underruns_.store(0, std::memory_order_relaxed);
+  blocks_ready_.store(kRingBlocks, std::memory_order_release);
 }
 
-const VoicePeaks& RingBlockPeaks(uint32_t ring_block) { return BlockPeaks[ring_block % kRingBlocks]; }
-
-void ResetOutputRing() {
-  std::memset(&OutputRing, 0, sizeof OutputRing);
-  std::memset(BlockPeaks, 0, sizeof BlockPeaks);
-  StartRingHandOff();
-}
+}  // namespace chiptape

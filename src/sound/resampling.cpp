@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-uint8_t SmoothResampling;
+namespace chiptape {
 
-void SetSmoothResampling(uint8_t on) { SmoothResampling = on; }
-
-int16_t AverageSpan(int32_t slot_number, float position, float step) {
-  if (!IsSlotPlayable(slot_number) || !(step > 0.0f) || !(position >= 0.0f) ||
+int16_t AverageSpan(const InstrumentSet& set, int32_t slot_number, float position, float step) {
+  if (!IsSlotPlayable(set, slot_number) || !(step > 0.0f) || !(position >= 0.0f) ||
       !IsFollowable(position, step))
     return 0;
-  const WaveSlot& slot = WaveBank[slot_number];
+  const WaveSlot& slot = set.slots[slot_number];
   // Products and sums in double precision, every truncation toward zero.
   int32_t sum = 0;
   float remaining = step;
@@ -51,3 +49,5 @@ float AdvancedPosition(const WaveSlot& slot, float position, float step, Wrap wr
   if (p >= static_cast<double>(slot.frames)) p = static_cast<float>(slot.sample_start);
   return p;
 }
+
+}  // namespace chiptape

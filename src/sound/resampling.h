@@ -9,12 +9,9 @@
 
 #include <cstdint>
 
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
 
-// 0: nearest sample; anything else: the averaged read.
-extern uint8_t SmoothResampling;
-
-void SetSmoothResampling(uint8_t on);
+namespace chiptape {
 
 // Below 2^24 a single-precision position holds every whole frame, and moving
 // it by a whole number of frames is exact; that is what makes every loop
@@ -44,16 +41,6 @@ inline uint32_t FoldIntoLoop(const WaveSlot& slot, uint32_t index) {
   return slot.loop_start + (index - slot.loop_start) % (slot.loop_end - slot.loop_start);
 }
 
-// A stored sample's signed value, -32767..32768 (the nearest-sample reading).
-inline int32_t SampleValue(const WaveSlot& slot, uint32_t index) {
-  return static_cast<int32_t>(slot.samples[index]) - kSampleOffset;
-}
-// The same value reduced to 16 bits, as the averaged read takes it (a stored
-// 65535 counts as -32768).
-inline int32_t SpanValue(const WaveSlot& slot, uint32_t index) {
-  return static_cast<int16_t>(SampleValue(slot, index));
-}
-
 // The nearest-sample reading at a position of a playable slot.
 inline int32_t NearestValue(const WaveSlot& slot, float position) {
   return SampleValue(slot, FoldIntoLoop(slot, static_cast<uint32_t>(position)));
@@ -62,9 +49,9 @@ inline int32_t NearestValue(const WaveSlot& slot, float position) {
 // The averaged read: the overlap-weighted mean of the stored frames under
 // [position, position + step), walked one frame at a time with the running sum
 // truncated after every term, divided by step, limited to -32767..32767.
-// 0 for a slot that cannot be played and for a position or step outside the
-// range a voice is followed in.
-int16_t AverageSpan(int32_t slot, float position, float step);
+// 0 for a slot of set that cannot be played and for a position or step
+// outside the range a voice is followed in.
+int16_t AverageSpan(const InstrumentSet& set, int32_t slot, float position, float step);
 
 // (value / 15) x volume in double precision, truncated, reduced to 16 bits.
 int16_t ScaledByVolume(int32_t value, uint8_t volume);
@@ -76,3 +63,5 @@ enum class Wrap { kOnce, kRepeated };
 // Where a voice at position goes after a frame of step: moved on, back into
 // the loop, and back to the sample start once at or past the slot's end.
 float AdvancedPosition(const WaveSlot& slot, float position, float step, Wrap wrap);
+
+}  // namespace chiptape

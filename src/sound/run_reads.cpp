@@ -11,8 +11,10 @@
 
 #include "sound/vector_path.h"
 
-void NearestValues(const WaveSlot& slot, const float* at, int32_t* values, uint32_t count) {
-  if (UsingAvx2()) return run_reads_avx2::NearestValues(slot, at, values, count);
+namespace chiptape {
+
+void NearestValues(VectorPath path, const WaveSlot& slot, const float* at, int32_t* values, uint32_t count) {
+  if (path == VectorPath::kAvx2) return run_reads_avx2::NearestValues(slot, at, values, count);
   for (uint32_t i = 0; i < count; ++i) values[i] = NearestValue(slot, at[i]);
 }
 
@@ -141,9 +143,9 @@ void Results(const SpanPass& s, const SpanDivisor& divisor, int32_t* values, uin
 
 }  // namespace
 
-void AveragedValues(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
+void AveragedValues(VectorPath path, const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
                     const float* at, int32_t* values, uint32_t count) {
-  if (UsingAvx2()) return run_reads_avx2::AveragedValues(slot, sums, divisor, at, values, count);
+  if (path == VectorPath::kAvx2) return run_reads_avx2::AveragedValues(slot, sums, divisor, at, values, count);
   SpanPass pass;
   int32_t others_values[kSpanPass];
   uint32_t others[kSpanPass];
@@ -192,8 +194,8 @@ int16_t Scaled(int32_t value, uint8_t volume) {
 
 }  // namespace
 
-void ScaleValues(const int32_t* values, uint8_t volume, int16_t* out, uint32_t count) {
-  if (UsingAvx2()) return run_reads_avx2::ScaleValues(values, volume, out, count);
+void ScaleValues(VectorPath path, const int32_t* values, uint8_t volume, int16_t* out, uint32_t count) {
+  if (path == VectorPath::kAvx2) return run_reads_avx2::ScaleValues(values, volume, out, count);
   uint32_t i = 0;
 #if defined(__SSE2__)
   // The double-precision quotient and product themselves, four values at a
@@ -215,7 +217,9 @@ void ScaleValues(const int32_t* values, uint8_t volume, int16_t* out, uint32_t c
   for (; i < count; ++i) out[i] = Scaled(values[i], volume);
 }
 
-void NarrowValues(const int32_t* values, int16_t* out, uint32_t count) {
-  if (UsingAvx2()) return run_reads_avx2::NarrowValues(values, out, count);
+void NarrowValues(VectorPath path, const int32_t* values, int16_t* out, uint32_t count) {
+  if (path == VectorPath::kAvx2) return run_reads_avx2::NarrowValues(values, out, count);
   for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(values[i]);
 }
+
+}  // namespace chiptape

@@ -11,25 +11,29 @@
 
 #include "instruments/wave_bank.h"
 #include "sound/span_sums.h"
+#include "sound/vector_path.h"
+
+namespace chiptape {
 
 // For all of these: a slot IsSlotPlayable accepts and positions IsFollowable
-// accepts with the step.
+// accepts with the step; path names the forms that run (the AVX2 ones only
+// where the machine has them).
 
 // values[i] = NearestValue(slot, at[i]).
-void NearestValues(const WaveSlot& slot, const float* at, int32_t* values, uint32_t count);
+void NearestValues(VectorPath path, const WaveSlot& slot, const float* at, int32_t* values, uint32_t count);
 
 // values[i] = the averaged read at at[i] over the divisor's step (positive),
-// with the slot's SpanSumsFor.
-void AveragedValues(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
+// with the slot's SumsOf.
+void AveragedValues(VectorPath path, const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
                     const float* at, int32_t* values, uint32_t count);
 
 // out[i] = ScaledByVolume(values[i], volume), for values within -32768..32768.
-void ScaleValues(const int32_t* values, uint8_t volume, int16_t* out, uint32_t count);
+void ScaleValues(VectorPath path, const int32_t* values, uint8_t volume, int16_t* out, uint32_t count);
 
 // out[i] = the low 16 bits of values[i] (the triangle, which has no volume).
-void NarrowValues(const int32_t* values, int16_t* out, uint32_t count);
+void NarrowValues(VectorPath path, const int32_t* values, int16_t* out, uint32_t count);
 
-// The AVX2 forms of the above, for UsingAvx2() only (run_reads_avx2.cpp).
+// The AVX2 forms of the above, for the kAvx2 path only (run_reads_avx2.cpp).
 namespace run_reads_avx2 {
 void NearestValues(const WaveSlot& slot, const float* at, int32_t* values, uint32_t count);
 void AveragedValues(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
@@ -37,3 +41,5 @@ void AveragedValues(const WaveSlot& slot, const SpanSums& sums, const SpanDiviso
 void ScaleValues(const int32_t* values, uint8_t volume, int16_t* out, uint32_t count);
 void NarrowValues(const int32_t* values, int16_t* out, uint32_t count);
 }  // namespace run_reads_avx2
+
+}  // namespace chiptape

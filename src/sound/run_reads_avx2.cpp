@@ -14,6 +14,8 @@
 
 #include <immintrin.h>
 
+namespace chiptape {
+
 namespace {
 
 // Lanes 0-3 or 4-7 of eight, widened to double precision.
@@ -461,7 +463,11 @@ CHIPTAPE_AVX2 void NarrowValues(const int32_t* values, int16_t* out, uint32_t co
 
 }  // namespace run_reads_avx2
 
+}  // namespace chiptape
+
 #else
+
+namespace chiptape {
 
 // Without the instructions the forms are never chosen; these keep the
 // program whole.
@@ -472,5 +478,7 @@ void AveragedValues(const WaveSlot&, const SpanSums&, const SpanDivisor&, const 
 void ScaleValues(const int32_t*, uint8_t, int16_t*, uint32_t) {}
 void NarrowValues(const int32_t*, int16_t*, uint32_t) {}
 }  // namespace run_reads_avx2
+
+}  // namespace chiptape
 
 #endif

@@ -2,113 +2,104 @@
 // bits say, with the restart rules that make a note start from its sample start.
 #include "sound/sound_registers.h"
 
-#include <cstring>
+namespace chiptape {
 
-#include "instruments/wave_bank.h"
-
-SoundRegisterFile SoundRegisters;
-uint32_t NoisePeriodTable[16];
-
-float SampleStartOf(int32_t slot) {
+float SampleStartOf(const InstrumentSet& set, int32_t slot) {
   if (slot < 0 || slot >= kWaveSlots) return 0.0f;
-  return static_cast<float>(WaveBank[slot].sample_start);
+  return static_cast<float>(set.slots[slot].sample_start);
 }
 
-void RestartPulse(PulseVoice& voice) { voice.position = SampleStartOf(voice.slot); }
-void RestartTriangle() {
-  SoundRegisters.triangle.position = SampleStartOf(ChannelMap[Triangle]);
+void RestartPulse(const InstrumentSet& set, PulseVoice& voice) { voice.position = SampleStartOf(set, voice.slot); }
+void RestartTriangle(SoundState& sound) {
+  sound.registers.triangle.position = SampleStartOf(*sound.set, sound.set->map[ChannelMapEntry::kTriangle]);
 }
-void RestartNoise() { SoundRegisters.noise.position = SampleStartOf(ChannelMap[Noise]); }
+void RestartNoise(SoundState& sound) {
+  sound.registers.noise.position = SampleStartOf(*sound.set, sound.set->map[ChannelMapEntry::kNoise]);
+}
 
 namespace {
 
-void WritePulseControl(PulseVoice& voice, uint8_t v) {
+void WritePulseControl(const InstrumentSet& set, PulseVoice& voice, uint8_t v) {
   int old_volume = voice.volume;
   voice.volume = v & 15;
-  if (voice.volume == 0) RestartPulse(voice);
+  if (voice.volume == 0) RestartPulse(set, voice);
   // A rise of four steps or more starts a new note; a fall never does.
-  if (static_cast<int>(voice.volume) - old_volume > 3) RestartPulse(voice);
+  if (static_cast<int>(voice.volume) - old_volume > 3) RestartPulse(set, voice);
   uint8_t old_duty = voice.duty;
   voice.duty = (v >> 6) & 3;
   if (voice.duty != old_duty) {
     // The new slot starts where the old one would have restarted.
-    RestartPulse(voice);
-    voice.slot = ChannelMap[Square0 + voice.duty];
+    RestartPulse(set, voice);
+    voice.slot = set.map[SquareEntry(voice.duty)];
   }
 }
 
 void WritePeriodLow(uint32_t& period, uint8_t v) { period = (period & 0xFF00) | v; }
-void WritePeriodHigh(uint32_t& period, uint8_t v) {
-  period = (period & 0x00FF) | ((v & 7u) << 8);
-}
+void WritePeriodHigh(uint32_t& period, uint8_t v) { period = (period & 0x00FF) | ((v & 7u) << 8); }
 
 }  // namespace
 
-void WritePulse1Control(uint8_t v) { WritePulseControl(SoundRegisters.pulse1, v); }
-void WritePulse1PeriodLow(uint8_t v) { WritePeriodLow(SoundRegisters.pulse1.period, v); }
-void WritePulse1PeriodHigh(uint8_t v) { WritePeriodHigh(SoundRegisters.pulse1.period, v); }
-void WritePulse2Control(uint8_t v) { WritePulseControl(SoundRegisters.pulse2, v); }
-void WritePulse2PeriodLow(uint8_t v) { WritePeriodLow(SoundRegisters.pulse2.period, v); }
-void WritePulse2PeriodHigh(uint8_t v) { WritePeriodHigh(SoundRegisters.pulse2.period, v); }
+void WritePulse1Control(SoundState& sound, uint8_t v) { WritePulseControl(*sound.set, sound.registers.pulse1, v); }
+void WritePulse1PeriodLow(SoundState& sound, uint8_t v) { WritePeriodLow(sound.registers.pulse1.period, v); }
+void WritePulse1PeriodHigh(SoundState& sound, uint8_t v) { WritePeriodHigh(sound.registers.pulse1.period, v); }
+void WritePulse2Control(SoundState& sound, uint8_t v) { WritePulseControl(*sound.set, sound.registers.pulse2, v); }
+void WritePulse2PeriodLow(SoundState& sound, uint8_t v) { WritePeriodLow(sound.registers.pulse2.period, v); }
+void WritePulse2PeriodHigh(SoundState& sound, uint8_t v) { WritePeriodHigh(sound.registers.pulse2.period, v); }
 
-void WriteTriangleLinear(uint8_t v) {
-  TriangleVoice& t = SoundRegisters.triangle;
+void WriteTriangleLinear(SoundState& sound, uint8_t v) {
+  TriangleVoice& t = sound.registers.triangle;
   t.control = v >> 7;
   t.linear_reload = v & 0x7F;
 }
 
-void WriteTrianglePeriodLow(uint8_t v) { WritePeriodLow(SoundRegisters.triangle.period, v); }
+void WriteTrianglePeriodLow(SoundState& sound, uint8_t v) { WritePeriodLow(sound.registers.triangle.period, v); }
 
-void WriteTrianglePeriodHigh(uint8_t v) {
-  TriangleVoice& t = SoundRegisters.triangle;
+void WriteTrianglePeriodHigh(SoundState& sound, uint8_t v) {
+  TriangleVoice& t = sound.registers.triangle;
   if (t.control == 0) t.remaining = t.linear_reload * LengthTable[(v >> 3) & 31];
   WritePeriodHigh(t.period, v);
 }
 
-void WriteNoiseVolume(uint8_t v) {
-  SoundRegisters.noise.volume = v & 15;
-  if (SoundRegisters.noise.volume == 0) RestartNoise();
+void WriteNoiseVolume(SoundState& sound, uint8_t v) {
+  sound.registers.noise.volume = v & 15;
+  if (sound.registers.noise.volume == 0) RestartNoise(sound);
 }
 
-void WriteNoisePeriod(uint8_t v) { SoundRegisters.noise.period_index = v & 15; }
+void WriteNoisePeriod(SoundState& sound, uint8_t v) { sound.registers.noise.period_index = v & 15; }
 
-void WriteSoundEnable(uint8_t v) {
-  SoundRegisterFile& r = SoundRegisters;
+void WriteSoundEnable(SoundState& sound, uint8_t v) {
+  SoundRegisterFile& r = sound.registers;
   r.noise.enabled = (v >> 3) & 1;
-  if (!r.noise.enabled) RestartNoise();
+  if (!r.noise.enabled) RestartNoise(sound);
   r.triangle.enabled = (v >> 2) & 1;
-  if (!r.triangle.enabled) RestartTriangle();
+  if (!r.triangle.enabled) RestartTriangle(sound);
   r.pulse2.enabled = (v >> 1) & 1;
-  if (!r.pulse2.enabled) RestartPulse(r.pulse2);
+  if (!r.pulse2.enabled) RestartPulse(*sound.set, r.pulse2);
   r.pulse1.enabled = v & 1;
-  if (!r.pulse1.enabled) RestartPulse(r.pulse1);
+  if (!r.pulse1.enabled) RestartPulse(*sound.set, r.pulse1);
 }
 
-uint32_t ReadSoundStatus() {
-  const SoundRegisterFile& r = SoundRegisters;
-  return r.pulse1.enabled | (r.pulse2.enabled << 1) | (r.triangle.enabled << 2) |
-         (r.noise.enabled << 3);
+uint32_t ReadSoundStatus(const SoundState& sound) {
+  const SoundRegisterFile& r = sound.registers;
+  return r.pulse1.enabled | (r.pulse2.enabled << 1) | (r.triangle.enabled << 2) | (r.noise.enabled << 3);
 }
 
-void ResetSoundRegisters() {
-  std::memset(&SoundRegisters, 0, sizeof SoundRegisters);
-  std::memset(NoisePeriodTable, 0, sizeof NoisePeriodTable);
-}
-
-bool WriteSoundRegister(uint16_t address, uint8_t value) {
+bool WriteSoundRegister(SoundState& sound, uint16_t address, uint8_t value) {
   switch (address) {
-    case 0x4000: WritePulse1Control(value); return true;
-    case 0x4002: WritePulse1PeriodLow(value); return true;
-    case 0x4003: WritePulse1PeriodHigh(value); return true;
-    case 0x4004: WritePulse2Control(value); return true;
-    case 0x4006: WritePulse2PeriodLow(value); return true;
-    case 0x4007: WritePulse2PeriodHigh(value); return true;
-    case 0x4008: WriteTriangleLinear(value); return true;
-    case 0x400A: WriteTrianglePeriodLow(value); return true;
-    case 0x400B: WriteTrianglePeriodHigh(value); return true;
-    case 0x400C: WriteNoiseVolume(value); return true;
-    case 0x400E: WriteNoisePeriod(value); return true;
-    case 0x4015: WriteSoundEnable(value); return true;
+    case 0x4000: WritePulse1Control(sound, value); return true;
+    case 0x4002: WritePulse1PeriodLow(sound, value); return true;
+    case 0x4003: WritePulse1PeriodHigh(sound, value); return true;
+    case 0x4004: WritePulse2Control(sound, value); return true;
+    case 0x4006: WritePulse2PeriodLow(sound, value); return true;
+    case 0x4007: WritePulse2PeriodHigh(sound, value); return true;
+    case 0x4008: WriteTriangleLinear(sound, value); return true;
+    case 0x400A: WriteTrianglePeriodLow(sound, value); return true;
+    case 0x400B: WriteTrianglePeriodHigh(sound, value); return true;
+    case 0x400C: WriteNoiseVolume(sound, value); return true;
+    case 0x400E: WriteNoisePeriod(sound, value); return true;
+    case 0x4015: WriteSoundEnable(sound, value); return true;
     default: return false;
   }
 }
+
+}  // namespace chiptape

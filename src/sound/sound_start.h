@@ -1,25 +1,16 @@
-// The sound side's start-up, once before a song plays or renders, and the
-// reset that puts it back to the program-start state.
+// The sound side at the start of a song: a fresh sound state that plays an
+// instrument set, each voice waiting at the sample start of its slot.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "instruments/instrument_set.h"
+#include "sound/sound_state.h"
 
-#include "instruments/instrument_config.h"
+namespace chiptape {
 
-// Prepares the sound side (the ring's hand-off, the noise table, the voices
-// at their sample starts) and loads the instrument configuration at path. What
-// the configuration could not give (a missing file, a refused WAV file, ...)
-// is appended to diagnostics, one line each, when diagnostics is not null.
-// Returns whether the configuration itself could be read; the sound side is
-// started either way (with no configuration every voice is silent).
-ConfigFile SoundStart(const char* path, std::vector<std::string>* diagnostics);
+// A sound state for set as a song starts: the registers zero, both pulses on
+// slot 0 (the map's Square entries take over only when a tune changes the
+// duty), every voice at the sample start of the slot it plays, the echo
+// silent, nothing muted, the nearest-sample reading, the widest vector path.
+SoundState StartedSound(const InstrumentSet& set);
 
-// What a reset does with the instrument bank. Clearing its 512 KB costs a
-// caller that resets for every input (a fuzzer) most of its speed, and one
-// that loads the same set again (a render) nothing it needs.
-enum class WaveBankReset { kClear, kKeep };
-
-// Puts every part of the sound side back to the program-start state, and the
-// instrument bank too unless bank is kKeep.
-void ResetSound(WaveBankReset bank = WaveBankReset::kClear);
+}  // namespace chiptape

@@ -19,26 +19,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "instruments/slot_sums.h"
 #include "instruments/wave_bank.h"
 #include "sound/resampling.h"
 
-struct SpanEntry {
-  int32_t value;   // the frame's value as the averaged read takes it (SpanValue)
-  int32_t before;  // the sum of the values of the frames before it
-};
-
-// A slot's running sums over frames 0 to loop_end - 1, and one entry more
-// whose `before` is the sum of them all. Every such sum is within 2^30.
-struct SpanSums {
-  uint64_t revision;  // of the sound they come from
-  uint32_t loop_end;
-  bool built;
-  SpanEntry entries[kMaxWaveFrames + 1];
-};
-
-// The running sums of WaveBank[slot], a slot IsSlotPlayable accepts; worked out
-// again first when its sound or its loop_end is not the one they came from.
-const SpanSums& SpanSumsFor(int32_t slot);
+namespace chiptape {
 
 // A step together with its reciprocal, for the quotient of the mean.
 struct SpanDivisor {
@@ -112,7 +97,7 @@ inline int32_t SumOfFrames(const WaveSlot& slot, const SpanSums& sums, uint32_t 
          (e[next].before - e[slot.loop_start].before);
 }
 
-// AverageSpan for a slot IsSlotPlayable accepts with its SpanSumsFor, a
+// AverageSpan for a slot IsSlotPlayable accepts with its SumsOf, a
 // positive step and a position IsFollowable accepts with it.
 inline int16_t SummedSpan(const WaveSlot& slot, const SpanSums& sums, float position,
                           const SpanDivisor& divisor) {
@@ -126,3 +111,5 @@ inline int16_t SummedSpan(const WaveSlot& slot, const SpanSums& sums, float posi
   sum = static_cast<int32_t>(sum + e[last].value * static_cast<double>(shape.last_weight));
   return SpanQuotient(sum, divisor);
 }
+
+}  // namespace chiptape

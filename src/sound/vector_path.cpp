@@ -1,12 +1,13 @@
-// The run-time choice between the baseline and the AVX2 forms.
+// The processor's answer to which vector forms it runs, asked once.
 #include "sound/vector_path.h"
+
+namespace chiptape {
 
 namespace {
 
-VectorPath Widest() {
+VectorPath Detect() {
 #if CHIPTAPE_HAS_AVX2_FORMS
   // Checks the processor's bit and that the system saves the AVX registers.
-  // Run from a static initializer, so the feature table is filled first.
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return VectorPath::kAvx2;
 #endif
@@ -15,18 +16,11 @@ VectorPath Widest() {
 
 }  // namespace
 
-namespace vector_path_detail {
-VectorPath Active = Widest();
+VectorPath WidestVectorPath() {
+  static const VectorPath kWidest = Detect();
+  return kWidest;
 }
 
-bool HasVectorPath(VectorPath path) {
-  return path == VectorPath::kBaseline || Widest() == VectorPath::kAvx2;
-}
+bool HasVectorPath(VectorPath path) { return path == VectorPath::kBaseline || WidestVectorPath() == VectorPath::kAvx2; }
 
-VectorPath ActiveVectorPath() { return vector_path_detail::Active; }
-
-bool SetVectorPath(VectorPath path) {
-  if (!HasVectorPath(path)) return false;
-  vector_path_detail::Active = path;
-  return true;
-}
+}  // namespace chiptape

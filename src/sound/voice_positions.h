@@ -14,6 +14,8 @@
 #include "instruments/wave_bank.h"
 #include "sound/resampling.h"
 
+namespace chiptape {
+
 namespace voice_positions {
 
 // The fields of a slot a voice's frames use, as single-precision values
@@ -140,3 +142,5 @@ uint32_t Positions(const SlotView& view, float step, bool zero_period, float& po
 }
 
 }  // namespace voice_positions
+
+}  // namespace chiptape

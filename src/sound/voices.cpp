@@ -1,7 +1,7 @@
-// The four sample voices. Each output frame a voice works out its step from
-// its period, reads its slot at its position (nearest sample or averaged),
+// The sample voices. Each output frame a voice works out its step from its
+// period, reads its slot at its position (nearest sample or averaged),
 // scales by its volume and moves on, wrapping inside the slot's loop. The
-// ...Frames runs equal as many ...Next calls
+// VoiceFrames runs equal as many VoiceNext calls
 // (SoundRenderTest.RunsAndSingleFramesMatchTheReference); a voice not heard
 // in a run only moves on (SoundVoicesTest.VoicesNotHeardStillMoveOn).
 #include "sound/voices.h"
@@ -15,29 +15,13 @@
 #include "sound/span_sums.h"
 #include "sound/voice_positions.h"
 
+namespace chiptape {
+
 namespace {
 
 using namespace voice_positions;
 
 constexpr float kZeroPeriodStep = 0.001f;
-
-// What a voice's frames depend on besides its position, and what follows
-// from it: whether the slot can be played and the step through it. These
-// change far less often than once a frame, so each voice keeps them with the
-// inputs they came from and works them out again when an input differs.
-struct VoiceMemo {
-  bool valid;
-  int32_t slot_number;
-  uint32_t period;
-  uint32_t frames;
-  uint32_t loop_start;
-  uint32_t loop_end;
-  uint32_t modifier_bits;
-  bool playable;
-  SpanDivisor divisor;  // divisor.step is the voice's step
-};
-
-VoiceMemo PulseMemo[2], TriangleMemo, NoiseMemo;
 
 uint32_t BitsOf(float f) {
   uint32_t bits;
@@ -50,10 +34,10 @@ enum class PeriodRule { kZeroRestarts, kNoZero };
 // The memo for this slot and period, brought up to date; null when the slot
 // cannot be played. factor is kFramesPerPeriod for pulse and triangle and 1
 // for noise.
-const VoiceMemo* Prepare(VoiceMemo& memo, int32_t slot_number, uint32_t period, double factor,
-                         PeriodRule rule) {
+const VoiceMemo* Prepare(const InstrumentSet& set, VoiceMemo& memo, int32_t slot_number, uint32_t period,
+                         double factor, PeriodRule rule) {
   if (slot_number < 0 || slot_number >= kWaveSlots) return nullptr;
-  const WaveSlot& slot = WaveBank[slot_number];
+  const WaveSlot& slot = set.slots[slot_number];
   const uint32_t bits = BitsOf(slot.freq_modifier);
   if (!memo.valid || memo.slot_number != slot_number || memo.period != period ||
       memo.frames != slot.frames || memo.loop_start != slot.loop_start ||
@@ -65,7 +49,7 @@ const VoiceMemo* Prepare(VoiceMemo& memo, int32_t slot_number, uint32_t period, 
     memo.loop_start = slot.loop_start;
     memo.loop_end = slot.loop_end;
     memo.modifier_bits = bits;
-    memo.playable = IsSlotPlayable(slot_number);
+    memo.playable = IsSlotPlayable(set, slot_number);
     float step = 0.0f;
     if (memo.playable) {
       if (rule == PeriodRule::kZeroRestarts && period == 0) {
@@ -90,17 +74,17 @@ constexpr uint32_t kPass = 256;
 // The value a voice reads at each position (by nearest sample or averaged;
 // an averaged read over no span at all is 0).
 template <Reading kReading>
-void Reads(int32_t slot_number, const SpanDivisor& divisor, const float* at, int32_t* values,
-           uint32_t count) {
-  const WaveSlot& slot = WaveBank[slot_number];
+void Reads(const SoundState& sound, int32_t slot_number, const SpanDivisor& divisor, const float* at,
+           int32_t* values, uint32_t count) {
+  const WaveSlot& slot = sound.set->slots[slot_number];
   if constexpr (kReading == Reading::kAveraged) {
     if (!(divisor.step > 0.0f)) {
       for (uint32_t i = 0; i < count; ++i) values[i] = 0;
       return;
     }
-    AveragedValues(slot, SpanSumsFor(slot_number), divisor, at, values, count);
+    AveragedValues(sound.vector_path, slot, SumsOf(*sound.set, slot_number), divisor, at, values, count);
   } else {
-    NearestValues(slot, at, values, count);
+    NearestValues(sound.vector_path, slot, at, values, count);
   }
 }
 
@@ -110,10 +94,10 @@ void Reads(int32_t slot_number, const SpanDivisor& divisor, const float* at, int
 // out of the range it is followed in outputs 0 and changes nothing; as
 // nothing changes, neither can any frame after it.
 // The triangle (kHasVolume false) takes its values as they are.
-template <Wrap kWrap, Reading kReading, bool kHasVolume, typename Voice>
-void PlayFrames(Voice& voice, int32_t slot_number, const SpanDivisor& divisor, bool zero_period,
-                uint8_t volume, int16_t* out, uint32_t count) {
-  const SlotView view = ViewOf(WaveBank[slot_number]);
+template <Wrap kWrap, Reading kReading, bool kHasVolume, typename VoiceRecord>
+void PlayFrames(const SoundState& sound, VoiceRecord& voice, int32_t slot_number, const SpanDivisor& divisor,
+                bool zero_period, uint8_t volume, int16_t* out, uint32_t count) {
+  const SlotView view = ViewOf(sound.set->slots[slot_number]);
   float position = voice.position;
   float at[kPass];
   int32_t values[kPass];
@@ -121,11 +105,11 @@ void PlayFrames(Voice& voice, int32_t slot_number, const SpanDivisor& divisor, b
   while (done < count) {
     const uint32_t want = std::min(count - done, kPass);
     const uint32_t played = Positions<kWrap>(view, divisor.step, zero_period, position, at, want);
-    Reads<kReading>(slot_number, divisor, at, values, played);
+    Reads<kReading>(sound, slot_number, divisor, at, values, played);
     if constexpr (kHasVolume)
-      ScaleValues(values, volume, out + done, played);
+      ScaleValues(sound.vector_path, values, volume, out + done, played);
     else
-      NarrowValues(values, out + done, played);
+      NarrowValues(sound.vector_path, values, out + done, played);
     done += played;
     if (played < want) break;
   }
@@ -138,10 +122,10 @@ void PlayFrames(Voice& voice, int32_t slot_number, const SpanDivisor& divisor, b
 
 // The same frames of a voice that cannot be heard (volume 0, where every
 // value scales to 0): only where it goes, nothing read.
-template <Wrap kWrap, typename Voice>
-void AdvanceFrames(Voice& voice, int32_t slot_number, const SpanDivisor& divisor, bool zero_period,
-                   uint32_t count) {
-  const SlotView view = ViewOf(WaveBank[slot_number]);
+template <Wrap kWrap, typename VoiceRecord>
+void AdvanceFrames(const SoundState& sound, VoiceRecord& voice, int32_t slot_number, const SpanDivisor& divisor,
+                   bool zero_period, uint32_t count) {
+  const SlotView view = ViewOf(sound.set->slots[slot_number]);
   float position = voice.position;
   const uint32_t done = Positions<kWrap>(view, divisor.step, zero_period, position, nullptr, count);
   if (done > 0) {
@@ -152,48 +136,35 @@ void AdvanceFrames(Voice& voice, int32_t slot_number, const SpanDivisor& divisor
 
 // Plays count frames, or only moves the voice on at volume 0; returns whether
 // it was heard.
-template <Wrap kWrap, bool kHasVolume, typename Voice>
-bool VoiceFrames(Voice& voice, int32_t slot_number, const SpanDivisor& divisor, bool zero_period,
-                 uint8_t volume, int16_t* out, uint32_t count) {
+template <Wrap kWrap, bool kHasVolume, typename VoiceRecord>
+bool SlotFrames(const SoundState& sound, VoiceRecord& voice, int32_t slot_number, const SpanDivisor& divisor,
+                bool zero_period, uint8_t volume, int16_t* out, uint32_t count) {
   if (kHasVolume && volume == 0) {
-    AdvanceFrames<kWrap>(voice, slot_number, divisor, zero_period, count);
+    AdvanceFrames<kWrap>(sound, voice, slot_number, divisor, zero_period, count);
     return false;
   }
-  if (SmoothResampling != 0)
-    PlayFrames<kWrap, Reading::kAveraged, kHasVolume>(voice, slot_number, divisor, zero_period, volume, out, count);
+  if (sound.smoothing != 0)
+    PlayFrames<kWrap, Reading::kAveraged, kHasVolume>(sound, voice, slot_number, divisor, zero_period, volume,
+                                                      out, count);
   else
-    PlayFrames<kWrap, Reading::kNearest, kHasVolume>(voice, slot_number, divisor, zero_period, volume, out, count);
+    PlayFrames<kWrap, Reading::kNearest, kHasVolume>(sound, voice, slot_number, divisor, zero_period, volume,
+                                                     out, count);
   return true;
 }
 
-bool PulseFrames(PulseVoice& voice, VoiceMemo& memo, int16_t* out, uint32_t count) {
+bool PulseFrames(SoundState& sound, PulseVoice& voice, VoiceMemo& memo, int16_t* out, uint32_t count) {
   if (voice.enabled == 0) return false;
   // Anything a slot that cannot be played would do (an endless wrap, a read
   // past its sound) is avoided by not playing it.
   const VoiceMemo* m =
-      Prepare(memo, voice.slot, voice.period, kFramesPerPeriod, PeriodRule::kZeroRestarts);
+      Prepare(*sound.set, memo, voice.slot, voice.period, kFramesPerPeriod, PeriodRule::kZeroRestarts);
   if (m == nullptr) return false;
-  return VoiceFrames<Wrap::kOnce, true>(voice, voice.slot, m->divisor, voice.period == 0, voice.volume,
-                                        out, count);
+  return SlotFrames<Wrap::kOnce, true>(sound, voice, voice.slot, m->divisor, voice.period == 0, voice.volume,
+                                       out, count);
 }
 
-}  // namespace
-
-float VoiceStep(uint32_t frames, double units, float freq_modifier) {
-  const float divisor = static_cast<float>(units * freq_modifier);
-  return static_cast<float>(static_cast<double>(frames) / divisor);
-}
-
-bool Pulse1Frames(int16_t* out, uint32_t count) {
-  return PulseFrames(SoundRegisters.pulse1, PulseMemo[0], out, count);
-}
-
-bool Pulse2Frames(int16_t* out, uint32_t count) {
-  return PulseFrames(SoundRegisters.pulse2, PulseMemo[1], out, count);
-}
-
-bool TriangleFrames(int16_t* out, uint32_t count) {
-  TriangleVoice& voice = SoundRegisters.triangle;
+bool TriangleFrames(SoundState& sound, int16_t* out, uint32_t count) {
+  TriangleVoice& voice = sound.registers.triangle;
   if (voice.enabled == 0) return false;
   // The note lasts a number of output frames whatever the slot holds.
   uint32_t sounding = count;
@@ -203,51 +174,63 @@ bool TriangleFrames(int16_t* out, uint32_t count) {
     if (voice.remaining < sounding) sounding = voice.remaining;
     voice.remaining -= sounding;
   }
-  const int32_t slot_number = ChannelMap[Triangle];
-  const VoiceMemo* m =
-      Prepare(TriangleMemo, slot_number, voice.period, kFramesPerPeriod, PeriodRule::kZeroRestarts);
+  const int32_t slot_number = sound.set->map[ChannelMapEntry::kTriangle];
+  const VoiceMemo* m = Prepare(*sound.set, sound.memos.triangle, slot_number, voice.period, kFramesPerPeriod,
+                               PeriodRule::kZeroRestarts);
   const bool heard = m != nullptr && sounding > 0;
   if (heard)
-    VoiceFrames<Wrap::kRepeated, false>(voice, slot_number, m->divisor, voice.period == 0, 0, out,
-                                        sounding);
+    SlotFrames<Wrap::kRepeated, false>(sound, voice, slot_number, m->divisor, voice.period == 0, 0, out,
+                                       sounding);
   if (sounding < count) {
     // Every silent frame returns the voice to its sample start.
-    RestartTriangle();
+    RestartTriangle(sound);
     if (heard)
       for (uint32_t i = sounding; i < count; ++i) out[i] = 0;
   }
   return heard;
 }
 
-bool NoiseFrames(int16_t* out, uint32_t count) {
-  NoiseVoice& voice = SoundRegisters.noise;
+bool NoiseFrames(SoundState& sound, int16_t* out, uint32_t count) {
+  NoiseVoice& voice = sound.registers.noise;
   if (voice.enabled == 0) return false;
-  const int32_t slot_number = ChannelMap[Noise];
-  const VoiceMemo* m = Prepare(NoiseMemo, slot_number, NoisePeriodTable[voice.period_index & 15],
-                               1.0, PeriodRule::kNoZero);
+  const int32_t slot_number = sound.set->map[ChannelMapEntry::kNoise];
+  const VoiceMemo* m = Prepare(*sound.set, sound.memos.noise, slot_number,
+                               kNoisePeriodTable[voice.period_index & 15], 1.0, PeriodRule::kNoZero);
   if (m == nullptr) return false;
-  return VoiceFrames<Wrap::kRepeated, true>(voice, slot_number, m->divisor, false, voice.volume,
-                                            out, count);
+  return SlotFrames<Wrap::kRepeated, true>(sound, voice, slot_number, m->divisor, false, voice.volume, out,
+                                           count);
 }
 
-int16_t Pulse1Next() {
+}  // namespace
+
+float VoiceStep(uint32_t frames, double units, float freq_modifier) {
+  const float divisor = static_cast<float>(units * freq_modifier);
+  return static_cast<float>(static_cast<double>(frames) / divisor);
+}
+
+bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count) {
+  switch (voice) {
+    case Voice::kPulse1: return PulseFrames(sound, sound.registers.pulse1, sound.memos.pulse1, out, count);
+    case Voice::kPulse2: return PulseFrames(sound, sound.registers.pulse2, sound.memos.pulse2, out, count);
+    case Voice::kTriangle: return TriangleFrames(sound, out, count);
+    case Voice::kNoise: return NoiseFrames(sound, out, count);
+  }
+  return false;
+}
+
+int32_t SlotOfVoice(const SoundState& sound, Voice voice) {
+  switch (voice) {
+    case Voice::kPulse1: return sound.registers.pulse1.slot;
+    case Voice::kPulse2: return sound.registers.pulse2.slot;
+    case Voice::kTriangle: return sound.set->map[ChannelMapEntry::kTriangle];
+    case Voice::kNoise: return sound.set->map[ChannelMapEntry::kNoise];
+  }
+  return -1;
+}
+
+int16_t VoiceNext(SoundState& sound, Voice voice) {
   int16_t value;
-  return Pulse1Frames(&value, 1) ? value : 0;
+  return VoiceFrames(sound, voice, &value, 1) ? value : 0;
 }
 
-int16_t Pulse2Next() {
-  int16_t value;
-  return Pulse2Frames(&value, 1) ? value : 0;
-}
-
-int16_t TriangleNext() {
-  int16_t value;
-  return TriangleFrames(&value, 1) ? value : 0;
-}
-
-int16_t NoiseNext() {
-  int16_t value;
-  return NoiseFrames(&value, 1) ? value : 0;
-}
-
-void ResetVoices() { PulseMemo[0] = PulseMemo[1] = TriangleMemo = NoiseMemo = VoiceMemo{}; }
+}  // namespace chiptape

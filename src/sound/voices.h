@@ -1,8 +1,13 @@
-// The four sample voices: each output frame, a voice reads its wave slot at
-// its position, scales by its volume and steps on at a rate set by its period.
+// The sample voices: each output frame, a voice reads its wave slot at its
+// position, scales by its volume and steps on at a rate set by its period.
 #pragma once
 
 #include <cstdint>
+
+#include "sound/sound_state.h"
+#include "sound/voice_table.h"
+
+namespace chiptape {
 
 // A pulse or triangle voice at period p covers its slot's whole sample in
 // p x kFramesPerPeriod x freq_modifier output frames.
@@ -14,23 +19,18 @@ constexpr double kFramesPerPeriod = 40.0;
 // before the division.
 float VoiceStep(uint32_t frames, double units, float freq_modifier);
 
+// count frames of one voice of sound: the same as count calls of VoiceNext,
+// as long as nothing writes a register, a slot or the reading choice between
+// them. Returns whether the voice is heard in them: true with the values in
+// out; false when every one of them is 0 (the voice is disabled, at volume 0
+// or on a slot it cannot play), leaving out as it was, while the voice's
+// state still moves on as the calls would move it.
+bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count);
+
 // The voice's value for this output frame; the voice moves on by one frame.
-int16_t Pulse1Next();
-int16_t Pulse2Next();
-int16_t TriangleNext();
-int16_t NoiseNext();
+int16_t VoiceNext(SoundState& sound, Voice voice);
 
-// count frames of one voice: the same as count calls of its ...Next, as long
-// as nothing writes a register, a slot or the reading choice between them.
-// Returns whether the voice is heard in them: true with the values in out;
-// false when every one of them is 0 (the voice is disabled, at volume 0 or on
-// a slot it cannot play), leaving out as it was, while the voice's state
-// still moves on as the calls would move it.
-bool Pulse1Frames(int16_t* out, uint32_t count);
-bool Pulse2Frames(int16_t* out, uint32_t count);
-bool TriangleFrames(int16_t* out, uint32_t count);
-bool NoiseFrames(int16_t* out, uint32_t count);
+// The wave slot the voice reads now.
+int32_t SlotOfVoice(const SoundState& sound, Voice voice);
 
-// Forgets the steps the voices keep between frames (they hold no other state;
-// the voice records are SoundRegisters).
-void ResetVoices();
+}  // namespace chiptape

@@ -10,6 +10,8 @@
 #include "tune/text_decoding.h"
 #include "tune/tune_info.h"
 
+namespace chiptape {
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -272,3 +274,5 @@ Playlist ReadPlaylist(const uint8_t* data, size_t size) {
   }
   return playlist;
 }
+
+}  // namespace chiptape

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace chiptape {
+
 struct PlaylistLine {
   uint32_t line = 0;        // counted from 1 in the file
   std::string path;         // as written, with '\' read as '/'
@@ -54,3 +56,5 @@ HexTrackBase FindHexTrackBase(const std::vector<PlaylistLine>& lines, const std:
 // fraction) to milliseconds; none when malformed, negative or longer than
 // kLongestSongTimeMs.
 std::optional<int64_t> ParsePlaylistTime(const std::string& text);
+
+}  // namespace chiptape

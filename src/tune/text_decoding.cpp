@@ -7,6 +7,8 @@
 
 #include "common/shown_text.h"
 
+namespace chiptape {
+
 namespace {
 
 // The whole of bytes through iconv from code_page, or false when iconv
@@ -80,3 +82,5 @@ std::string DecodeLabel(std::string_view bytes) {
   if (trimmed == "<?>" || trimmed == "?") return "";
   return text;
 }
+
+}  // namespace chiptape

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace chiptape {
+
 // True when bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // values past U+10FFFF): Utf8CharacterLength finds a character at each one.
 bool IsValidUtf8(std::string_view bytes);
@@ -18,3 +20,5 @@ std::string DecodeText(std::string_view bytes);
 // A string from a file as shown to users: decoded, and empty when it is
 // only the "unknown" filler ("<?>", "?") or blank.
 std::string DecodeLabel(std::string_view bytes);
+
+}  // namespace chiptape

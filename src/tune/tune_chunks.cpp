@@ -7,6 +7,8 @@
 
 #include "tune/text_decoding.h"
 
+namespace chiptape {
+
 namespace {
 
 uint32_t U32(std::string_view b, size_t at) {
@@ -300,3 +302,5 @@ std::string ApplyMetadata(const FoundChunks& found, TuneInfo& info) {
   }
   return "";
 }
+
+}  // namespace chiptape

@@ -12,6 +12,8 @@
 
 #include "tune/tune_info.h"
 
+namespace chiptape {
+
 // Where a chunk list is read.
 enum class ChunkHost : uint8_t {
   kNsfe,          // an NSFe file: INFO, DATA and NEND belong to it
@@ -41,3 +43,5 @@ std::string ApplyMetadata(const FoundChunks& found, TuneInfo& info);
 
 // A chunk id as shown in messages: printable bytes as they are, others as \xNN.
 std::string ShownChunkId(std::string_view id);
+
+}  // namespace chiptape

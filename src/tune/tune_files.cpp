@@ -11,6 +11,8 @@
 #include "tune/playlist_reader.h"
 #include "tune/tune_reader.h"
 
+namespace chiptape {
+
 namespace {
 
 std::string Folder(const std::string& path) {
@@ -114,3 +116,5 @@ bool LoadPlaylistFile(const std::string& path, LoadedPlaylist& playlist, std::st
   }
   return true;
 }
+
+}  // namespace chiptape

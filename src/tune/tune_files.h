@@ -10,6 +10,8 @@
 
 #include "tune/tune_info.h"
 
+namespace chiptape {
+
 // Tune files are read this far at most; the machine sees only the first
 // 1 MB of program data, but an NSFe or NSF2 may carry metadata after it.
 constexpr size_t kMaxTuneFileSize = 16u << 20;
@@ -53,3 +55,5 @@ struct LoadedPlaylist {
 // file lacks, is skipped with a warning. False (with error) when the
 // playlist cannot be read or leaves no song to play.
 bool LoadPlaylistFile(const std::string& path, LoadedPlaylist& playlist, std::string& error);
+
+}  // namespace chiptape

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace chiptape {
+
 enum class TuneFormat : uint8_t { kNsf, kNsfe };
 
 // The longest time or fade a file may give a song: a length and a fade of
@@ -77,3 +79,5 @@ struct TuneInfo {
     return any != 0;
   }
 };
+
+}  // namespace chiptape

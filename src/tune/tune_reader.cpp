@@ -13,6 +13,8 @@
 #include "tune/text_decoding.h"
 #include "tune/tune_chunks.h"
 
+namespace chiptape {
+
 namespace {
 
 constexpr char kNsfSignature[] = "NESM\x1A";
@@ -228,3 +230,5 @@ TuneRead ReadTune(const uint8_t* data, size_t size) {
   if (size >= 4 && std::memcmp(data, kNsfeSignature, 4) == 0) return ReadNsfe(data, size);
   return Refuse("not an NSF file (no NESM or NSFE signature)");
 }
+
+}  // namespace chiptape

@@ -9,6 +9,8 @@
 
 #include "tune/tune_info.h"
 
+namespace chiptape {
+
 struct TuneRead {
   // Non-empty when the bytes are no tune chiptape can play: the reason, fit
   // to follow "cannot load FILE: " ("not an NSF file (no NESM or NSFE
@@ -30,3 +32,5 @@ struct TuneRead {
 // but could be skipped becomes a warning.
 TuneRead ReadTune(const uint8_t* data, size_t size);
 inline TuneRead ReadTune(const std::vector<uint8_t>& bytes) { return ReadTune(bytes.data(), bytes.size()); }
+
+}  // namespace chiptape

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+namespace chiptape {
+
 namespace {
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -58,3 +60,5 @@ std::pair<std::string, std::string> SplitAudioExtension(const std::string& path)
   if (!AudioFormatOfPath(split.second.empty() ? "" : "x" + split.second)) return {path, ""};
   return split;
 }
+
+}  // namespace chiptape

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+namespace chiptape {
+
 enum class AudioFormat { kWav, kFlac, kOgg, kOpus, kMp3 };
 
 struct AudioFormatEntry {
@@ -34,3 +36,5 @@ std::pair<std::string, std::string> SplitExtension(const std::string& path);
 // The same, split only at the extension of an output format (".wav",
 // ".flac", ...): "Dr. Mario" stays whole.
 std::pair<std::string, std::string> SplitAudioExtension(const std::string& path);
+
+}  // namespace chiptape

@@ -14,6 +14,8 @@
 
 #include "render/output/output_stream.h"
 
+namespace chiptape {
+
 namespace {
 
 constexpr int kOpusRate = 48000;
@@ -182,3 +184,5 @@ bool EncodedOutput::Close(std::string& error) {
   }
   return ok || (s.piped && s.pipe.stream.stopped() && s.pipe.stream.error().empty());
 }
+
+}  // namespace chiptape

@@ -10,6 +10,8 @@
 #include "render/output/audio_formats.h"
 #include "sound/output_ring.h"
 
+namespace chiptape {
+
 struct SongTags {
   std::string title, album, artist, copyright;
   uint32_t track = 0;  // 0: none
@@ -37,3 +39,5 @@ class EncodedOutput {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+}  // namespace chiptape

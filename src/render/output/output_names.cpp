@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 
+namespace chiptape {
+
 namespace {
 
 std::string TwoDigits(uint32_t n) {
@@ -101,3 +103,5 @@ std::string TracePath(const OutputNaming& o, uint32_t song) {
   auto [base, extension] = SplitExtension(o.trace_path);
   return base + "-" + TwoDigits(song) + extension;
 }
+
+}  // namespace chiptape

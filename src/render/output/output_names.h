@@ -12,6 +12,8 @@
 #include "render/output/audio_formats.h"
 #include "render/output/song_names.h"
 
+namespace chiptape {
+
 // What the command line says about the files' names.
 struct OutputNaming {
   std::string output;                 // -o: empty for the defaults, "-" for standard output
@@ -46,3 +48,5 @@ std::string StemPath(const std::string& song_path, const char* stem);
 
 // The trace file of song: the given name, with the song number under --all.
 std::string TracePath(const OutputNaming& o, uint32_t song);
+
+}  // namespace chiptape

@@ -12,6 +12,8 @@
 
 #include "common/stop_signals.h"
 
+namespace chiptape {
+
 namespace {
 
 // Large writes: at thousands of times real time the system calls for small
@@ -119,3 +121,5 @@ bool OutputStream::Close() {
   owned_ = false;
   return ok || (stopped_ && error_.empty());
 }
+
+}  // namespace chiptape

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace chiptape {
+
 class OutputStream {
  public:
   OutputStream() = default;
@@ -59,3 +61,5 @@ class OutputStream {
 // Whether a stream on descriptor fd could take its beginning again: a
 // regular file at its start.
 bool DescriptorIsSeekable(int fd);
+
+}  // namespace chiptape

@@ -5,6 +5,8 @@
 
 #include "render/output/audio_formats.h"
 
+namespace chiptape {
+
 std::string KnownText(const std::string& text) {
   const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
   if (blank || text == "<?>" || text == "?") return "";
@@ -46,3 +48,5 @@ SongFacts FactsOf(const PlayOrder& order, uint32_t position, const std::string& 
   facts.file_stem = SplitExtension(slash == std::string::npos ? named_path : named_path.substr(slash + 1)).first;
   return facts;
 }
+
+}  // namespace chiptape

@@ -9,6 +9,8 @@
 #include "playback/play_order.h"
 #include "render/output/encoded_output.h"
 
+namespace chiptape {
+
 struct SongFacts {
   std::string game;       // the tune's title; empty: unknown
   std::string artist;     // the song's author, else the tune's; empty: unknown
@@ -28,3 +30,5 @@ SongTags TagsFor(const SongFacts& facts);
 // The facts about the entry at position of order (zero-based), named_path
 // being the file the user named (a tune or a playlist).
 SongFacts FactsOf(const PlayOrder& order, uint32_t position, const std::string& named_path);
+
+}  // namespace chiptape

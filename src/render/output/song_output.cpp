@@ -1,6 +1,8 @@
 // Hands each render's frames to the writer of its format.
 #include "render/output/song_output.h"
 
+namespace chiptape {
+
 bool SongOutput::Open(const std::string& path, AudioFormat format, uint64_t declared_frames,
                       const SongTags& tags, std::string& error) {
   format_ = format;
@@ -22,3 +24,5 @@ bool SongOutput::Close(std::string& error) {
   frames_ = wav_.frames;
   return ok;
 }
+
+}  // namespace chiptape

@@ -10,6 +10,8 @@
 #include "render/output/encoded_output.h"
 #include "render/output/wav_output.h"
 
+namespace chiptape {
+
 class SongOutput {
  public:
   // Creates path ("-": standard output) in format. declared_frames: the
@@ -31,3 +33,5 @@ class SongOutput {
   EncodedOutput encoded_;
   uint64_t frames_ = 0;
 };
+
+}  // namespace chiptape

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+namespace chiptape {
+
 namespace {
 
 void PutU16(uint8_t* p, uint32_t v) {
@@ -108,3 +110,5 @@ bool CloseWavOutput(WavOutput& out, std::string& error) {
   out.stream.reset();
   return ok;
 }
+
+}  // namespace chiptape

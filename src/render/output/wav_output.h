@@ -10,6 +10,8 @@
 #include "render/output/output_stream.h"
 #include "sound/output_ring.h"
 
+namespace chiptape {
+
 constexpr uint32_t kWavHeaderBytes = 44;
 constexpr uint32_t kWavFrameBytes = 4;
 
@@ -41,3 +43,5 @@ bool CloseWavOutput(WavOutput& out, std::string& error);
 // Whether the header of a file open on stream could be rewritten at the end:
 // a regular file at its start.
 bool StreamIsSeekable(std::FILE* stream);
+
+}  // namespace chiptape

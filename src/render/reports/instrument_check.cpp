@@ -3,12 +3,14 @@
 // voice left silent.
 #include "render/reports/instrument_check.h"
 
-#include "instruments/instrument_report.h"
+#include "sound/instrument_report.h"
 
-CheckReport MakeCheckReport(const std::vector<std::string>& diagnostics) {
+namespace chiptape {
+
+CheckReport MakeCheckReport(const InstrumentSet& set, const std::vector<std::string>& diagnostics) {
   std::vector<std::string> problems = diagnostics;
-  for (std::string& line : FindSilentVoices()) problems.push_back(std::move(line));
-  CheckReport report{FormatInstrumentReport(), problems.empty()};
+  for (std::string& line : FindSilentVoices(set)) problems.push_back(std::move(line));
+  CheckReport report{FormatInstrumentReport(set), problems.empty()};
   if (problems.empty()) {
     report.text += "no problems found\n";
   } else {
@@ -17,3 +19,5 @@ CheckReport MakeCheckReport(const std::vector<std::string>& diagnostics) {
   }
   return report;
 }
+
+}  // namespace chiptape

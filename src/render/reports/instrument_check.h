@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "instruments/instrument_set.h"
+
+namespace chiptape {
+
 struct CheckReport {
   std::string text;
   bool clean;  // no diagnostic, and every voice's map entry names a playable slot
 };
 
-// Describes the wave bank and the channel map as SoundStart left them, then
-// the configuration's diagnostics and the voices that would stay silent.
-CheckReport MakeCheckReport(const std::vector<std::string>& diagnostics);
+// Describes the slots and the channel map of set as it was loaded, then the
+// configuration's diagnostics and the voices that would stay silent.
+CheckReport MakeCheckReport(const InstrumentSet& set, const std::vector<std::string>& diagnostics);
+
+}  // namespace chiptape

@@ -8,8 +8,11 @@
 #include <cstring>
 
 #include "common/shown_text.h"
-#include "instruments/instrument_report.h"
+#include "sound/instrument_report.h"
+#include "sound/voice_table.h"
 #include "instruments/wave_bank.h"
+
+namespace chiptape {
 
 namespace {
 
@@ -43,7 +46,7 @@ std::string Number(double value) {
 
 class Layout {
  public:
-  explicit Layout(SetPlot& plot) : plot_(plot) {}
+  Layout(SetPlot& plot, const InstrumentSet& set) : plot_(plot), set_(set) {}
 
   void Text(double x, double y, const std::string& text, double size, bool bold, PlotColor color,
             PlotTag tag, bool end_anchored = false) {
@@ -67,17 +70,18 @@ class Layout {
   }
 
   void Slot(int slot, double top) {
-    const WaveSlot& s = WaveBank[slot];
-    const std::string& name = WaveSlotFileName[slot];
+    const WaveSlot& s = set_.slots[slot];
+    const std::string& name = set_.file_names[slot];
     Text(kMargin, top + 16, "slot " + std::to_string(slot) + ": " + (name.empty() ? "no file" : name),
          13, true, kInk, {"slot-title", slot});
 
     std::string users;
     bool voiced = false;
-    for (int entry = 0; entry < kChannelMapEntries; ++entry) {
-      if (ChannelMap[entry] != slot) continue;
-      users += (users.empty() ? "" : ", ") + std::string(kChannelMapEntryNames[entry]);
-      if (entry == NoiseRandom) {
+    for (int e = 0; e < kChannelMapEntries; ++e) {
+      const ChannelMapEntry entry = static_cast<ChannelMapEntry>(e);
+      if (set_.map[entry] != slot) continue;
+      users += (users.empty() ? "" : ", ") + std::string(EntryName(entry));
+      if (!EntryPlayed(entry)) {
         users += " (no voice)";
       } else {
         voiced = true;
@@ -91,7 +95,7 @@ class Layout {
              "; sample_start " + std::to_string(s.sample_start) + ", loop_start " +
              std::to_string(s.loop_start) + ", loop_end " + std::to_string(s.loop_end),
          11, false, kInk, {"slot-numbers", slot});
-    const SlotFault fault = FindSlotFault(slot);
+    const SlotFault fault = FindSlotFault(set_, slot);
     if (fault != SlotFault::kNone) {
       Text(kWidth - kMargin, top + 32, std::string("silent: ") + SlotFaultText(fault), 11, voiced,
            voiced ? kWarning : kMuted, {"silent", slot}, true);
@@ -135,7 +139,7 @@ class Layout {
   // The band between the lowest and the highest sample in each column; each
   // column also takes the first frame of the next, so the band has no gaps.
   void Wave(int slot, double x, double y, double w, double h) {
-    const WaveSlot& s = WaveBank[slot];
+    const WaveSlot& s = set_.slots[slot];
     PlotWave wave{x, y + h / 2, h / 2 - 2, {}, {}, kWaveInk, {"wave", slot}};
     const int columns = static_cast<int>(w);
     for (int c = 0; c < columns; ++c) {
@@ -157,13 +161,13 @@ class Layout {
   // The map, and in red each voice that would stay silent.
   double Map(double top) {
     std::string entries;
-    for (int entry = 0; entry < kChannelMapEntries; ++entry) {
-      entries += (entry == 0 ? "" : "   ") + std::string(kChannelMapEntryNames[entry]) + ": " +
-                 std::to_string(ChannelMap[entry]);
+    for (int e = 0; e < kChannelMapEntries; ++e) {
+      entries += (e == 0 ? "" : "   ") + std::string(kChannelMapEntryNames[e]) + ": " +
+                 std::to_string(set_.map.slots[e]);
     }
     Text(kMargin, top + 14, "map   " + entries, 12, false, kInk, {"map"});
     double y = top + 14;
-    for (const std::string& line : FindSilentVoices()) {
+    for (const std::string& line : FindSilentVoices(set_)) {
       y += kLineHeight;
       Text(kMargin, y, line, 12, true, kWarning, {"silent-voice"});
     }
@@ -172,6 +176,7 @@ class Layout {
 
  private:
   SetPlot& plot_;
+  const InstrumentSet& set_;
 };
 
 bool EndsWith(const std::string& text, const char* end) {
@@ -190,11 +195,11 @@ std::optional<PlotFormat> PlotFormatOf(const std::string& path) {
   return std::nullopt;
 }
 
-SetPlot LayOutSetPlot(const std::string& config_name) {
+SetPlot LayOutSetPlot(const InstrumentSet& set, const std::string& config_name) {
   SetPlot plot;
   plot.width = kWidth;
   plot.rects.push_back(PlotRect{0, 0, 0, 0, PlotColor{255, 255, 255}, std::nullopt, {"background"}});
-  Layout layout(plot);
+  Layout layout(plot, set);
   layout.Text(kMargin, kMargin + 14, "instrument set " + config_name, 16, true, kInk, {"title"});
   layout.Legend(kMargin + 36);
   double top = kMargin + 48;
@@ -222,3 +227,5 @@ bool WriteSetPlot(const SetPlot& plot, PlotFormat format, const std::string& pat
   }
   return true;
 }
+
+}  // namespace chiptape

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "instruments/instrument_set.h"
+
+namespace chiptape {
+
 struct PlotColor {
   uint8_t r, g, b;
 };
@@ -69,9 +73,9 @@ enum class PlotFormat { kPng, kSvg };
 // case); nothing for another name.
 std::optional<PlotFormat> PlotFormatOf(const std::string& path);
 
-// Lays out the wave bank and the channel map as they are now; config_name
-// heads the picture.
-SetPlot LayOutSetPlot(const std::string& config_name);
+// Lays out the slots and the channel map of set; config_name heads the
+// picture.
+SetPlot LayOutSetPlot(const InstrumentSet& set, const std::string& config_name);
 
 // The plot as an SVG document.
 std::string FormatSetPlotSvg(const SetPlot& plot);
@@ -83,3 +87,5 @@ bool WriteSetPlotPng(const SetPlot& plot, const std::string& path, std::string& 
 // when the file cannot be written.
 bool WriteSetPlot(const SetPlot& plot, PlotFormat format, const std::string& path,
                   std::string& error);
+
+}  // namespace chiptape

@@ -7,6 +7,8 @@
 
 #include "render/reports/set_plot.h"
 
+namespace chiptape {
+
 namespace {
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
@@ -90,3 +92,5 @@ bool WriteSetPlotPng(const SetPlot& plot, const std::string& path, std::string& 
   }
   return true;
 }
+
+}  // namespace chiptape

@@ -6,6 +6,8 @@
 
 #include "render/reports/set_plot.h"
 
+namespace chiptape {
+
 namespace {
 
 std::string Escaped(const std::string& text) {
@@ -84,3 +86,5 @@ std::string FormatSetPlotSvg(const SetPlot& plot) {
   out += "</svg>\n";
   return out;
 }
+
+}  // namespace chiptape

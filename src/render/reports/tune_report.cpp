@@ -9,6 +9,8 @@
 #include "common/shown_text.h"
 #include "nsf/nsf_text.h"
 
+namespace chiptape {
+
 namespace {
 
 std::string Hex16(uint32_t value) {
@@ -188,3 +190,5 @@ std::string FormatPlayOrderInfo(const std::string& file_name, const PlayOrder& o
   }
   return r.Text();
 }
+
+}  // namespace chiptape

@@ -8,6 +8,8 @@
 #include "playback/play_order.h"
 #include "tune/tune_info.h"
 
+namespace chiptape {
+
 // One "field: value" line per header field, then one line per song, the
 // playlist, the text notes. file_name heads the report. Bytes that would
 // upset a terminal are shown as '?'.
@@ -25,3 +27,5 @@ std::string FormatPlayOrderJson(const std::string& file_name, const PlayOrder& o
 
 // Milliseconds as m:ss (h:mm:ss from an hour), with .mmm when not whole.
 std::string FormatDuration(int64_t ms);
+
+}  // namespace chiptape

@@ -7,6 +7,8 @@
 #include "render/reports/tune_report.h"
 #include "nsf/nsf_text.h"
 
+namespace chiptape {
+
 namespace {
 
 using nlohmann::json;
@@ -104,3 +106,5 @@ std::string FormatPlayOrderJson(const std::string& file_name, const PlayOrder& o
   report["warnings"] = warnings;
   return report.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
+
+}  // namespace chiptape

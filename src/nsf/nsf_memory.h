@@ -1,0 +1,66 @@
+// What the CPU's address space holds for one running tune: both RAMs, the
+// driver stub, the NSF image with its bank map, and who listens to its
+// register writes. Part of the machine value; copying it copies all of it
+// (the image's bytes are shared, never written).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace chiptape {
+
+constexpr uint32_t kNsfHeaderSize = 128;
+
+// Open bus: what an address with nothing behind it reads, and every address
+// of $8000-$FFFF before a file is loaded.
+constexpr uint8_t kOpenBus = 0xAA;
+
+// The driver program at $5000: LDA #song / JSR init / RTS / JSR play / RTS.
+// The tune driver fills in bytes 1 (the song), 3-4 (init) and 7-8 (play).
+using DriverStubBytes = std::array<uint8_t, 10>;
+constexpr DriverStubBytes kDriverStubAsBuilt = {0xA9, 0x00, 0x20, 0x00, 0x00, 0x60, 0x20, 0x00, 0x00, 0x60};
+
+struct NsfImage {
+  // The file as read (at most kNsfMaxVisibleSize bytes); null before one is loaded.
+  std::shared_ptr<const std::vector<uint8_t>> file;
+  uint32_t size = 0;  // file's size, kept beside it for the bound checks
+  uint8_t header[kNsfHeaderSize] = {};
+  uint32_t load_address = 0;
+  bool banked = false;
+};
+
+// Called for every write to $4000-$4017 and $5FF8-$5FFF, ignored registers
+// included, before the write takes effect.
+class BusWriteListener {
+ public:
+  virtual void OnBusWrite(uint16_t address, uint8_t value) = 0;
+
+ protected:
+  ~BusWriteListener() = default;
+};
+
+struct NsfMemory {
+  NsfMemory() { bank_bytes.fill(kOpenBus); }
+
+  std::array<uint8_t, 2048> work_ram{};
+  std::array<uint8_t, 8192> extra_ram{};
+  DriverStubBytes stub = kDriverStubAsBuilt;
+  NsfImage image;
+  // One file offset per CPU address $8000-$FFFF (index = address - $8000).
+  std::array<uint32_t, 0x8000> bank_map{};
+  // The byte each of those addresses shows: the file byte at its bank_map
+  // offset. An address no data reaches has offset 0 and so shows the file's
+  // first byte; only before any file is loaded do they read kOpenBus. Kept in
+  // step with bank_map so that the CPU's reads of the NSF data are one lookup
+  // (BusMap.DataReadsFollowTheBankMap, DataReadsStayInStepWithBankSwitches).
+  std::array<uint8_t, 0x8000> bank_bytes;
+  // Sees the register writes; null for none. Not owned.
+  BusWriteListener* listener = nullptr;
+  // Whether the tune has asked for the DPCM voice, which the default rules
+  // do not play: a write to $4010-$4013 or one to $4015 with bit 4 set.
+  bool dpcm_written = false;
+};
+
+}  // namespace chiptape

@@ -1,0 +1,56 @@
+// The player's pass state: the part of a running tune's machine that says
+// where the song is (which one, how far in, when play is next called, where
+// it ends), and the PassObserver that follows songs as they go.
+#pragma once
+
+#include <cstdint>
+
+namespace chiptape {
+
+class PlayOrder;
+struct Machine;
+
+constexpr uint32_t kFramesPerPlay = 720;
+
+// How often play is called: every num / den output frames. 720 frames by
+// default, so that both programs match and the machine's step is whole;
+// a tune's own rate (--tempo header) is rarely a whole number of frames.
+struct PlayPeriod {
+  uint64_t num = kFramesPerPlay;
+  uint64_t den = 1;
+  bool operator==(const PlayPeriod&) const = default;
+};
+
+// Told what the passes do, for following a song's length as it plays.
+class PassObserver {
+ public:
+  // A song's init has run and returned (at the start and at every change).
+  virtual void SongStarted(Machine& machine) = 0;
+  // A play call has returned.
+  virtual void AfterPlay(Machine& machine) = 0;
+
+ protected:
+  ~PassObserver() = default;
+};
+
+struct PassState {
+  bool quit_flag = false;
+  uint32_t play_timer = 0;     // since the last play call, in 1/play_period.den frames (0-719 at 720 frames)
+  uint8_t current_song = 0;    // zero-based, as init receives it
+  // The songs a and d step through; null: the loaded file's own songs. Not owned.
+  const PlayOrder* order = nullptr;
+  uint32_t position = 0;       // in the order (zero-based); without a playlist the song itself
+  uint32_t tune = 0;           // the order's tune whose image is loaded
+  uint64_t frames_rendered = 0;  // since start-up: the clock of traces and of block bookkeeping
+  uint64_t song_frames = 0;      // rendered since the current song started
+  bool paused = false;           // nothing is rendered and play is not called
+  PlayPeriod play_period;
+  // Where the song ends, in song frames (0: it plays on), and the fade over
+  // the frames before that. At the first block's end past it, the next
+  // song starts as after d, the file's last song followed by its first.
+  uint64_t song_end = 0;
+  uint64_t fade_frames = 0;
+  PassObserver* observer = nullptr;  // null: none. Not owned.
+};
+
+}  // namespace chiptape

@@ -1,0 +1,55 @@
+// A song's start on a fresh machine, and the change of song on a running one.
+#include "playback/song_start.h"
+
+#include <algorithm>
+
+#include "nsf/nsf_image.h"
+#include "sound/sound_start.h"
+
+namespace chiptape {
+
+StuckRoutine BeginSong(Machine& m, const SongStart& start) {
+  m = Machine{};
+  LoadOrderEntry(m, *start.order, start.position);
+  m.sound = StartedSound(start.set != nullptr ? *start.set : EmptyInstrumentSet());
+  m.sound.smoothing = start.smoothing ? 1 : 0;
+  m.sound.muted = start.muted;
+  m.pass.play_period = start.play_period;
+  m.memory.listener = start.listener;
+  m.pass.observer = start.observer;
+  const StuckRoutine stuck = BeginOrder(m);
+  if (stuck == StuckRoutine::kNone && m.pass.observer != nullptr) m.pass.observer->SongStarted(m);
+  return stuck;
+}
+
+const PlayOrder& SongOrderOf(const Machine& m) {
+  static const PlayOrder kLoadedFileSongs;
+  return m.pass.order != nullptr ? *m.pass.order : kLoadedFileSongs;
+}
+
+uint32_t NextSongAfterEnd(const Machine& m) {
+  const PlayOrder& order = SongOrderOf(m);
+  uint32_t next = order.Step(m.pass.position, PlayerKey::kNextSong);
+  const uint32_t count = order.tune_count() != 0 ? order.size() : m.memory.image.header[kNsfSongCount];
+  if (!order.is_playlist() && next >= std::max(count, 1u)) next = 0;
+  return next;
+}
+
+StuckRoutine ChangeSong(Machine& m, uint32_t position) {
+  const PlayOrder& order = SongOrderOf(m);
+  const PlayEntry entry = order.At(position);
+  if (entry.tune != m.pass.tune && entry.tune < order.tune_count()) {
+    LoadNsfBytes(m.memory, order.tune(entry.tune).image);
+    InstallDriverAddresses(m.memory);
+    m.pass.tune = entry.tune;
+  }
+  m.pass.position = position;
+  m.pass.current_song = entry.song;
+  m.pass.song_frames = 0;
+  m.pass.song_end = 0;
+  if (StartSong(m.cpu, m.Bus(), m.pass.current_song) != TuneRun::kReturned) return StuckRoutine::kInit;
+  if (m.pass.observer != nullptr) m.pass.observer->SongStarted(m);
+  return StuckRoutine::kNone;
+}
+
+}  // namespace chiptape

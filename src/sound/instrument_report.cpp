@@ -1,0 +1,53 @@
+// The instrument set report; which entries are played comes from the voice
+// table.
+#include "sound/instrument_report.h"
+
+#include <cstdio>
+
+#include "sound/voice_table.h"
+
+namespace chiptape {
+
+std::string FormatInstrumentReport(const InstrumentSet& set) {
+  std::string report;
+  char line[256];
+  for (int slot = 0; slot < kWaveSlots; ++slot) {
+    const WaveSlot& s = set.slots[slot];
+    const std::string& name = set.file_names[slot];
+    report += "slot " + std::to_string(slot) + ": " + (name.empty() ? "(no file)" : name) + "\n";
+    const SlotFault fault = FindSlotFault(set, slot);
+    std::snprintf(line, sizeof line,
+                  "  frames %u, sample_start %u, loop_start %u, loop_end %u, freq_modifier %g, %s%s\n",
+                  s.frames, s.sample_start, s.loop_start, s.loop_end,
+                  static_cast<double>(s.freq_modifier), fault == SlotFault::kNone ? "" : "silent: ",
+                  SlotFaultText(fault));
+    report += line;
+  }
+  report += "channel map:\n";
+  for (int e = 0; e < kChannelMapEntries; ++e) {
+    const ChannelMapEntry entry = static_cast<ChannelMapEntry>(e);
+    const int32_t slot = set.map[entry];
+    std::snprintf(line, sizeof line, "  %-12s slot %d%s\n", EntryName(entry), static_cast<int>(slot),
+                  !EntryPlayed(entry)            ? " (played by no voice)"
+                  : IsSlotPlayable(set, slot) ? ""
+                                                 : " (silent)");
+    report += line;
+  }
+  return report;
+}
+
+std::vector<std::string> FindSilentVoices(const InstrumentSet& set) {
+  std::vector<std::string> lines;
+  for (int e = 0; e < kChannelMapEntries; ++e) {
+    const ChannelMapEntry entry = static_cast<ChannelMapEntry>(e);
+    if (!EntryPlayed(entry)) continue;
+    const int32_t slot = set.map[entry];
+    const SlotFault fault = FindSlotFault(set, slot);
+    if (fault == SlotFault::kNone) continue;
+    lines.push_back(std::string(EntryName(entry)) + " plays slot " + std::to_string(slot) +
+                    ", which is silent: " + SlotFaultText(fault));
+  }
+  return lines;
+}
+
+}  // namespace chiptape

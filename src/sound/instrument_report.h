@@ -1,0 +1,21 @@
+// A readable account of what an instrument set holds and which voices it
+// leaves silent, for checking a set before playing with it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "instruments/instrument_set.h"
+
+namespace chiptape {
+
+// One line per slot (file, frames, the three points, freq_modifier, whether a
+// voice can play it and why not), then one line per channel-map entry. Ends
+// with a line break.
+std::string FormatInstrumentReport(const InstrumentSet& set);
+
+// One line (no line break) for each map entry a voice plays that names a
+// slot no voice can play, saying why.
+std::vector<std::string> FindSilentVoices(const InstrumentSet& set);
+
+}  // namespace chiptape

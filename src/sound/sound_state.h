@@ -1,0 +1,94 @@
+// The sound side of a running tune, as one value: the voices' records that
+// the tune's register writes leave, what each voice keeps between frames,
+// the echo line, the listener's choices (reading, muted voices) and the
+// instrument set it plays. Copying it copies the sound's whole state.
+#pragma once
+
+#include <cstdint>
+
+#include "instruments/instrument_set.h"
+#include "sound/span_sums.h"
+#include "sound/vector_path.h"
+
+namespace chiptape {
+
+struct PulseVoice {
+  uint8_t volume;   // 0-15
+  uint32_t period;  // bits 0-10
+  uint8_t duty;     // 0-3, selects the map's Square0-Square3
+  uint8_t enabled;
+  int32_t slot;
+  float position;
+  float step;
+};
+
+struct TriangleVoice {
+  uint32_t period;
+  uint8_t enabled;
+  uint32_t linear_reload;  // 0-127
+  uint8_t control;         // 1: sounds while linear_reload != 0, without counting
+  uint32_t remaining;      // frames still to sound while control is 0
+  float position;
+  float step;
+};
+
+struct NoiseVoice {
+  uint8_t volume;
+  uint8_t period_index;  // 0-15, into kNoisePeriodTable
+  uint8_t enabled;
+  float position;
+  float step;
+};
+
+struct SoundRegisterFile {
+  PulseVoice pulse1;
+  PulseVoice pulse2;
+  TriangleVoice triangle;
+  NoiseVoice noise;
+};
+
+// What a voice's frames depend on besides its position, and what follows
+// from it: whether the slot can be played and the step through it. These
+// change far less often than once a frame, so each voice keeps them with the
+// inputs they came from and works them out again when an input differs.
+struct VoiceMemo {
+  bool valid;
+  int32_t slot_number;
+  uint32_t period;
+  uint32_t frames;
+  uint32_t loop_start;
+  uint32_t loop_end;
+  uint32_t modifier_bits;
+  bool playable;
+  SpanDivisor divisor;  // divisor.step is the voice's step
+};
+
+struct VoiceMemos {
+  VoiceMemo pulse1, pulse2, triangle, noise;
+};
+
+constexpr uint32_t kEchoLength = 4096;
+
+struct EchoLineData {
+  int16_t left[kEchoLength];   // added into the left side
+  int16_t right[kEchoLength];  // added into the right side
+  uint32_t echo_read_index;
+  uint32_t echo_write_index;
+};
+
+struct SoundState {
+  SoundRegisterFile registers{};
+  VoiceMemos memos{};
+  EchoLineData echo{{}, {}, 0, kEchoLength - 1};
+  // Voice bits (1 << a voice's meter index, as in $4015) that still run but
+  // add nothing to the mix: for single voices and partial mixes.
+  uint32_t muted = 0;
+  // 0: nearest sample; anything else: the averaged read.
+  uint8_t smoothing = 0;
+  // The vector forms the voices and the mix run; every path gives the same bits.
+  VectorPath vector_path = WidestVectorPath();
+  // The slots the voices play; never null.
+  const InstrumentSet* set = &EmptyInstrumentSet();
+};
+
+}  // namespace chiptape
