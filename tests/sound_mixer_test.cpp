@@ -22,25 +22,25 @@ class SoundMixerTest : public EveryVectorPath {
     FillSlot(0, 1000, 0, 0, 1000, ModifierFor(1000, 100, 1.0));
     FillSlot(3, 1000, 0, 0, 1000, ModifierFor(1000, 100, 1.0));
     FillSlot(4, 1000, 0, 0, 1000, static_cast<float>(1000.0 / 1280.0));
-    SoundStart(kNoConfig, nullptr);
-    WritePulse1Control(0x0F);
+    StartSound();
+    WritePulse1Control(Sound(), 0x0F);
     SetPulse1Period(100);
-    WritePulse2Control(0x0F);
-    WritePulse2PeriodLow(100);
-    WritePulse2PeriodHigh(0);
-    WriteTriangleLinear(0x81);
+    WritePulse2Control(Sound(), 0x0F);
+    WritePulse2PeriodLow(Sound(), 100);
+    WritePulse2PeriodHigh(Sound(), 0);
+    WriteTriangleLinear(Sound(), 0x81);
     SetTrianglePeriod(100);
-    WriteNoiseVolume(0x0F);
-    WriteNoisePeriod(8);
+    WriteNoiseVolume(Sound(), 0x0F);
+    WriteNoisePeriod(Sound(), 8);
   }
 
   static void SetValue(int32_t slot, int32_t value) {
-    for (uint32_t i = 0; i < 1000; ++i) WriteSample(WaveBank[slot], i, static_cast<uint16_t>(value + kSampleOffset));
+    for (uint32_t i = 0; i < 1000; ++i) WriteSample(Set(), slot, i, static_cast<uint16_t>(value + kSampleOffset));
   }
 
   static StereoFrame Mix() {
     StereoFrame f;
-    MixFrame(f.left, f.right);
+    MixFrame(Sound(), f.left, f.right);
     return f;
   }
 };
@@ -63,7 +63,7 @@ TEST_P(SoundMixerTest, WeightsPerSide) {
   };
   for (const auto& c : cases) {
     ResetMixer();
-    WriteSoundEnable(c.enable);
+    WriteSoundEnable(Sound(), c.enable);
     const StereoFrame f = Mix();
     EXPECT_EQ(f.left, c.left) << int(c.enable);
     EXPECT_EQ(f.right, c.right) << int(c.enable);
@@ -91,17 +91,17 @@ TEST_P(SoundMixerTest, SaturatingAddUsesSinglePrecisionGainsAndClampsSymmetrical
 // give: pulse 1 alone, so left is its value through 0.2 and right through
 // 0.5, and the echo lines hold the same value, through 0.45.
 TEST_P(SoundMixerTest, MixWeightsAgreeWithSaturatingAddForEveryValue) {
-  WriteSoundEnable(0x01);
-  WritePulse1Control(0x0E);  // volume 14: (v / 15) x 14 covers the range finely enough
+  WriteSoundEnable(Sound(), 0x01);
+  WritePulse1Control(Sound(), 0x0E);  // volume 14: (v / 15) x 14 covers the range finely enough
   for (int32_t value = -32767; value <= 32768; ++value) {
-    WriteSample(WaveBank[0], 0, static_cast<uint16_t>(value + kSampleOffset));
-    SoundRegisters.pulse1.position = 0.0f;
+    WriteSample(Set(), 0, 0, static_cast<uint16_t>(value + kSampleOffset));
+    Sound().registers.pulse1.position = 0.0f;
     const int16_t pulse = Pulse1Next();
-    SoundRegisters.pulse1.position = 0.0f;
-    EchoLine.echo_read_index = 0;
-    EchoLine.echo_write_index = 4095;
-    EchoLine.left[0] = static_cast<int16_t>(value);
-    EchoLine.right[0] = static_cast<int16_t>(-value);
+    Sound().registers.pulse1.position = 0.0f;
+    Sound().echo.echo_read_index = 0;
+    Sound().echo.echo_write_index = 4095;
+    Sound().echo.left[0] = static_cast<int16_t>(value);
+    Sound().echo.right[0] = static_cast<int16_t>(-value);
     const StereoFrame f = Mix();
     int16_t left = 0, right = 0;
     SaturatingAdd(left, pulse, 0.2f);
@@ -122,19 +122,19 @@ TEST_P(SoundMixerTest, RunsMixEveryValueAtEveryGain) {
   std::vector<StereoFrame> out(kRun);
   auto value = [](uint32_t k) { return static_cast<int16_t>(k); };
   for (uint32_t base = 0; base < 65536 + kRun; base += kRun) {
-    EchoLine.echo_read_index = 0;
-    EchoLine.echo_write_index = kEchoLength - 1;
+    Sound().echo.echo_read_index = 0;
+    Sound().echo.echo_write_index = kEchoLength - 1;
     for (uint32_t i = 0; i < kRun; ++i) {
       const uint32_t k = base + i;
       pulse1[i] = value(k);
       pulse2[i] = value(k * 3 + 11);
       noise[i] = value(k + 30000);
       triangle[i] = value(k * 7 + 5);
-      EchoLine.left[i] = value(k + 16384);
-      EchoLine.right[i] = value(k * 5 + 1);
+      Sound().echo.left[i] = value(k + 16384);
+      Sound().echo.right[i] = value(k * 5 + 1);
     }
-    std::vector<int16_t> echo_left(EchoLine.left, EchoLine.left + kRun);
-    std::vector<int16_t> echo_right(EchoLine.right, EchoLine.right + kRun);
+    std::vector<int16_t> echo_left(Sound().echo.left, Sound().echo.left + kRun);
+    std::vector<int16_t> echo_right(Sound().echo.right, Sound().echo.right + kRun);
     // An odd length leaves a tail after the lanes.
     MixValues(kRun - 1, pulse1.data(), pulse2.data(), noise.data(), triangle.data(), out.data());
     for (uint32_t i = 0; i + 1 < kRun; ++i) {
@@ -151,8 +151,8 @@ TEST_P(SoundMixerTest, RunsMixEveryValueAtEveryGain) {
       SaturatingAdd(r, echo_right[i], 0.45f);
       ASSERT_EQ(out[i].left, l) << "frame " << base + i;
       ASSERT_EQ(out[i].right, r) << "frame " << base + i;
-      ASSERT_EQ(EchoLine.left[(kEchoLength - 1 + i) % kEchoLength], r);
-      ASSERT_EQ(EchoLine.right[(kEchoLength - 1 + i) % kEchoLength], l);
+      ASSERT_EQ(Sound().echo.left[(kEchoLength - 1 + i) % kEchoLength], r);
+      ASSERT_EQ(Sound().echo.right[(kEchoLength - 1 + i) % kEchoLength], l);
     }
   }
 }
@@ -163,33 +163,33 @@ TEST_P(SoundMixerTest, ClampPartWayIsFinal) {
   SetValue(0, 32767);
   SetValue(3, 32767);
   SetValue(4, 32767);
-  WriteSoundEnable(0x0F);
-  EchoLine.left[0] = -32767;
-  EchoLine.right[0] = 0;
+  WriteSoundEnable(Sound(), 0x0F);
+  Sound().echo.left[0] = -32767;
+  Sound().echo.right[0] = 0;
   const StereoFrame f = Mix();
   EXPECT_EQ(f.left, 32767 - 14745);
   EXPECT_EQ(f.right, 32767);
 }
 
 TEST_P(SoundMixerTest, EchoCrossesOverEvery4095Frames) {
-  EXPECT_EQ(EchoLine.echo_read_index, 0u);
-  EXPECT_EQ(EchoLine.echo_write_index, 4095u);
+  EXPECT_EQ(Sound().echo.echo_read_index, 0u);
+  EXPECT_EQ(Sound().echo.echo_write_index, 4095u);
   SetValue(0, 20000);  // pulse 1 at 20000: left 4000, right 10000
-  WriteSoundEnable(0x01);
+  WriteSoundEnable(Sound(), 0x01);
   int16_t l, r;
-  MixFrame(l, r);
+  MixFrame(Sound(), l, r);
   EXPECT_EQ(l, 4000);
   EXPECT_EQ(r, 10000);
-  WriteSoundEnable(0x00);
+  WriteSoundEnable(Sound(), 0x00);
   for (uint32_t i = 1; i < 4095; ++i) {
-    MixFrame(l, r);
+    MixFrame(Sound(), l, r);
     ASSERT_EQ(l | r, 0) << i;
   }
-  MixFrame(l, r);  // 4095 frames later
+  MixFrame(Sound(), l, r);  // 4095 frames later
   EXPECT_EQ(l, 4499) << "the right side's 10000 returns on the left";
   EXPECT_EQ(r, 1799) << "the left side's 4000 returns on the right";
-  for (uint32_t i = 1; i < 4095; ++i) MixFrame(l, r);
-  MixFrame(l, r);  // 8190 frames after the first
+  for (uint32_t i = 1; i < 4095; ++i) MixFrame(Sound(), l, r);
+  MixFrame(Sound(), l, r);  // 8190 frames after the first
   EXPECT_EQ(l, 809);
   EXPECT_EQ(r, 2024) << "10000 x 0.45 x 0.45, truncated twice";
 }
@@ -198,14 +198,14 @@ TEST_P(SoundMixerTest, MutedVoicesAdvanceButAddNothing) {
   SetValue(0, 10000);
   SetValue(3, 10000);
   SetValue(4, 10000);
-  WriteSoundEnable(0x0F);
-  SetMutedVoices(kVoicePulse1 | kVoiceNoise);
+  WriteSoundEnable(Sound(), 0x0F);
+  Sound().muted = VoiceBit(Voice::kPulse1) | VoiceBit(Voice::kNoise);
   StereoFrame f = Mix();
   EXPECT_EQ(f.left, 5000 + 2500);
   EXPECT_EQ(f.right, 2000 + 2500);
-  EXPECT_EQ(SoundRegisters.pulse1.position, 1.0f);
-  EXPECT_EQ(SoundRegisters.noise.position, 1.0f);
-  SetMutedVoices(kVoicePulse2 | kVoiceTriangle);
+  EXPECT_EQ(Sound().registers.pulse1.position, 1.0f);
+  EXPECT_EQ(Sound().registers.noise.position, 1.0f);
+  Sound().muted = VoiceBit(Voice::kPulse2) | VoiceBit(Voice::kTriangle);
   f = Mix();
   EXPECT_EQ(f.left, 2000 + 2500);
   EXPECT_EQ(f.right, 5000 + 2500);

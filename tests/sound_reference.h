@@ -13,8 +13,13 @@
 #include "instruments/wave_bank.h"
 #include "sound/mixer.h"
 #include "sound/sound_registers.h"
+#include "sound_test_support.h"
 
+// It reads the sound tests' one set, as the real renderer does.
 namespace reference {
+
+using namespace chiptape;
+using sound_test::Set;
 
 inline uint32_t Fold(const WaveSlot& s, uint32_t index) {
   while (index >= s.loop_end) index -= s.loop_end - s.loop_start;
@@ -73,7 +78,7 @@ struct Renderer {
 
   int16_t Pulse(PulseVoice& v) const {
     if (!v.enabled) return 0;
-    const WaveSlot& s = WaveBank[v.slot];
+    const WaveSlot& s = Set().slots[v.slot];
     if (v.period == 0) {
       v.position = static_cast<float>(s.sample_start);
       v.step = 0.001f;
@@ -87,7 +92,7 @@ struct Renderer {
 
   int16_t Triangle() {
     TriangleVoice& v = voices.triangle;
-    const WaveSlot& s = WaveBank[ChannelMap[::Triangle]];
+    const WaveSlot& s = Set().slots[Set().map[ChannelMapEntry::kTriangle]];
     if (!v.enabled) return 0;
     if (v.control) {
       if (v.linear_reload == 0) {
@@ -115,9 +120,9 @@ struct Renderer {
   int16_t Noise() {
     NoiseVoice& v = voices.noise;
     if (!v.enabled) return 0;
-    const WaveSlot& s = WaveBank[ChannelMap[::Noise]];
+    const WaveSlot& s = Set().slots[Set().map[ChannelMapEntry::kNoise]];
     const float divisor =
-        static_cast<float>(static_cast<double>(NoisePeriodTable[v.period_index]) * s.freq_modifier);
+        static_cast<float>(static_cast<double>(kNoisePeriodTable[v.period_index]) * s.freq_modifier);
     v.step = static_cast<float>(static_cast<double>(s.frames) / divisor);
     const int16_t out = Scale(Read(s, v.position, v.step), v.volume);
     Advance(s, v.position, v.step, true);

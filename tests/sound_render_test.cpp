@@ -34,7 +34,7 @@ constexpr uint16_t kSwitchReading = 0, kChangeSlot = 1;
 // that keeps it playable: a stretch of its sound rewritten, its loop end or
 // loop start moved, or another slot copied over it whole.
 void ChangeSlot(uint8_t value, uint32_t frame) {
-  WaveSlot& slot = WaveBank[value & 7];
+  WaveSlot& slot = Set().slots[value & 7];
   uint32_t x = (value * 2654435761u) ^ (frame * 40503u);
   auto next = [&x] {
     x = x * 1664525u + 1013904223u;
@@ -43,23 +43,23 @@ void ChangeSlot(uint8_t value, uint32_t frame) {
   switch ((value >> 3) & 3) {
     case 0:
       for (uint32_t i = next() % slot.frames, k = 0; k < 64 && i < slot.frames; ++i, ++k)
-        WriteSample(slot, i, static_cast<uint16_t>(next()));
+        WriteSample(Set(), value & 7, i, static_cast<uint16_t>(next()));
       break;
     case 1: slot.loop_end = slot.loop_start + 1 + next() % (slot.frames - slot.loop_start); break;
     case 2: slot.loop_start = next() % slot.loop_end; break;
-    case 3: slot = WaveBank[((value & 7) + 1 + next() % 7) % kWaveSlots]; break;
+    case 3: slot = Set().slots[((value & 7) + 1 + next() % 7) % kWaveSlots]; break;
   }
 }
 
 void Apply(const Event& e) {
   switch (e.address) {
-    case kSwitchReading: SetSmoothResampling(e.value); break;
+    case kSwitchReading: Sound().smoothing = e.value; break;
     case kChangeSlot: ChangeSlot(e.value, e.frame); break;
-    default: WriteSoundRegister(e.address, e.value); break;
+    default: WriteSoundRegister(Sound(), e.address, e.value); break;
   }
 }
 
-// The register writes act on SoundRegisters; lending it the reference's voices
+// The register writes act on Sound().registers; lending it the reference's voices
 // for the moment of the write applies the same write there. Both renderers
 // read the one bank.
 void ApplyToReference(reference::Renderer& model, const Event& e) {
@@ -67,9 +67,9 @@ void ApplyToReference(reference::Renderer& model, const Event& e) {
     model.smooth = e.value;
     return;
   }
-  std::swap(SoundRegisters, model.voices);
+  std::swap(Sound().registers, model.voices);
   Apply(e);
-  std::swap(SoundRegisters, model.voices);
+  std::swap(Sound().registers, model.voices);
 }
 
 struct Scenario {
@@ -93,9 +93,10 @@ void FillRandomBank(std::mt19937& rng) {
     const float modifier = static_cast<float>(
         least * std::pow(2.0, std::uniform_real_distribution<double>(0.0, 12.0)(rng)));
     FillSlot(number, frames, sample_start, loop_start, loop_end, modifier);
-    for (uint32_t i = 0; i < frames; ++i) WriteSample(WaveBank[number], i, static_cast<uint16_t>(sample(rng)));
+    for (uint32_t i = 0; i < frames; ++i) WriteSample(Set(), number, i, static_cast<uint16_t>(sample(rng)));
   }
-  for (int entry = Square0; entry <= Noise; ++entry) ChannelMap[entry] = static_cast<int32_t>(rng() % 8);
+  for (int entry = 0; entry <= EntryIndex(ChannelMapEntry::kNoise); ++entry)
+    Set().map.slots[entry] = static_cast<int32_t>(rng() % 8);
 }
 
 Scenario RandomScenario(std::mt19937& rng) {
@@ -147,9 +148,9 @@ std::vector<StereoFrame> RunInRuns(const Scenario& s, std::mt19937& rng) {
     while (next < s.events.size() && s.events[next].frame == f) Apply(s.events[next++]);
     const uint32_t until = next < s.events.size() ? s.events[next].frame : s.frames;
     const uint32_t run = std::min(until - f, std::uniform_int_distribution<uint32_t>(1, 700)(rng));
-    const uint32_t at = OutputRing.write_index;
-    RenderFrames(run);
-    for (uint32_t i = 0; i < run; ++i) out.push_back(OutputRing.frames[(at + i) % kRingFrames]);
+    const uint32_t at = Ring().write_index;
+    RenderFrames(Sound(), Ring(), run);
+    for (uint32_t i = 0; i < run; ++i) out.push_back(Ring().frames[(at + i) % kRingFrames]);
     f += run;
   }
   return out;
@@ -160,7 +161,7 @@ std::vector<StereoFrame> RunFrameByFrame(const Scenario& s) {
   size_t next = 0;
   for (uint32_t f = 0; f < s.frames; ++f) {
     while (next < s.events.size() && s.events[next].frame == f) Apply(s.events[next++]);
-    MixFrame(out[f].left, out[f].right);
+    MixFrame(Sound(), out[f].left, out[f].right);
   }
   return out;
 }
@@ -192,24 +193,24 @@ TEST_P(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
     SCOPED_TRACE(round);
     ResetSound();
     FillRandomBank(rng);
-    SoundStart(kNoConfig, nullptr);
+    StartSound();
     // Now and then an echo already full of sound, and indices whose lag is
     // not the usual 4095 (the mixer takes frames in runs no longer than it).
     if (round % 3 == 1) {
       for (uint32_t i = 0; i < kEchoLength; ++i) {
-        EchoLine.left[i] = static_cast<int16_t>(rng());
-        EchoLine.right[i] = static_cast<int16_t>(rng());
+        Sound().echo.left[i] = static_cast<int16_t>(rng());
+        Sound().echo.right[i] = static_cast<int16_t>(rng());
       }
-      EchoLine.echo_read_index = rng() % kEchoLength;
+      Sound().echo.echo_read_index = rng() % kEchoLength;
       const uint32_t lags[] = {0, 1, 2, 7, 300, 4094, static_cast<uint32_t>(rng() % kEchoLength)};
-      EchoLine.echo_write_index = (EchoLine.echo_read_index + lags[rng() % 7]) % kEchoLength;
+      Sound().echo.echo_write_index = (Sound().echo.echo_read_index + lags[rng() % 7]) % kEchoLength;
     }
     const Scenario s = RandomScenario(rng);
-    const SoundRegisterFile voices = SoundRegisters;
-    const EchoLineData echo = EchoLine;
+    const SoundRegisterFile voices = Sound().registers;
+    const EchoLineData echo = Sound().echo;
     // Each run starts from the bank as it was: the slot changes act on it.
-    const std::vector<WaveSlot> bank(WaveBank, WaveBank + kWaveSlots);
-    auto restore_bank = [&bank] { std::copy(bank.begin(), bank.end(), WaveBank); };
+    const std::vector<WaveSlot> bank(Set().slots, Set().slots + kWaveSlots);
+    auto restore_bank = [&bank] { std::copy(bank.begin(), bank.end(), Set().slots); };
 
     reference::Renderer model{voices, echo, 0};
     const std::vector<StereoFrame> expected = RunReference(s, voices, echo);
@@ -228,16 +229,16 @@ TEST_P(SoundRenderTest, RunsAndSingleFramesMatchTheReference) {
     const std::vector<StereoFrame> runs = RunInRuns(s, rng);
     const size_t run_diff = FirstDifference(runs, expected);
     ASSERT_EQ(run_diff, expected.size()) << "in runs, first difference at frame " << run_diff;
-    ExpectSameVoices(SoundRegisters, model.voices);
+    ExpectSameVoices(Sound().registers, model.voices);
 
-    SoundRegisters = voices;
-    EchoLine = echo;
-    SetSmoothResampling(0);
+    Sound().registers = voices;
+    Sound().echo = echo;
+    Sound().smoothing = 0;
     restore_bank();
     const std::vector<StereoFrame> single = RunFrameByFrame(s);
     const size_t single_diff = FirstDifference(single, expected);
     ASSERT_EQ(single_diff, expected.size()) << "frame by frame, first difference at " << single_diff;
-    ExpectSameVoices(SoundRegisters, model.voices);
+    ExpectSameVoices(Sound().registers, model.voices);
   }
 }
 
@@ -258,16 +259,16 @@ TEST_P(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
     const float modifier = static_cast<float>(
         frames / (40.0 * 300.0) * std::pow(2.0, std::uniform_real_distribution<double>(0.0, 14.0)(rng)));
     FillSlot(0, frames, 0, loop_start, loop_end, modifier);
-    for (uint32_t i = 0; i < frames; ++i) WriteSample(WaveBank[0], i, static_cast<uint16_t>(rng()));
-    SoundStart(kNoConfig, nullptr);
-    SetSmoothResampling(rng() % 2);
-    WritePulse1Control(0x3F);
+    for (uint32_t i = 0; i < frames; ++i) WriteSample(Set(), 0, i, static_cast<uint16_t>(rng()));
+    StartSound();
+    Sound().smoothing = rng() % 2;
+    WritePulse1Control(Sound(), 0x3F);
     SetPulse1Period(1 + rng() % 2047);
-    WriteSoundEnable(0x01);
+    WriteSoundEnable(Sound(), 0x01);
     // One frame to learn the step; then the lowest set bit of the step
     // names the binade where it ties.
     Pulse1Next();
-    const float step = SoundRegisters.pulse1.step;
+    const float step = Sound().registers.pulse1.step;
     int exponent;
     const double mantissa = std::frexp(static_cast<double>(step), &exponent);
     uint32_t bits = static_cast<uint32_t>(std::ldexp(mantissa, 24));
@@ -291,20 +292,20 @@ TEST_P(SoundRenderTest, PositionsFollowTheReferenceWhereStepsTie) {
     } else {
       continue;
     }
-    SoundRegisters.pulse1.position = static_cast<float>(std::max(start, 0.0));
+    Sound().registers.pulse1.position = static_cast<float>(std::max(start, 0.0));
 
-    reference::Renderer model{SoundRegisters, EchoLine, SmoothResampling};
+    reference::Renderer model{Sound().registers, Sound().echo, Sound().smoothing};
     // The rule as the renderer states it, frame by frame, as well.
-    float plain = SoundRegisters.pulse1.position;
-    for (uint32_t i = 0; i < 600; ++i) plain = AdvancedPosition(WaveBank[0], plain, step, Wrap::kOnce);
+    float plain = Sound().registers.pulse1.position;
+    for (uint32_t i = 0; i < 600; ++i) plain = AdvancedPosition(Set().slots[0], plain, step, Wrap::kOnce);
     int16_t out[600];
-    Pulse1Frames(out, 600);
+    VoiceFrames(Sound(), Voice::kPulse1, out, 600);
     for (uint32_t i = 0; i < 600; ++i) {
       const int16_t expected = model.Pulse(model.voices.pulse1);
       ASSERT_EQ(out[i], expected) << "frame " << i;
     }
-    EXPECT_EQ(SoundRegisters.pulse1.position, model.voices.pulse1.position);
-    EXPECT_EQ(SoundRegisters.pulse1.position, plain);
+    EXPECT_EQ(Sound().registers.pulse1.position, model.voices.pulse1.position);
+    EXPECT_EQ(Sound().registers.pulse1.position, plain);
   }
 }
 
@@ -321,26 +322,26 @@ TEST_P(SoundRenderTest, HostileSlotsNeverHangOrReadOutside) {
     SCOPED_TRACE(round);
     ResetSound();
     for (int32_t number = 0; number < kWaveSlots; ++number) {
-      WaveSlot& slot = WaveBank[number];
+      WaveSlot& slot = Set().slots[number];
       slot.frames = rng() % 2 ? 1000 : std::min<uint32_t>(points[rng() % std::size(points)], kMaxWaveFrames);
       slot.sample_start = points[rng() % std::size(points)];
       slot.loop_start = points[rng() % std::size(points)];
       slot.loop_end = points[rng() % std::size(points)];
       slot.freq_modifier = modifiers[rng() % std::size(modifiers)];
-      for (uint32_t i = 0; i < kMaxWaveFrames; i += 97) WriteSample(slot, i, static_cast<uint16_t>(rng()));
+      for (uint32_t i = 0; i < kMaxWaveFrames; i += 97) WriteSample(Set(), number, i, static_cast<uint16_t>(rng()));
     }
-    for (int entry = Square0; entry <= NoiseRandom; ++entry)
-      ChannelMap[entry] = static_cast<int32_t>(rng() % 12) - 2;
-    SoundStart(kNoConfig, nullptr);
+    for (int entry = 0; entry < kChannelMapEntries; ++entry)
+      Set().map.slots[entry] = static_cast<int32_t>(rng() % 12) - 2;
+    StartSound();
     for (uint16_t address = 0x4000; address <= 0x400E; ++address)
       Apply({0, address, static_cast<uint8_t>(rng())});
     Apply({0, 0x4015, 0x0F});
     for (uint8_t smooth : {0, 1}) {
-      SetSmoothResampling(smooth);
-      RenderFrames(200);
+      Sound().smoothing = smooth;
+      RenderFrames(Sound(), Ring(), 200);
       for (int i = 0; i < 50; ++i) {
         int16_t l, r;
-        MixFrame(l, r);
+        MixFrame(Sound(), l, r);
       }
     }
   }

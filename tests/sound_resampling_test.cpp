@@ -36,11 +36,11 @@ SOUND_TEST_ON_EVERY_VECTOR_PATH(SoundResamplingTest);
 // constant-time span on its own.
 std::vector<int32_t> FastForms(int32_t slot, const std::vector<float>& at, float step) {
   const SpanDivisor divisor = MakeSpanDivisor(step);
-  const SpanSums& sums = SpanSumsFor(slot);
+  const SpanSums& sums = SumsOf(Set(), slot);
   std::vector<int32_t> values(at.size());
-  AveragedValues(WaveBank[slot], sums, divisor, at.data(), values.data(), static_cast<uint32_t>(at.size()));
+  AveragedValues(Path(), Set().slots[slot], sums, divisor, at.data(), values.data(), static_cast<uint32_t>(at.size()));
   for (size_t i = 0; i < at.size(); ++i)
-    EXPECT_EQ(values[i], SummedSpan(WaveBank[slot], sums, at[i], divisor))
+    EXPECT_EQ(values[i], SummedSpan(Set().slots[slot], sums, at[i], divisor))
         << "the run form and the single span differ at " << at[i];
   return values;
 }
@@ -48,7 +48,7 @@ std::vector<int32_t> FastForms(int32_t slot, const std::vector<float>& at, float
 // The averaged read at one position by every form: the plain rule, and the
 // fast forms, at eight positions at once so the vector lanes take it too.
 int32_t Averaged(int32_t slot, float position, float step) {
-  const int32_t plain = AverageSpan(slot, position, step);
+  const int32_t plain = AverageSpan(Set(), slot, position, step);
   for (int32_t fast : FastForms(slot, std::vector<float>(8, position), step))
     EXPECT_EQ(fast, plain) << "position " << position << " step " << step;
   return plain;
@@ -103,7 +103,7 @@ TEST_P(SoundResamplingTest, SpansStartingInFrameZeroWithTinyPositions) {
   EXPECT_EQ(Averaged(0, tiny, below_one), 19999);
   for (float position : {tiny, std::ldexp(1.0f, -30), 0.5f, 1.0f - std::ldexp(1.0f, -24)})
     for (float step : {below_one, 0.5f, std::ldexp(1.0f, -20), 1.0f, 1.5f})
-      EXPECT_EQ(Averaged(0, position, step), reference::AverageSpan(WaveBank[0], position, step))
+      EXPECT_EQ(Averaged(0, position, step), reference::AverageSpan(Set().slots[0], position, step))
           << position << " " << step;
 }
 
@@ -122,12 +122,12 @@ TEST_P(SoundResamplingTest, MeanOfEqualFramesIsExactForWholeSteps) {
       for (uint32_t b = 0; b < blocks && from + static_cast<int32_t>(b) <= 32767; ++b) {
         const int32_t value = from + static_cast<int32_t>(b);
         for (uint32_t i = 0; i < block; ++i)
-          WriteSample(WaveBank[0], b * block + i, static_cast<uint16_t>(value + kSampleOffset));
+          WriteSample(Set(), 0, b * block + i, static_cast<uint16_t>(value + kSampleOffset));
         at.push_back(static_cast<float>(b * block));
         expected.push_back(value);
       }
       ASSERT_EQ(FastForms(0, at, step), expected) << "step " << step << " from " << from;
-      for (size_t i = 0; i < at.size(); i += 97) ASSERT_EQ(AverageSpan(0, at[i], step), expected[i]);
+      for (size_t i = 0; i < at.size(); i += 97) ASSERT_EQ(AverageSpan(Set(), 0, at[i], step), expected[i]);
     }
   }
 }
@@ -156,7 +156,7 @@ TEST_P(SoundResamplingTest, ProductsNextToWholeNumbersTruncateAsTheWalk) {
     StoreValues(0, 1, {first});
     for (uint32_t k = 0; k < whole; ++k) StoreValues(0, 2 + k, {value(rng)});
     StoreValues(0, 2 + whole, {last});
-    ASSERT_EQ(Averaged(0, position, step), reference::AverageSpan(WaveBank[0], position, step))
+    ASSERT_EQ(Averaged(0, position, step), reference::AverageSpan(Set().slots[0], position, step))
         << "values " << first << ", " << last << " position " << position << " step " << step;
   }
 }
@@ -164,12 +164,12 @@ TEST_P(SoundResamplingTest, ProductsNextToWholeNumbersTruncateAsTheWalk) {
 TEST_P(SoundResamplingTest, RefusedStepsPositionsAndSlotsGiveZero) {
   FillSlot(0, 1000, 0, 0, 1000, 1.0f, 40000);
   for (float step : {0.0f, -1.0f, INFINITY, -INFINITY, NAN, 1e9f})
-    EXPECT_EQ(AverageSpan(0, 10.0f, step), 0) << step;
+    EXPECT_EQ(AverageSpan(Set(), 0, 10.0f, step), 0) << step;
   for (float position : {-1.0f, NAN, INFINITY, 3e7f})
-    EXPECT_EQ(AverageSpan(0, position, 1.0f), 0) << position;
+    EXPECT_EQ(AverageSpan(Set(), 0, position, 1.0f), 0) << position;
   FillSlot(1, 1000, 0, 500, 500, 1.0f, 40000);  // meeting loop points
   FillSlot(2, 1000, 0, 600, 400, 1.0f, 40000);  // crossed
-  for (int32_t slot : {1, 2, 3, -1, 8}) EXPECT_EQ(AverageSpan(slot, 10.0f, 1.0f), 0) << slot;
+  for (int32_t slot : {1, 2, 3, -1, 8}) EXPECT_EQ(AverageSpan(Set(), slot, 10.0f, 1.0f), 0) << slot;
 }
 
 // Slot 0 with a random length up to max_frames and random loop points (of
@@ -183,7 +183,7 @@ WaveSlot& RandomSlot(std::mt19937& rng, uint32_t max_frames, uint32_t max_loop =
   WaveSlot& slot = FillSlot(0, frames, 0, loop_start, loop_end, 1.0f);
   std::uniform_int_distribution<uint32_t> sample(0, 65535);
   for (uint32_t i = 0; i < frames; ++i)
-    WriteSample(slot, i, rng() % 3 ? static_cast<uint16_t>(sample(rng)) : (rng() % 2 ? 65535 : 0));
+    WriteSample(Set(), 0, i, rng() % 3 ? static_cast<uint16_t>(sample(rng)) : (rng() % 2 ? 65535 : 0));
   return slot;
 }
 
@@ -199,7 +199,7 @@ TEST_P(SoundResamplingTest, AgreesWithTheFrameByFrameWalk) {
   std::mt19937 rng(4242);
   for (int round = 0; round < 40; ++round) {
     WaveSlot& slot = RandomSlot(rng, round % 2 ? 64 : 32768);
-    const SpanSums& sums = SpanSumsFor(0);
+    const SpanSums& sums = SumsOf(Set(), 0);
     const uint32_t frames = slot.frames, loop_start = slot.loop_start, loop_end = slot.loop_end;
     for (int i = 0; i < 5000; ++i) {
       const float position =
@@ -211,7 +211,7 @@ TEST_P(SoundResamplingTest, AgreesWithTheFrameByFrameWalk) {
           << "frames " << frames << " loop " << loop_start << ".." << loop_end << " position "
           << position << " step " << step;
       if (i % 16 == 0) {
-        ASSERT_EQ(AverageSpan(0, position, step), expected);
+        ASSERT_EQ(AverageSpan(Set(), 0, position, step), expected);
       }
     }
   }
@@ -276,49 +276,49 @@ TEST_P(SoundResamplingTest, ReadsFollowSlotsChangedBetweenThem) {
     for (float step : {0.75f, 3.25f, 150.5f}) {
       const std::vector<int32_t> values = FastForms(0, at, step);
       for (size_t i = 0; i < at.size(); ++i)
-        ASSERT_EQ(values[i], reference::AverageSpan(WaveBank[0], at[i], step)) << what << " at " << at[i];
+        ASSERT_EQ(values[i], reference::AverageSpan(Set().slots[0], at[i], step)) << what << " at " << at[i];
     }
   };
-  for (uint32_t i = 0; i < 1000; ++i) WriteSample(WaveBank[0], i, static_cast<uint16_t>(rng()));
+  for (uint32_t i = 0; i < 1000; ++i) WriteSample(Set(), 0, i, static_cast<uint16_t>(rng()));
   check("first sound");
   for (uint32_t i : {4u, 101u, 517u, 518u, 600u}) {
-    WriteSample(WaveBank[0], i, static_cast<uint16_t>(rng()));
+    WriteSample(Set(), 0, i, static_cast<uint16_t>(rng()));
     check("one sample written");
   }
-  WaveBank[0].loop_end = 700;
+  Set().slots[0].loop_end = 700;
   check("shorter loop");
-  WaveBank[0].loop_start = 650;
+  Set().slots[0].loop_start = 650;
   check("later loop start");
-  WaveBank[0].loop_end = 1000;
+  Set().slots[0].loop_end = 1000;
   check("longer loop again");
   RandomSlot(rng, 1000);
-  WaveSlot copy = WaveBank[0];
+  WaveSlot copy = Set().slots[0];
   check("another random slot");
   FillSlot(1, 1000, 0, 10, 990, 1.0f, 12345);
-  WaveBank[0] = WaveBank[1];
+  Set().slots[0] = Set().slots[1];
   check("slot 1 copied over it");
-  WaveBank[0] = copy;
+  Set().slots[0] = copy;
   check("the earlier sound copied back");
-  ResetWaveBank();
+  ResetSet();
   FillSlot(0, 1000, 0, 0, 1000, 1.0f, 0);
   check("after a reset of the bank");
 }
 
 TEST_P(SoundResamplingTest, SwitchingTheReadingLeavesPositionsAlone) {
   FillSlot(0, 1000, 0, 0, 1000, ModifierFor(1000, 100, 2.5));
-  SoundStart(kNoConfig, nullptr);
-  WritePulse1Control(0x0F);
+  StartSound();
+  WritePulse1Control(Sound(), 0x0F);
   SetPulse1Period(100);
-  WriteSoundEnable(0x01);
+  WriteSoundEnable(Sound(), 0x01);
   StoreValues(0, 0, {1000, 2000, 3000, 4000});
-  SetSmoothResampling(1);
+  Sound().smoothing = 1;
   EXPECT_EQ(Pulse1Next(), 1800) << "(1000 + 2000 + 3000 x 0.5) / 2.5";
-  SetSmoothResampling(0);
-  EXPECT_EQ(SoundRegisters.pulse1.position, 2.5f);
+  Sound().smoothing = 0;
+  EXPECT_EQ(Sound().registers.pulse1.position, 2.5f);
   EXPECT_EQ(Pulse1Next(), 3000);
-  EXPECT_EQ(SoundRegisters.pulse1.position, 5.0f);
-  SetSmoothResampling(7);  // any non-zero byte means averaging
-  EXPECT_EQ(SmoothResampling, 7);
+  EXPECT_EQ(Sound().registers.pulse1.position, 5.0f);
+  Sound().smoothing = 7;  // any non-zero byte means averaging
+  EXPECT_EQ(Sound().smoothing, 7);
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ using namespace sound_test;
 void StartRamp() {
   ResetSound();
   WaveSlot& slot = FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
-  for (uint32_t i = 0; i < 32768; ++i) WriteSample(slot, i, static_cast<uint16_t>(i * 2 + 1));
-  SoundStart(kNoConfig, nullptr);
-  WritePulse1Control(0x0F);
+  for (uint32_t i = 0; i < 32768; ++i) WriteSample(Set(), 0, i, static_cast<uint16_t>(i * 2 + 1));
+  StartSound();
+  WritePulse1Control(Sound(), 0x0F);
   SetPulse1Period(100);
-  WriteSoundEnable(0x01);
+  WriteSoundEnable(Sound(), 0x01);
 }
 
 class SoundRingTest : public ::testing::Test {
@@ -36,14 +36,14 @@ class SoundRingTest : public ::testing::Test {
 
 TEST_F(SoundRingTest, CallbackBytesAreUnsignedLittleEndianLeftFirst) {
   const int16_t values[][2] = {{0, -1}, {32767, -32767}, {-32768, 1}};
-  for (int i = 0; i < 3; ++i) OutputRing.frames[i] = StereoFrame{values[i][0], values[i][1]};
+  for (int i = 0; i < 3; ++i) Ring().frames[i] = StereoFrame{values[i][0], values[i][1]};
   uint8_t stream[12];
-  AudioCallback(nullptr, stream, sizeof stream);
+  AudioCallback(&Ring(), stream, sizeof stream);
   const uint8_t expected[12] = {0x00, 0x80, 0xFF, 0x7F, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x01, 0x80};
   EXPECT_EQ(std::memcmp(stream, expected, sizeof stream), 0);
-  EXPECT_EQ(OutputRing.read_index, 3u);
-  EXPECT_EQ(BlocksPlayed(), 0u) << "a block part-played is not finished";
-  EXPECT_EQ(BlocksDue(), 0u);
+  EXPECT_EQ(Ring().read_index, 3u);
+  EXPECT_EQ(Ring().BlocksPlayed(), 0u) << "a block part-played is not finished";
+  EXPECT_EQ(Ring().BlocksDue(), 0u);
 }
 
 // Frame i of the ring as a value no other frame has.
@@ -61,12 +61,12 @@ TEST_F(SoundRingTest, CallsOfAnyLengthTakeFramesInOrderAndCountWholeBlocks) {
       {0, -4, 2048},               // empty calls take nothing
   };
   for (const std::vector<int>& lengths : sequences) {
-    StartRingHandOff();
-    for (uint32_t i = 0; i < kRingFrames; ++i) OutputRing.frames[i] = Tag(i);
+    Ring().StartHandOff();
+    for (uint32_t i = 0; i < kRingFrames; ++i) Ring().frames[i] = Tag(i);
     uint32_t next = 0;  // the frame the callback should take next
     for (int len : lengths) {
       std::vector<uint8_t> stream(static_cast<size_t>(len > 0 ? len : 0) + 8, 0xEE);
-      AudioCallback(nullptr, stream.data(), len);
+      AudioCallback(&Ring(), stream.data(), len);
       const uint32_t whole = len > 0 ? static_cast<uint32_t>(len) / 4 : 0;
       for (uint32_t f = 0; f < whole; ++f) {
         uint8_t bytes[4];
@@ -83,9 +83,9 @@ TEST_F(SoundRingTest, CallsOfAnyLengthTakeFramesInOrderAndCountWholeBlocks) {
         ASSERT_EQ(stream[b], 0xEE) << "past len " << len;
       }
       next += whole;
-      EXPECT_EQ(OutputRing.read_index, next % kRingFrames);
-      EXPECT_EQ(BlocksPlayed(), next / kBlockFrames) << "len " << len;
-      EXPECT_EQ(BlocksDue(), next / kBlockFrames);
+      EXPECT_EQ(Ring().read_index, next % kRingFrames);
+      EXPECT_EQ(Ring().BlocksPlayed(), next / kBlockFrames) << "len " << len;
+      EXPECT_EQ(Ring().BlocksDue(), next / kBlockFrames);
     }
   }
 }
@@ -95,48 +95,48 @@ TEST_F(SoundRingTest, CallsOfAnyLengthTakeFramesInOrderAndCountWholeBlocks) {
 // The block rendered late is played next, whole, and the writer's lead is
 // eight blocks again once it has made up every block due.
 TEST_F(SoundRingTest, AnUnderrunPlaysSilenceAndTheLateBlockFollowsWhole) {
-  for (uint32_t i = 0; i < kRingFrames; ++i) OutputRing.frames[i] = Tag(i);
+  for (uint32_t i = 0; i < kRingFrames; ++i) Ring().frames[i] = Tag(i);
   std::vector<uint8_t> stream(3 * 2048);
-  AudioCallback(nullptr, stream.data(), 3 * 2048);
-  AudioCallback(nullptr, stream.data(), 3 * 2048);
-  EXPECT_EQ(BlocksPlayed(), 6u);
-  EXPECT_EQ(RingUnderruns(), 0u);
+  AudioCallback(&Ring(), stream.data(), 3 * 2048);
+  AudioCallback(&Ring(), stream.data(), 3 * 2048);
+  EXPECT_EQ(Ring().BlocksPlayed(), 6u);
+  EXPECT_EQ(Ring().Underruns(), 0u);
   // Blocks 6 and 7, then a block's worth of silence.
-  AudioCallback(nullptr, stream.data(), 3 * 2048);
-  EXPECT_EQ(BlocksPlayed(), 8u);
-  EXPECT_EQ(RingUnderruns(), 1u);
+  AudioCallback(&Ring(), stream.data(), 3 * 2048);
+  EXPECT_EQ(Ring().BlocksPlayed(), 8u);
+  EXPECT_EQ(Ring().Underruns(), 1u);
   EXPECT_EQ(stream[0], static_cast<uint8_t>((Tag(6 * kBlockFrames).left ^ 0x8000) & 0xFF));
   for (size_t b = 2 * 2048; b < stream.size(); ++b) ASSERT_EQ(stream[b], b % 2 ? 0x80 : 0x00) << b;
-  AudioCallback(nullptr, stream.data(), 2048);
-  EXPECT_EQ(RingUnderruns(), 2u);
-  EXPECT_EQ(BlocksPlayed(), 8u) << "silence is not a block played";
+  AudioCallback(&Ring(), stream.data(), 2048);
+  EXPECT_EQ(Ring().Underruns(), 2u);
+  EXPECT_EQ(Ring().BlocksPlayed(), 8u) << "silence is not a block played";
 
-  EXPECT_EQ(BlocksDue(), 8u);
-  for (uint32_t i = 0; i < kBlockFrames; ++i) OutputRing.frames[i] = StereoFrame{7, 7};
-  OutputRing.write_index = kBlockFrames;
-  PublishBlock();
-  EXPECT_EQ(BlocksDue(), 7u);
-  AudioCallback(nullptr, stream.data(), 2048);
+  EXPECT_EQ(Ring().BlocksDue(), 8u);
+  for (uint32_t i = 0; i < kBlockFrames; ++i) Ring().frames[i] = StereoFrame{7, 7};
+  Ring().write_index = kBlockFrames;
+  Ring().PublishBlock();
+  EXPECT_EQ(Ring().BlocksDue(), 7u);
+  AudioCallback(&Ring(), stream.data(), 2048);
   for (uint32_t f = 0; f < kBlockFrames; ++f) ASSERT_EQ(stream[f * 4], 0x07) << f;
-  EXPECT_EQ(BlocksPlayed(), 9u);
-  AudioCallback(nullptr, stream.data(), 2048);
-  EXPECT_EQ(RingUnderruns(), 3u);
-  for (uint32_t due = BlocksDue(); due > 0; --due) PublishBlock();
-  EXPECT_EQ(BlocksDue(), 0u) << "the lead is eight blocks again";
+  EXPECT_EQ(Ring().BlocksPlayed(), 9u);
+  AudioCallback(&Ring(), stream.data(), 2048);
+  EXPECT_EQ(Ring().Underruns(), 3u);
+  for (uint32_t due = Ring().BlocksDue(); due > 0; --due) Ring().PublishBlock();
+  EXPECT_EQ(Ring().BlocksDue(), 0u) << "the lead is eight blocks again";
 }
 
 TEST_F(SoundRingTest, RenderFramesWritesAtWriteIndexAndWraps) {
-  OutputRing.write_index = 4090;
-  OutputRing.read_index = 17;
-  RenderFrames(10);
-  EXPECT_EQ(OutputRing.write_index, 4u);
-  EXPECT_EQ(OutputRing.read_index, 17u) << "not consulted";
+  Ring().write_index = 4090;
+  Ring().read_index = 17;
+  RenderFrames(Sound(), Ring(), 10);
+  EXPECT_EQ(Ring().write_index, 4u);
+  EXPECT_EQ(Ring().read_index, 17u) << "not consulted";
   for (uint32_t i = 4090; i < 4100; ++i)
-    EXPECT_NE(OutputRing.frames[i % kRingFrames].right, 0) << i;
-  EXPECT_EQ(OutputRing.frames[4].right, 0);
+    EXPECT_NE(Ring().frames[i % kRingFrames].right, 0) << i;
+  EXPECT_EQ(Ring().frames[4].right, 0);
   // A run of more than a whole ring leaves its last 4096 frames.
-  RenderFrames(5000);
-  EXPECT_EQ(OutputRing.write_index, (4u + 5000u) % kRingFrames);
+  RenderFrames(Sound(), Ring(), 5000);
+  EXPECT_EQ(Ring().write_index, (4u + 5000u) % kRingFrames);
 }
 
 // Each block's peaks are the largest magnitude of each voice's own values
@@ -154,21 +154,21 @@ TEST_F(SoundRingTest, BlockPeaksFollowEachVoiceBeforeTheMix) {
     peak = std::max(peak, v < 0 ? -v : v);
   }
   StartRamp();
-  RenderFrames(100);
-  RenderFrames(1);
-  RenderFrames(kBlockFrames - 101);
-  RenderFrames(kBlockFrames + 7);  // block 1 whole, and a start on block 2
+  RenderFrames(Sound(), Ring(), 100);
+  RenderFrames(Sound(), Ring(), 1);
+  RenderFrames(Sound(), Ring(), kBlockFrames - 101);
+  RenderFrames(Sound(), Ring(), kBlockFrames + 7);  // block 1 whole, and a start on block 2
   for (uint32_t block = 0; block < 3; ++block) {
-    const VoicePeaks& peaks = RingBlockPeaks(block);
+    const VoicePeaks& peaks = Ring().BlockPeaks(block);
     EXPECT_EQ(peaks.peak[0], expected[block]) << block;
     EXPECT_GT(peaks.peak[0], 0) << block;
     EXPECT_EQ(peaks.peak[1] | peaks.peak[2] | peaks.peak[3], 0) << block;
   }
   // A block rendered anew starts from nothing.
-  WritePulse1Control(0x01);
-  OutputRing.write_index = 0;
-  RenderFrames(kBlockFrames);
-  EXPECT_LT(RingBlockPeaks(0).peak[0], expected[0]);
+  WritePulse1Control(Sound(), 0x01);
+  Ring().write_index = 0;
+  RenderFrames(Sound(), Ring(), kBlockFrames);
+  EXPECT_LT(Ring().BlockPeaks(0).peak[0], expected[0]);
 }
 
 // The callback on a thread of its own, the main thread rendering whatever is
@@ -178,9 +178,9 @@ TEST_F(SoundRingTest, BlockPeaksFollowEachVoiceBeforeTheMix) {
 // device heard; under ThreadSanitizer this also shows that the two counts
 // order the ring's accesses between the threads.
 TEST_F(SoundRingTest, ThreadedCallbackHearsEveryBlockInOrderThroughBurstsAndStalls) {
-  StartRingHandOff();
+  Ring().StartHandOff();
   auto tag_block = [](uint64_t block) {
-    StereoFrame* frames = OutputRing.frames + (block % kRingBlocks) * kBlockFrames;
+    StereoFrame* frames = Ring().frames + (block % kRingBlocks) * kBlockFrames;
     for (uint32_t i = 0; i < kBlockFrames; ++i) {
       frames[i] = StereoFrame{static_cast<int16_t>(block + 1), static_cast<int16_t>(i)};
     }
@@ -201,17 +201,17 @@ TEST_F(SoundRingTest, ThreadedCallbackHearsEveryBlockInOrderThroughBurstsAndStal
         std::this_thread::sleep_until(next);
       }
       heard[c].resize(lengths[c % 8]);
-      AudioCallback(nullptr, heard[c].data(), lengths[c % 8]);
+      AudioCallback(&Ring(), heard[c].data(), lengths[c % 8]);
     }
     device_done.store(true);
   });
   uint64_t written = kRingBlocks;
   int passes = 0;
   while (!device_done.load()) {
-    const uint32_t due = BlocksDue();
+    const uint32_t due = Ring().BlocksDue();
     for (uint32_t b = 0; b < due; ++b) {
       tag_block(written++);
-      PublishBlock();
+      Ring().PublishBlock();
     }
     ++passes;
     // A stall of 40 ms now and then, one of 200 ms (longer than the ring) once.
@@ -219,13 +219,13 @@ TEST_F(SoundRingTest, ThreadedCallbackHearsEveryBlockInOrderThroughBurstsAndStal
     std::this_thread::sleep_for(std::chrono::milliseconds(stall_ms));
   }
   device.join();
-  for (uint32_t due = BlocksDue(); due > 0; --due) {
+  for (uint32_t due = Ring().BlocksDue(); due > 0; --due) {
     tag_block(written++);
-    PublishBlock();
+    Ring().PublishBlock();
   }
-  EXPECT_EQ(BlocksDue(), 0u);
-  EXPECT_EQ(written, BlocksPlayed() + kRingBlocks) << "the lead is eight blocks again";
-  EXPECT_GT(RingUnderruns(), 0u) << "the long stall ran the ring dry";
+  EXPECT_EQ(Ring().BlocksDue(), 0u);
+  EXPECT_EQ(written, Ring().BlocksPlayed() + kRingBlocks) << "the lead is eight blocks again";
+  EXPECT_GT(Ring().Underruns(), 0u) << "the long stall ran the ring dry";
 
   // What the device heard, underrun silence left out, is the blocks in order.
   std::vector<StereoFrame> frames;
@@ -237,7 +237,7 @@ TEST_F(SoundRingTest, ThreadedCallbackHearsEveryBlockInOrderThroughBurstsAndStal
       frames.push_back(StereoFrame{left, right});
     }
   }
-  ASSERT_EQ(frames.size(), BlocksPlayed() * kBlockFrames + OutputRing.read_index % kBlockFrames);
+  ASSERT_EQ(frames.size(), Ring().BlocksPlayed() * kBlockFrames + Ring().read_index % kBlockFrames);
   for (size_t f = 0; f < frames.size(); ++f) {
     ASSERT_EQ(frames[f].left, static_cast<int16_t>(f / kBlockFrames + 1)) << "frame " << f;
     ASSERT_EQ(frames[f].right, static_cast<int16_t>(f % kBlockFrames)) << "frame " << f;

@@ -21,12 +21,12 @@ class SoundVoicesTest : public EveryVectorPath {
     ResetSound();
     // Slot 0: 1000 frames, loop 100..900, a step of exactly 1 at period 100.
     FillSlot(0, 1000, 10, 100, 900, ModifierFor(1000, 100, 1.0));
-    SoundStart(kNoConfig, nullptr);
-    WritePulse1Control(0x0F);
+    StartSound();
+    WritePulse1Control(Sound(), 0x0F);
     SetPulse1Period(100);
-    WriteSoundEnable(0x01);
+    WriteSoundEnable(Sound(), 0x01);
   }
-  PulseVoice& pulse1 = SoundRegisters.pulse1;
+  PulseVoice& pulse1 = Sound().registers.pulse1;
 };
 
 SOUND_TEST_ON_EVERY_VECTOR_PATH(SoundVoicesTest);
@@ -42,17 +42,17 @@ TEST_P(SoundVoicesTest, NearestSampleValuesAndVolumeScaling) {
       {32767 + 16383, 7, 7645},   {32767 + 30000, 1, 2000}, {32767 + 30000, 0, 0},
   };
   for (const auto& c : cases) {
-    WriteSample(WaveBank[0], 10, c.stored);
+    WriteSample(Set(), 0, 10, c.stored);
     pulse1.position = 10.0f;
-    WritePulse1Control(c.volume);
+    WritePulse1Control(Sound(), c.volume);
     pulse1.position = 10.0f;
     EXPECT_EQ(Pulse1Next(), c.out) << c.stored << " at volume " << int(c.volume);
   }
   // The triangle has no volume: the value itself, in 16 bits.
   FillSlot(3, 10, 0, 0, 10, ModifierFor(10, 100, 1.0), 65535);
-  WriteTriangleLinear(0x81);
+  WriteTriangleLinear(Sound(), 0x81);
   SetTrianglePeriod(100);
-  WriteSoundEnable(0x04);
+  WriteSoundEnable(Sound(), 0x04);
   EXPECT_EQ(TriangleNext(), -32768);
 }
 
@@ -62,17 +62,17 @@ TEST_P(SoundVoicesTest, NearestSampleValuesAndVolumeScaling) {
 // the frame's value itself (a stored 65535, read as -32768, held to -32767).
 TEST_P(SoundVoicesTest, ScalingMatchesDoublePrecisionForEveryValueAndVolume) {
   for (uint8_t smooth : {0, 1}) {
-    SetSmoothResampling(smooth);
+    Sound().smoothing = smooth;
     // 16 and up only by setting the record by hand.
     for (uint8_t volume : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 255}) {
       for (uint32_t half = 0; half < 2; ++half) {
         FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
-        for (uint32_t i = 0; i < 32768; ++i) WriteSample(WaveBank[0], i, static_cast<uint16_t>(half * 32768 + i));
+        for (uint32_t i = 0; i < 32768; ++i) WriteSample(Set(), 0, i, static_cast<uint16_t>(half * 32768 + i));
         pulse1.position = 0.0f;
         pulse1.volume = volume;
         std::vector<int16_t> out(32768);
         // At volume 0 the voice is not heard and hands on nothing.
-        ASSERT_EQ(Pulse1Frames(out.data(), 32768), volume != 0);
+        ASSERT_EQ(VoiceFrames(Sound(), Voice::kPulse1, out.data(), 32768), volume != 0);
         for (uint32_t i = 0; i < 32768; ++i) {
           int32_t value = static_cast<int32_t>(half * 32768 + i) - 32767;
           if (smooth && value == 32768) value = -32767;
@@ -97,15 +97,15 @@ TEST_P(SoundVoicesTest, StepFromPeriodAndModifier) {
 
   // Noise: the table entry, no factor 40; index 0 is 16 times slower than 15.
   FillSlot(4, 32768, 0, 0, 32768, 1.0f);
-  WriteNoiseVolume(0x0F);
-  WriteSoundEnable(0x08);
-  WriteNoisePeriod(0);
+  WriteNoiseVolume(Sound(), 0x0F);
+  WriteSoundEnable(Sound(), 0x08);
+  WriteNoisePeriod(Sound(), 0);
   NoiseNext();
-  const float slow = SoundRegisters.noise.step;
-  WriteNoisePeriod(15);
+  const float slow = Sound().registers.noise.step;
+  WriteNoisePeriod(Sound(), 15);
   NoiseNext();
   EXPECT_EQ(slow, 32768.0f / 2560.0f);
-  EXPECT_EQ(SoundRegisters.noise.step, 16 * slow);
+  EXPECT_EQ(Sound().registers.noise.step, 16 * slow);
 }
 
 TEST_P(SoundVoicesTest, ZeroPeriodReadsTheSampleStartEveryFrame) {
@@ -123,49 +123,49 @@ TEST_P(SoundVoicesTest, ZeroPeriodReadsTheSampleStartEveryFrame) {
 // note is over (its silent frames take it back to its start).
 TEST_P(SoundVoicesTest, VoicesNotHeardStillMoveOn) {
   FillSlot(4, 1000, 7, 100, 900, static_cast<float>(1000 / (1280 * 2.7)));
-  WriteNoisePeriod(8);
-  WriteSoundEnable(0x09);
+  WriteNoisePeriod(Sound(), 8);
+  WriteSoundEnable(Sound(), 0x09);
   for (uint8_t smooth : {0, 1}) {
-    SetSmoothResampling(smooth);
+    Sound().smoothing = smooth;
     float heard_pulse = 0.0f, heard_noise = 0.0f;
     for (uint8_t volume : {1, 0}) {
       pulse1.position = 880.5f;
       pulse1.volume = volume;
-      SoundRegisters.noise.position = 12.25f;
-      SoundRegisters.noise.volume = volume;
+      Sound().registers.noise.position = 12.25f;
+      Sound().registers.noise.volume = volume;
       std::vector<int16_t> out(700, 123);
-      EXPECT_EQ(Pulse1Frames(out.data(), 700), volume != 0);
-      EXPECT_EQ(NoiseFrames(out.data(), 700), volume != 0);
+      EXPECT_EQ(VoiceFrames(Sound(), Voice::kPulse1, out.data(), 700), volume != 0);
+      EXPECT_EQ(VoiceFrames(Sound(), Voice::kNoise, out.data(), 700), volume != 0);
       if (volume == 1) {
         heard_pulse = pulse1.position;
-        heard_noise = SoundRegisters.noise.position;
+        heard_noise = Sound().registers.noise.position;
         continue;
       }
       EXPECT_EQ(out, std::vector<int16_t>(700, 123)) << "nothing handed on";
       EXPECT_EQ(pulse1.position, heard_pulse);
-      EXPECT_EQ(SoundRegisters.noise.position, heard_noise);
+      EXPECT_EQ(Sound().registers.noise.position, heard_noise);
     }
   }
   FillSlot(3, 1000, 10, 0, 1000, ModifierFor(1000, 100, 1.0), 32767 + 500);
-  WriteTriangleLinear(0x00);
+  WriteTriangleLinear(Sound(), 0x00);
   SetTrianglePeriod(100);
-  WriteSoundEnable(0x04);
-  SoundRegisters.triangle.remaining = 5;
-  SoundRegisters.triangle.position = 40.0f;
+  WriteSoundEnable(Sound(), 0x04);
+  Sound().registers.triangle.remaining = 5;
+  Sound().registers.triangle.position = 40.0f;
   std::vector<int16_t> out(700, 123);
-  EXPECT_TRUE(TriangleFrames(out.data(), 700));
+  EXPECT_TRUE(VoiceFrames(Sound(), Voice::kTriangle, out.data(), 700));
   std::vector<int16_t> expected(700, 0);
   std::fill(expected.begin(), expected.begin() + 5, 500);
   EXPECT_EQ(out, expected);
-  EXPECT_EQ(SoundRegisters.triangle.position, 10.0f);
-  EXPECT_FALSE(TriangleFrames(out.data(), 700)) << "the note is over";
-  EXPECT_EQ(SoundRegisters.triangle.position, 10.0f);
+  EXPECT_EQ(Sound().registers.triangle.position, 10.0f);
+  EXPECT_FALSE(VoiceFrames(Sound(), Voice::kTriangle, out.data(), 700)) << "the note is over";
+  EXPECT_EQ(Sound().registers.triangle.position, 10.0f);
 }
 
 TEST_P(SoundVoicesTest, DisabledVoiceKeepsPositionAndStep) {
   pulse1.position = 123.25f;
   pulse1.step = 2.5f;
-  WriteSoundEnable(0x02);  // pulse 1 off: back to the sample start
+  WriteSoundEnable(Sound(), 0x02);  // pulse 1 off: back to the sample start
   pulse1.position = 123.25f;
   EXPECT_EQ(Pulse1Next(), 0);
   EXPECT_EQ(pulse1.position, 123.25f);
@@ -199,24 +199,24 @@ TEST_P(SoundVoicesTest, PulseSubtractsTheLoopOnceTriangleAndNoiseRepeatedly) {
   EXPECT_EQ(pulse1.position, 120.0f) << "once: 130 - 10";
 
   FillSlot(3, 1000, 10, 100, 110, modifier);
-  WriteTriangleLinear(0x81);
+  WriteTriangleLinear(Sound(), 0x81);
   SetTrianglePeriod(100);
-  WriteSoundEnable(0x05);
-  SoundRegisters.triangle.position = 105.0f;
+  WriteSoundEnable(Sound(), 0x05);
+  Sound().registers.triangle.position = 105.0f;
   TriangleNext();
-  EXPECT_EQ(SoundRegisters.triangle.position, 100.0f) << "repeatedly: 130 - 3 x 10";
+  EXPECT_EQ(Sound().registers.triangle.position, 100.0f) << "repeatedly: 130 - 3 x 10";
 
   // Noise at index 8 (table 1280) and a modifier for step 25.5.
   FillSlot(4, 1000, 10, 100, 110, static_cast<float>(1000 / (1280 * 25.5)));
-  WriteNoiseVolume(0x0F);
-  WriteNoisePeriod(8);
-  WriteSoundEnable(0x0D);
-  SoundRegisters.noise.position = 105.0f;
+  WriteNoiseVolume(Sound(), 0x0F);
+  WriteNoisePeriod(Sound(), 8);
+  WriteSoundEnable(Sound(), 0x0D);
+  Sound().registers.noise.position = 105.0f;
   NoiseNext();
-  const float step = SoundRegisters.noise.step;
+  const float step = Sound().registers.noise.step;
   const float expected = static_cast<float>(105.0f + step) - 30.0f;
-  EXPECT_EQ(SoundRegisters.noise.position, expected);
-  EXPECT_LT(SoundRegisters.noise.position, 110.0f);
+  EXPECT_EQ(Sound().registers.noise.position, expected);
+  EXPECT_LT(Sound().registers.noise.position, 110.0f);
 
   // A pulse voice that lands past frames after its one subtraction starts over.
   FillSlot(0, 120, 10, 100, 110, ModifierFor(120, 100, 25.0));
@@ -228,11 +228,11 @@ TEST_P(SoundVoicesTest, PulseSubtractsTheLoopOnceTriangleAndNoiseRepeatedly) {
 TEST_P(SoundVoicesTest, TriangleNoteLength) {
   FillSlot(3, 100, 10, 0, 100, ModifierFor(100, 100, 1.0), 32767 + 1000);
   SetTrianglePeriod(100);
-  WriteSoundEnable(0x04);
-  TriangleVoice& t = SoundRegisters.triangle;
+  WriteSoundEnable(Sound(), 0x04);
+  TriangleVoice& t = Sound().registers.triangle;
 
   // control 0, remaining 3: three sounding frames, then silence at the start.
-  WriteTriangleLinear(0x00);
+  WriteTriangleLinear(Sound(), 0x00);
   t.remaining = 3;
   const int16_t expected[] = {1000, 1000, 1000, 0, 0};
   for (int16_t value : expected) EXPECT_EQ(TriangleNext(), value);
@@ -240,19 +240,19 @@ TEST_P(SoundVoicesTest, TriangleNoteLength) {
   EXPECT_EQ(t.remaining, 0u);
 
   // control 1 with a linear reload: sounds without counting.
-  WriteTriangleLinear(0x85);
+  WriteTriangleLinear(Sound(), 0x85);
   t.remaining = 2;
   for (int i = 0; i < 50; ++i) ASSERT_EQ(TriangleNext(), 1000);
   EXPECT_EQ(t.remaining, 2u);
   // ...and with none, it is silent at its start.
-  WriteTriangleLinear(0x80);
+  WriteTriangleLinear(Sound(), 0x80);
   EXPECT_EQ(TriangleNext(), 0);
   EXPECT_EQ(t.position, 10.0f);
 
   // A disabled triangle does not count.
-  WriteTriangleLinear(0x00);
+  WriteTriangleLinear(Sound(), 0x00);
   t.remaining = 3;
-  WriteSoundEnable(0x00);
+  WriteSoundEnable(Sound(), 0x00);
   TriangleNext();
   EXPECT_EQ(t.remaining, 3u);
 }
@@ -283,31 +283,31 @@ TEST_P(SoundVoicesTest, UnplayableSlotsAreSilentAndKeepThePosition) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       FillSlot(7, c.frames, 0, c.loop_start, c.loop_end, c.modifier, 40000);
-      WaveBank[7].frames = c.frames;
-      EXPECT_EQ(FindSlotFault(7), c.fault);
+      Set().slots[7].frames = c.frames;
+      EXPECT_EQ(FindSlotFault(Set(), 7), c.fault);
       pulse1.slot = 7;
       pulse1.position = 5000.0f;
-      SetSmoothResampling(smooth);
+      Sound().smoothing = smooth;
       for (int i = 0; i < 3; ++i) EXPECT_EQ(Pulse1Next(), 0);
       EXPECT_EQ(pulse1.position, 5000.0f);
 
-      ChannelMap[Triangle] = 7;
-      ChannelMap[Noise] = 7;
-      WriteTriangleLinear(0x81);
+      Set().map[ChannelMapEntry::kTriangle] = 7;
+      Set().map[ChannelMapEntry::kNoise] = 7;
+      WriteTriangleLinear(Sound(), 0x81);
       SetTrianglePeriod(100);
-      WriteNoiseVolume(0x0F);
-      WriteSoundEnable(0x0D);
-      SoundRegisters.triangle.position = SoundRegisters.noise.position = 5000.0f;
+      WriteNoiseVolume(Sound(), 0x0F);
+      WriteSoundEnable(Sound(), 0x0D);
+      Sound().registers.triangle.position = Sound().registers.noise.position = 5000.0f;
       EXPECT_EQ(TriangleNext(), 0);
       EXPECT_EQ(NoiseNext(), 0);
-      EXPECT_EQ(SoundRegisters.triangle.position, 5000.0f);
-      EXPECT_EQ(SoundRegisters.noise.position, 5000.0f);
+      EXPECT_EQ(Sound().registers.triangle.position, 5000.0f);
+      EXPECT_EQ(Sound().registers.noise.position, 5000.0f);
     }
   }
   // Slot numbers outside the bank.
   for (int32_t slot : {-1, 8, 1 << 30}) {
     pulse1.slot = slot;
-    ChannelMap[Triangle] = ChannelMap[Noise] = slot;
+    Set().map[ChannelMapEntry::kTriangle] = Set().map[ChannelMapEntry::kNoise] = slot;
     EXPECT_EQ(Pulse1Next(), 0);
     EXPECT_EQ(TriangleNext(), 0);
     EXPECT_EQ(NoiseNext(), 0);
@@ -319,8 +319,8 @@ TEST_P(SoundVoicesTest, AVoicePlaysAgainOnceItsSlotCanBePlayed) {
   pulse1.slot = 6;
   pulse1.position = 50.0f;
   EXPECT_EQ(Pulse1Next(), 0);
-  WaveBank[6].loop_start = 100;
-  WaveBank[6].freq_modifier = ModifierFor(1000, 100, 1.0);
+  Set().slots[6].loop_start = 100;
+  Set().slots[6].freq_modifier = ModifierFor(1000, 100, 1.0);
   EXPECT_EQ(Pulse1Next(), 3000);
   EXPECT_EQ(pulse1.position, 51.0f);
 }
@@ -330,19 +330,19 @@ TEST_P(SoundVoicesTest, AVoicePlaysAgainOnceItsSlotCanBePlayed) {
 TEST_P(SoundVoicesTest, SampleStartBeyondTheSlot) {
   FillSlot(0, 1000, 5000, 100, 900, ModifierFor(1000, 100, 1.0));
   StoreValues(0, 100 + (5000 - 100) % 800, {4321});
-  WriteSoundEnable(0x00);
-  WriteSoundEnable(0x01);
+  WriteSoundEnable(Sound(), 0x00);
+  WriteSoundEnable(Sound(), 0x01);
   EXPECT_EQ(pulse1.position, 5000.0f);
   for (uint8_t smooth : {0, 1}) {
-    SetSmoothResampling(smooth);
+    Sound().smoothing = smooth;
     EXPECT_EQ(Pulse1Next(), 4321);
     EXPECT_EQ(pulse1.position, 5000.0f) << "5001 is past frames";
   }
   // A start where single precision can no longer move by whole frames is
   // not followed: silence, and the position stays.
-  WaveBank[0].sample_start = 1u << 25;
-  WriteSoundEnable(0x00);
-  WriteSoundEnable(0x01);
+  Set().slots[0].sample_start = 1u << 25;
+  WriteSoundEnable(Sound(), 0x00);
+  WriteSoundEnable(Sound(), 0x01);
   EXPECT_EQ(Pulse1Next(), 0);
   EXPECT_EQ(pulse1.position, static_cast<float>(1u << 25));
 }

@@ -90,7 +90,7 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
     for (uint32_t left = kBlockFrames; left > 0;) {
       const uint64_t to_play = (period.num - pass.play_timer + period.den - 1) / period.den;
       uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, to_play));
-      const uint32_t run_start = ring.write_index();
+      const uint32_t run_start = ring.write_index;
       RenderFrames(m.sound, ring, run);
       if (pass.song_end != 0 && pass.song_frames + run + pass.fade_frames > pass.song_end) {
         FadeRun(pass, ring, run_start, run);

@@ -39,7 +39,7 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
       if (result.stuck != StuckRoutine::kNone) break;
     }
     if (result.stuck != StuckRoutine::kNone) break;
-    uint32_t start_index = ring->write_index();
+    uint32_t start_index = ring->write_index;
     uint64_t rendered_before = m->pass.frames_rendered;
     AudioCallback(ring.get(), device_buffer, sizeof device_buffer);
     result.stuck = PlayerPass(*m, *ring, PlayerKey::kNone).stuck;

@@ -64,20 +64,20 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
   int16_t values[kVoiceCount][kRun];
   const int16_t* heard[kVoiceCount];
   while (count > 0) {
-    const uint32_t in_block = ring.write_index_ % kBlockFrames;
+    const uint32_t in_block = ring.write_index % kBlockFrames;
     uint32_t run = count < kRun ? count : kRun;
     if (run > kBlockFrames - in_block) run = kBlockFrames - in_block;
     for (const VoiceRow& row : kVoiceRows) {
       heard[row.index] =
           VoiceFrames(sound, static_cast<Voice>(row.index), values[row.index], run) ? values[row.index] : nullptr;
     }
-    MixValues(sound, run, heard, ring.frames_ + ring.write_index_);
-    VoicePeaks& peaks = ring.peaks_[ring.write_index_ / kBlockFrames];
+    MixValues(sound, run, heard, ring.frames + ring.write_index);
+    VoicePeaks& peaks = ring.peaks_[ring.write_index / kBlockFrames];
     if (in_block == 0) peaks = VoicePeaks{};
     for (int v = 0; v < kVoiceCount; ++v) {
       if (heard[v] != nullptr) peaks.peak[v] = PeakOf(heard[v], run, peaks.peak[v]);
     }
-    ring.write_index_ = NextRingIndex(ring.write_index_ + run - 1);
+    ring.write_index = NextRingIndex(ring.write_index + run - 1);
     count -= run;
   }
 }
@@ -90,7 +90,7 @@ void AudioCallback(void* userdata, uint8_t* stream, int len) {
   uint64_t finished = ring.blocks_finished_.load(std::memory_order_relaxed);
   uint32_t done = 0;
   while (done < frames) {
-    const uint32_t in_block = ring.read_index_ % kBlockFrames;
+    const uint32_t in_block = ring.read_index % kBlockFrames;
     // A block begun is published and stays so until this side finishes it.
     if (in_block == 0 && finished >= ring.blocks_ready_.load(std::memory_order_acquire)) {
       ring.underruns_.fetch_add(1, std::memory_order_relaxed);
@@ -98,11 +98,11 @@ void AudioCallback(void* userdata, uint8_t* stream, int len) {
     }
     uint32_t take = kBlockFrames - in_block;
     if (take > frames - done) take = frames - done;
-    const StereoFrame* from = ring.frames_ + ring.read_index_;
+    const StereoFrame* from = ring.frames + ring.read_index;
     PutFrames(stream + done * kDeviceFrameBytes, from, take);
     done += take;
-    ring.read_index_ = (ring.read_index_ + take) % kRingFrames;
-    if (ring.read_index_ % kBlockFrames == 0) {
+    ring.read_index = (ring.read_index + take) % kRingFrames;
+    if (ring.read_index % kBlockFrames == 0) {
       // After the block's last read: the main thread may now write over it.
       ring.blocks_finished_.store(++finished, std::memory_order_release);
     }
@@ -128,8 +128,8 @@ uint64_t OutputRing::BlocksPlayed() const { return blocks_finished_.load(std::me
 uint64_t OutputRing::Underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
 void OutputRing::StartHandOff() {
-  read_index_ = 0;
-  write_index_ = 0;
+  read_index = 0;
+  write_index = 0;
   blocks_finished_.store(0, std::memory_order_relaxed);
   underruns_.store(0, std::memory_order_relaxed);
   blocks_ready_.store(kRingBlocks, std::memory_order_release);

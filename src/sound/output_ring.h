@@ -46,12 +46,17 @@ class OutputRing {
   OutputRing(const OutputRing&) = delete;
   OutputRing& operator=(const OutputRing&) = delete;
 
-  // The index the next frame goes to.
-  uint32_t write_index() const { return write_index_; }
+  // The frames; the main thread writes a block only as the hand-off allows.
+  StereoFrame frames[kRingFrames] = {};
+  // The index the next frame goes to (main thread) and the next one the
+  // callback reads (its thread).
+  uint32_t write_index = 0;
+  uint32_t read_index = 0;
+
   // The ring's frames from index to the ring's end (it goes on at index 0).
-  const StereoFrame* FramesFrom(uint32_t index) const { return frames_ + index % kRingFrames; }
+  const StereoFrame* FramesFrom(uint32_t index) const { return frames + index % kRingFrames; }
   // The frame at index, to change in place before its block is published.
-  StereoFrame& FrameAt(uint32_t index) { return frames_[index % kRingFrames]; }
+  StereoFrame& FrameAt(uint32_t index) { return frames[index % kRingFrames]; }
   // Kept by RenderFrames; the block being rendered holds the frames so far.
   const VoicePeaks& BlockPeaks(uint32_t ring_block) const { return peaks_[ring_block % kRingBlocks]; }
 
@@ -74,9 +79,6 @@ class OutputRing {
   friend void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count);
   friend void AudioCallback(void* userdata, uint8_t* stream, int len);
 
-  StereoFrame frames_[kRingFrames] = {};
-  uint32_t write_index_ = 0;
-  uint32_t read_index_ = 0;
   VoicePeaks peaks_[kRingBlocks] = {};
   // Blocks the callback has finished reading (written by the callback only).
   std::atomic<uint64_t> blocks_finished_{0};
