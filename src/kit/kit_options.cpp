@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "instruments/instrument_set.h"
+
 namespace chiptape {
 
 namespace {
@@ -15,11 +17,16 @@ struct EntryWord {
   KitEntry entry;
 };
 
+// The channel map's own names for the entries a set is made for, and
+// "Square" for all four pulse duties at once.
 constexpr EntryWord kEntryWords[] = {
-    {"Square", KitEntry::kSquare},     {"Square0", KitEntry::kSquare0},
-    {"Square1", KitEntry::kSquare1},   {"Square2", KitEntry::kSquare2},
-    {"Square3", KitEntry::kSquare3},   {"Triangle", KitEntry::kTriangle},
-    {"Noise", KitEntry::kNoise},
+    {"Square", KitEntry::kSquare},
+    {EntryName(ChannelMapEntry::kSquare0), KitEntry::kSquare0},
+    {EntryName(ChannelMapEntry::kSquare1), KitEntry::kSquare1},
+    {EntryName(ChannelMapEntry::kSquare2), KitEntry::kSquare2},
+    {EntryName(ChannelMapEntry::kSquare3), KitEntry::kSquare3},
+    {EntryName(ChannelMapEntry::kTriangle), KitEntry::kTriangle},
+    {EntryName(ChannelMapEntry::kNoise), KitEntry::kNoise},
 };
 
 // A whole number in lo..hi, written in decimal with nothing after it.

@@ -119,6 +119,10 @@ Hash128 MachineStateHash(const Machine& m) {
   return h.Finish();
 }
 
+// Adding a voice (docs/architecture.md) gives it its silence here and its
+// fields in the register image above.
+static_assert(kVoiceCount == 4, "AllVoicesSilent and AudibleStateHash need the new voice");
+
 bool AllVoicesSilent(const SoundState& sound) {
   const SoundRegisterFile& r = sound.registers;
   const InstrumentSet& set = *sound.set;

@@ -9,6 +9,7 @@
 #include "instruments/instrument_set.h"
 #include "sound/span_sums.h"
 #include "sound/vector_path.h"
+#include "sound/voice_table.h"
 
 namespace chiptape {
 
@@ -66,6 +67,7 @@ struct VoiceMemo {
 struct VoiceMemos {
   VoiceMemo pulse1, pulse2, triangle, noise;
 };
+static_assert(sizeof(VoiceMemos) == kVoiceCount * sizeof(VoiceMemo), "one memo for each voice of the table");
 
 constexpr uint32_t kEchoLength = 4096;
 

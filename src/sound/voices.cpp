@@ -208,6 +208,9 @@ float VoiceStep(uint32_t frames, double units, float freq_modifier) {
   return static_cast<float>(static_cast<double>(frames) / divisor);
 }
 
+// Adding a voice (docs/architecture.md) gives it a case in both switches below.
+static_assert(kVoiceCount == 4, "VoiceFrames and SlotOfVoice need the new voice's case");
+
 bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count) {
   switch (voice) {
     case Voice::kPulse1: return PulseFrames(sound, sound.registers.pulse1, sound.memos.pulse1, out, count);
