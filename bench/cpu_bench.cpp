@@ -9,14 +9,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "cpu/m6502.h"
 #include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
-#include "playback/playback_reset.h"
-#include "sound/sound_registers.h"
+#include "playback/machine.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -52,8 +54,9 @@ std::vector<uint8_t> RoutineCode() {
   return code;
 }
 
-void LoadTune() {
-  ResetPlayback();
+// A fresh machine with the routine loaded and its init run.
+std::unique_ptr<Machine> LoadTune() {
+  auto m = std::make_unique<Machine>();
   std::vector<uint8_t> file(kNsfHeaderSize, 0);
   std::memcpy(file.data(), "NESM\x1A\x01\x01\x01", 8);
   file[kNsfLoadAddress + 1] = 0x80;
@@ -63,21 +66,22 @@ void LoadTune() {
   file[kNsfPlayAddress + 1] = kPlay >> 8;
   std::vector<uint8_t> code = RoutineCode();
   file.insert(file.end(), code.begin(), code.end());
-  LoadNsfBytes(std::move(file));
-  InstallDriverAddresses();
-  StartSong(0);
+  LoadNsfBytes(m->memory, std::move(file));
+  InstallDriverAddresses(m->memory);
+  StartSong(m->cpu, m->Bus(), 0);
+  return m;
 }
 
 // The driver's step loop in its plainest form (one copy of the step), with
 // the step limit and the PC check after every instruction; counts steps.
 template <class Bus>
-uint64_t StepToStop(M6502& registers) {
+uint64_t StepToStop(M6502& registers, Bus bus) {
   M6502 cpu = registers;
   cpu.pc = kPlayEntry;
   uint32_t left = kStepLimit;
   for (;; --left) {
     uint16_t before = cpu.pc;
-    CpuExecute<Bus>(cpu, 2);
+    CpuExecute(cpu, bus, 2);
     if (left == 0) break;
     if (cpu.pc == kPlayStop && before != kPlayStop) break;
   }
@@ -85,7 +89,8 @@ uint64_t StepToStop(M6502& registers) {
   return kStepLimit - left + 1;
 }
 
-// Everything readable and writable, with the stub and the routine in place.
+// Everything readable and writable, with the stub and the routine in place;
+// a FlatBus{} is a handle to the one memory.
 struct FlatBus {
   static inline uint8_t memory[0x10000];
   static uint8_t Read(uint16_t address) { return memory[address]; }
@@ -93,22 +98,22 @@ struct FlatBus {
 };
 
 void BM_StepLoopProductionBus(benchmark::State& state) {
-  LoadTune();
-  M6502 cpu = Cpu;
+  const std::unique_ptr<Machine> m = LoadTune();
+  M6502 cpu = m->cpu;
   uint64_t steps = 0;
-  for (auto _ : state) steps += StepToStop<NsfBus>(cpu);
+  for (auto _ : state) steps += StepToStop(cpu, m->Bus());
   benchmark::DoNotOptimize(cpu);
   state.SetItemsProcessed(static_cast<int64_t>(steps));
 }
 BENCHMARK(BM_StepLoopProductionBus);
 
 void BM_CallPlay(benchmark::State& state) {
-  LoadTune();
-  M6502 probe = Cpu;
-  const uint64_t steps_per_call = StepToStop<NsfBus>(probe);
+  const std::unique_ptr<Machine> m = LoadTune();
+  M6502 probe = m->cpu;
+  const uint64_t steps_per_call = StepToStop(probe, m->Bus());
   uint64_t steps = 0;
   for (auto _ : state) {
-    CallPlay();
+    CallPlay(m->cpu, m->Bus());
     steps += steps_per_call;
   }
   state.SetItemsProcessed(static_cast<int64_t>(steps));
@@ -124,11 +129,11 @@ void BM_StepLoopFlatRam(benchmark::State& state) {
   std::vector<uint8_t> code = RoutineCode();
   std::memcpy(FlatBus::memory + 0x8000, code.data(), code.size());
   M6502 cpu{};
-  CpuReset<FlatBus>(cpu);
+  CpuReset(cpu, FlatBus{});
   cpu.pc = 0x5000;
-  while (cpu.pc != 0x5005) CpuExecute<FlatBus>(cpu, 1);
+  while (cpu.pc != 0x5005) CpuExecute(cpu, FlatBus{}, 1);
   uint64_t steps = 0;
-  for (auto _ : state) steps += StepToStop<FlatBus>(cpu);
+  for (auto _ : state) steps += StepToStop(cpu, FlatBus{});
   benchmark::DoNotOptimize(cpu);
   state.SetItemsProcessed(static_cast<int64_t>(steps));
 }

@@ -4,11 +4,14 @@
 // every diagnostic is one line that names the file and a line of it.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "instruments/instrument_config.h"
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -68,17 +71,18 @@ bool IsLineOfTheFile(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetWaveBank();
+  // Each input loads into a set of its own.
+  const auto set = std::make_unique<InstrumentSet>();
   input.assign(data, data + size);
   std::vector<std::string> diagnostics;
-  LoadInstrumentConfigBytes(data, size, "fuzz.cfg", "set", &diagnostics, Fetch);
+  LoadInstrumentConfigBytes(data, size, "fuzz.cfg", "set", *set, &diagnostics, Fetch);
   for (const std::string& line : diagnostics) {
     if (!IsLineOfTheFile(line)) std::abort();
   }
   for (int entry = 0; entry < kChannelMapEntries; ++entry) {
-    if (ChannelMap[entry] < 0 || ChannelMap[entry] >= kWaveSlots) std::abort();
+    if (set->map.slots[entry] < 0 || set->map.slots[entry] >= kWaveSlots) std::abort();
   }
-  for (const WaveSlot& slot : WaveBank) {
+  for (const WaveSlot& slot : set->slots) {
     if (slot.frames > kMaxWaveFrames || slot.sample_start > slot.frames ||
         slot.loop_start > slot.frames || slot.loop_end > slot.frames) {
       std::abort();

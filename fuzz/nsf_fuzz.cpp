@@ -2,12 +2,15 @@
 // each under a small step limit so one input stays quick.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
-#include "playback/playback_reset.h"
+#include "playback/machine.h"
 #include "playback/player_loop.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -17,15 +20,16 @@ constexpr int kPlayCalls = 3;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The bank stays: no input here loads one, and clearing it costs most of
-  // the fuzzer's speed.
-  ResetPlayback(WaveBankReset::kKeep);
+  // One machine for every input, made fresh for each; it plays the empty
+  // set, since no input here loads one.
+  static const auto m = std::make_unique<Machine>();
+  *m = Machine{};
   // A successful load starts from a fresh image; a failed one runs nothing.
-  if (LoadNsfBytes(std::vector<uint8_t>(data, data + size)) != NsfLoadStatus::kOk) return 0;
-  InstallDriverAddresses();
-  StartSongWithin(StartingSong(), kFuzzStepLimit);
+  if (!LoadNsfBytes(m->memory, std::vector<uint8_t>(data, data + size)).ok()) return 0;
+  InstallDriverAddresses(m->memory);
+  StartSong(m->cpu, m->Bus(), StartingSong(*m), kFuzzStepLimit);
   // A stuck init would end the player; the play calls still run here to
   // reach whatever state it left.
-  for (int i = 0; i < kPlayCalls; ++i) CallPlayWithin(kFuzzStepLimit);
+  for (int i = 0; i < kPlayCalls; ++i) CallPlay(m->cpu, m->Bus(), kFuzzStepLimit);
   return 0;
 }

@@ -9,6 +9,8 @@
 #include "tune/text_decoding.h"
 #include "tune/tune_info.h"
 
+using namespace chiptape;
+
 namespace {
 
 void Require(bool condition) {

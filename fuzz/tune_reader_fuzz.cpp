@@ -10,6 +10,8 @@
 #include "tune/text_decoding.h"
 #include "tune/tune_reader.h"
 
+using namespace chiptape;
+
 namespace {
 
 void Require(bool condition) {

@@ -2,16 +2,22 @@
 // refused leaving the slot exactly as it was.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
+#include "instruments/instrument_set.h"
 #include "instruments/wav_reader.h"
-#include "instruments/wave_bank.h"
+
+using namespace chiptape;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const WaveSlot& slot = WaveBank[5];
+  // One set for the whole run: each input reads over what the last left.
+  static const auto set = std::make_unique<InstrumentSet>();
+  const WaveSlot& slot = set->slots[5];
   const uint32_t before[4] = {slot.frames, slot.sample_start, slot.loop_start, slot.loop_end};
   const uint16_t first_before = slot.samples[0];
-  uint32_t frame_count = 0;
-  const WaveStatus status = ReadWaveBytes(data, size, 5, frame_count);
+  const WaveRead read = ReadWaveBytes(data, size, *set, 5);
+  const WaveStatus status = read.status;
+  const uint32_t frame_count = read.frames;
   if (status == WaveStatus::kRead) {
     if (frame_count > kMaxWaveFrames || slot.frames != frame_count || slot.sample_start != 0 ||
         slot.loop_start != 0 || slot.loop_end != frame_count) {

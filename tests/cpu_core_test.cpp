@@ -8,6 +8,8 @@
 
 #include "cpu_flat_bus.h"
 
+using namespace chiptape;
+
 namespace {
 
 class CpuCore : public ::testing::Test {
@@ -23,7 +25,7 @@ TEST_F(CpuCore, ResetLoadsTheVectorAndClearsRegisters) {
   FlatBus::memory[0xFFFC] = 0x34;
   FlatBus::memory[0xFFFD] = 0x12;
   M6502 cpu{0x11, 0xFF, 0x22, 0x33, 0x44, 0x5555};
-  CpuReset<FlatBus>(cpu);
+  CpuReset(cpu, FlatBus{});
   EXPECT_EQ(RegsOf(cpu), (Regs{.a = 0, .x = 0, .y = 0, .p = 0x22, .s = 0xFF}));
   EXPECT_EQ(cpu.pc, 0x1234);
   const std::vector<BusAccess> vector_reads = {{0xFFFC, 0x34, false}, {0xFFFD, 0x12, false}};
@@ -44,7 +46,7 @@ TEST_F(CpuCore, BudgetRunsInstructionsUntilSpent) {
     FlatBus::memory.fill(0xEA);
     FlatBus::accesses.clear();
     M6502 cpu = MakeCpu({}, 0x8000);
-    EXPECT_EQ(CpuExecute<FlatBus>(cpu, b.budget), b.left);
+    EXPECT_EQ(CpuExecute(cpu, FlatBus{}, b.budget), b.left);
     EXPECT_EQ(cpu.pc, 0x8000 + b.nops_run);
     EXPECT_EQ(FlatBus::accesses.size(), static_cast<size_t>(b.nops_run));
   }
@@ -53,10 +55,10 @@ TEST_F(CpuCore, BudgetRunsInstructionsUntilSpent) {
 TEST_F(CpuCore, BudgetOneRunsOneInstructionWhateverItCosts) {
   Place(0x8000, {0x00});  // BRK, 7 cycles
   M6502 cpu = MakeCpu({}, 0x8000);
-  EXPECT_EQ(CpuExecute<FlatBus>(cpu, 1), -6);
+  EXPECT_EQ(CpuExecute(cpu, FlatBus{}, 1), -6);
   Place(0x9000, {0xFE, 0x00, 0x10, 0xEA});  // INC $1000,X, then a NOP that must not run
   cpu = MakeCpu({}, 0x9000);
-  EXPECT_EQ(CpuExecute<FlatBus>(cpu, 2), -5);
+  EXPECT_EQ(CpuExecute(cpu, FlatBus{}, 2), -5);
   EXPECT_EQ(cpu.pc, 0x9003);
 }
 
@@ -89,7 +91,7 @@ TEST_F(CpuCore, UndocumentedOpcodesAreOneByteNoOps) {
     FlatBus::accesses.clear();
     const Regs regs{.a = 0x81, .x = 0x42, .y = 0x17, .p = 0xE5, .s = 0x80};
     M6502 cpu = MakeCpu(regs, 0x1234);
-    EXPECT_EQ(CpuExecute<FlatBus>(cpu, 1), 1 - kCosts[op]);
+    EXPECT_EQ(CpuExecute(cpu, FlatBus{}, 1), 1 - kCosts[op]);
     EXPECT_EQ(cpu.pc, 0x1235);
     EXPECT_EQ(RegsOf(cpu), regs);
     EXPECT_TRUE(FlatBus::memory == before);
@@ -103,11 +105,11 @@ TEST_F(CpuCore, UndocumentedOpcodesAreOneByteNoOps) {
 TEST_F(CpuCore, FetchAtFFFFContinuesAtZero) {
   Place(0xFFFF, {0xEA});
   M6502 cpu = MakeCpu({}, 0xFFFF);
-  CpuExecute<FlatBus>(cpu, 1);
+  CpuExecute(cpu, FlatBus{}, 1);
   EXPECT_EQ(cpu.pc, 0x0000);
   Place(0xFFFF, {0xA9, 0x42});  // LDA #: its operand comes from $0000
   cpu = MakeCpu({}, 0xFFFF);
-  CpuExecute<FlatBus>(cpu, 1);
+  CpuExecute(cpu, FlatBus{}, 1);
   EXPECT_EQ(cpu.a, 0x42);
   EXPECT_EQ(cpu.pc, 0x0001);
 }
@@ -163,7 +165,7 @@ TEST_F(CpuCore, InstructionsMakeOnlyTheirOwnAccesses) {
     FlatBus::memory[0x0010] = 0xF0;
     FlatBus::memory[0x0011] = 0x40;
     M6502 cpu = MakeCpu(c.regs, 0x0300);
-    CpuExecute<FlatBus>(cpu, 1);
+    CpuExecute(cpu, FlatBus{}, 1);
     std::vector<BusAccess> expected = {{0x0300, c.code[0], false}};
     expected.insert(expected.end(), c.accesses.begin(), c.accesses.end());
     EXPECT_EQ(FlatBus::accesses, expected);
@@ -185,17 +187,17 @@ TEST_F(CpuCore, BreakFlagThroughPhpPlpBrkRti) {
   FlatBus::memory[0xFFFE] = 0x00;
   FlatBus::memory[0xFFFF] = 0x90;
   M6502 cpu{};
-  CpuReset<FlatBus>(cpu);
-  CpuExecute<FlatBus>(cpu, 1);
+  CpuReset(cpu, FlatBus{});
+  CpuExecute(cpu, FlatBus{}, 1);
   EXPECT_EQ(FlatBus::memory[0x01FF], 0x22);
-  for (int i = 0; i < 4; ++i) CpuExecute<FlatBus>(cpu, 1);
+  for (int i = 0; i < 4; ++i) CpuExecute(cpu, FlatBus{}, 1);
   EXPECT_EQ(cpu.p, 0x30);
   EXPECT_EQ(FlatBus::memory[0x01FE], 0x30);
-  CpuExecute<FlatBus>(cpu, 1);
+  CpuExecute(cpu, FlatBus{}, 1);
   EXPECT_EQ(cpu.p, 0x34);
   EXPECT_EQ(FlatBus::memory[0x01FB], 0x30);
   EXPECT_EQ(cpu.pc, 0x9000);
-  CpuExecute<FlatBus>(cpu, 1);
+  CpuExecute(cpu, FlatBus{}, 1);
   EXPECT_EQ(cpu.p, 0x30);
   EXPECT_EQ(cpu.pc, 0x8008);
   EXPECT_EQ(cpu.s, 0xFD);

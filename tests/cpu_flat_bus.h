@@ -1,5 +1,6 @@
 // A flat 64 KB memory under the 6502 core for the CPU tests, recording every
-// access so tests can check which accesses an instruction makes.
+// access so tests can check which accesses an instruction makes. The core
+// takes its bus by value; FlatBus{} is a handle to the one static memory.
 #pragma once
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "cpu/m6502.h"
+
+using chiptape::M6502;
 
 struct BusAccess {
   uint16_t address;

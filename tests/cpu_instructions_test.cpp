@@ -11,6 +11,8 @@
 
 #include "cpu_flat_bus.h"
 
+using namespace chiptape;
+
 // The case tables name only the fields that matter for each case.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -38,7 +40,7 @@ void RunCase(const Case& c) {
     FlatBus::memory[static_cast<uint16_t>(c.at + i)] = c.code[i];
   }
   M6502 cpu = MakeCpu(c.in, c.at);
-  int32_t left = CpuExecute<FlatBus>(cpu, 1);
+  int32_t left = CpuExecute(cpu, FlatBus{}, 1);
   EXPECT_EQ(RegsOf(cpu), c.out);
   const int next = static_cast<int>(c.at + c.code.size());
   EXPECT_EQ(cpu.pc, static_cast<uint16_t>(c.pc < 0 ? next : c.pc));

@@ -9,39 +9,46 @@
 #include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
-#include "playback/playback_reset.h"
+#include "playback/machine.h"
 #include "sound/sound_registers.h"
+
+using namespace chiptape;
 
 namespace {
 
 class DriverTunes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetPlayback();
-  }
-  void TearDown() override { SetBusWriteHook(nullptr); }
-
   void Load(const char* name) {
     std::string path = std::string(CHIPTAPE_TEST_TUNES_DIR) + "/" + name + ".nsf";
-    std::string error;
-    ASSERT_TRUE(LoadNsfImage(path.c_str(), error)) << path << ": " << error;
-    InstallDriverAddresses();
+    const NsfLoad load = LoadNsfImage(m.memory, path.c_str());
+    ASSERT_TRUE(load.ok()) << path << ": " << load.refusal;
+    InstallDriverAddresses(m.memory);
   }
   uint16_t InitAddress() const {
-    return static_cast<uint16_t>(NsfImage.header[kNsfInitAddress] |
-                                 NsfImage.header[kNsfInitAddress + 1] << 8);
+    return static_cast<uint16_t>(m.memory.image.header[kNsfInitAddress] |
+                                 m.memory.image.header[kNsfInitAddress + 1] << 8);
   }
+  // The driver's runs on this test's machine.
+  TuneRun StartSong(uint8_t song) { return chiptape::StartSong(m.cpu, m.Bus(), song); }
+  TuneRun StartSongWithin(uint8_t song, uint32_t limit) {
+    return chiptape::StartSong(m.cpu, m.Bus(), song, limit);
+  }
+  TuneRun CallPlay() { return chiptape::CallPlay(m.cpu, m.Bus()); }
+  TuneRun CallPlayWithin(uint32_t limit) { return chiptape::CallPlay(m.cpu, m.Bus(), limit); }
+  uint8_t BusRead(uint16_t address) { return m.Bus().Read(address); }
+
+  Machine m;
 };
 
 TEST_F(DriverTunes, StubGetsTheHeaderAddressesAndTheSong) {
   Load("linear");
-  const uint8_t* h = NsfImage.header;
-  EXPECT_EQ(DriverStub[3], h[10]);
-  EXPECT_EQ(DriverStub[4], h[11]);
-  EXPECT_EQ(DriverStub[7], h[12]);
-  EXPECT_EQ(DriverStub[8], h[13]);
+  const uint8_t* h = m.memory.image.header;
+  EXPECT_EQ(m.memory.stub[3], h[10]);
+  EXPECT_EQ(m.memory.stub[4], h[11]);
+  EXPECT_EQ(m.memory.stub[7], h[12]);
+  EXPECT_EQ(m.memory.stub[8], h[13]);
   EXPECT_EQ(StartSong(2), TuneRun::kReturned);
-  EXPECT_EQ(DriverStub[1], 2);
+  EXPECT_EQ(m.memory.stub[1], 2);
 }
 
 // A single-RTS init takes LDA, JSR, RTS; a single-RTS play takes JSR, RTS.
@@ -49,10 +56,10 @@ TEST_F(DriverTunes, SingleRtsRoutinesTakeThreeAndTwoSteps) {
   Load("rts");
   EXPECT_EQ(StartSongWithin(0, 2), TuneRun::kStepLimit);
   EXPECT_EQ(StartSongWithin(0, 3), TuneRun::kReturned);
-  EXPECT_EQ(Cpu.pc, 0x5005);
+  EXPECT_EQ(m.cpu.pc, 0x5005);
   EXPECT_EQ(CallPlayWithin(1), TuneRun::kStepLimit);
   EXPECT_EQ(CallPlayWithin(2), TuneRun::kReturned);
-  EXPECT_EQ(Cpu.pc, 0x5009);
+  EXPECT_EQ(m.cpu.pc, 0x5009);
   EXPECT_EQ(StartSong(0), TuneRun::kReturned);
   EXPECT_EQ(CallPlay(), TuneRun::kReturned);
 }
@@ -71,10 +78,10 @@ TEST_F(DriverTunes, StuckInitEndsOneStepPastTheLimit) {
     uint32_t rounds = loop_steps / 11;
     uint32_t rest = loop_steps % 11;
     uint32_t count = rounds + (rest >= 4 ? 1 : 0);  // the low byte is stored 4th
-    EXPECT_EQ(Cpu.pc, InitAddress() + kLoopOffsets[rest]);
-    EXPECT_EQ(WorkRam[0], count & 0xFF);
+    EXPECT_EQ(m.cpu.pc, InitAddress() + kLoopOffsets[rest]);
+    EXPECT_EQ(m.memory.work_ram[0], count & 0xFF);
     if (rest >= 10) {
-      EXPECT_EQ(WorkRam[1] | WorkRam[2] << 8, count >> 8);
+      EXPECT_EQ(m.memory.work_ram[1] | m.memory.work_ram[2] << 8, count >> 8);
     }
   }
 }
@@ -91,31 +98,31 @@ TEST_F(DriverTunes, InitSeesSongAndClearedRegistersAndRam) {
   Load("registers");
   for (uint8_t song : {0, 3}) {
     SCOPED_TRACE(song);
-    WorkRam[0x14] = 0x99;
-    ExtraRam[0] = 0x99;  // init records this byte: it must be cleared first
-    Cpu = M6502{0x11, 0xFF, 0x22, 0x33, 0x44, 0x1234};
+    m.memory.work_ram[0x14] = 0x99;
+    m.memory.extra_ram[0] = 0x99;  // init records this byte: it must be cleared first
+    m.cpu = M6502{0x11, 0xFF, 0x22, 0x33, 0x44, 0x1234};
     ASSERT_EQ(StartSong(song), TuneRun::kReturned);
-    EXPECT_EQ(WorkRam[0x10], song);  // A
-    EXPECT_EQ(WorkRam[0x11], 0);     // X
-    EXPECT_EQ(WorkRam[0x12], 0);     // Y
-    EXPECT_EQ(WorkRam[0x13], 0xFD);  // S, after the stub's JSR
-    EXPECT_EQ(WorkRam[0x14], 0);
-    EXPECT_EQ(WorkRam[0x1FF], 0x50);  // the JSR's return address, $5004
-    EXPECT_EQ(WorkRam[0x1FE], 0x04);
-    EXPECT_EQ(ExtraRam[0], 0x5A);
+    EXPECT_EQ(m.memory.work_ram[0x10], song);  // A
+    EXPECT_EQ(m.memory.work_ram[0x11], 0);     // X
+    EXPECT_EQ(m.memory.work_ram[0x12], 0);     // Y
+    EXPECT_EQ(m.memory.work_ram[0x13], 0xFD);  // S, after the stub's JSR
+    EXPECT_EQ(m.memory.work_ram[0x14], 0);
+    EXPECT_EQ(m.memory.work_ram[0x1FF], 0x50);  // the JSR's return address, $5004
+    EXPECT_EQ(m.memory.work_ram[0x1FE], 0x04);
+    EXPECT_EQ(m.memory.extra_ram[0], 0x5A);
   }
 }
 
 TEST_F(DriverTunes, RegistersCarryFromOnePlayRunToTheNext) {
   Load("registers");
   ASSERT_EQ(StartSong(0), TuneRun::kReturned);
-  const M6502 after_init = Cpu;
+  const M6502 after_init = m.cpu;
   ASSERT_EQ(CallPlay(), TuneRun::kReturned);
   ASSERT_EQ(CallPlay(), TuneRun::kReturned);
-  EXPECT_EQ(WorkRam[0x20], static_cast<uint8_t>(after_init.x + 2));
-  EXPECT_EQ(WorkRam[0x21], static_cast<uint8_t>(after_init.y + 4));
-  EXPECT_EQ(Cpu.s, after_init.s);
-  EXPECT_EQ(Cpu.a, after_init.a);
+  EXPECT_EQ(m.memory.work_ram[0x20], static_cast<uint8_t>(after_init.x + 2));
+  EXPECT_EQ(m.memory.work_ram[0x21], static_cast<uint8_t>(after_init.y + 4));
+  EXPECT_EQ(m.cpu.s, after_init.s);
+  EXPECT_EQ(m.cpu.a, after_init.a);
 }
 
 // The driver enables all four voices before init; a tune that never writes
@@ -124,25 +131,29 @@ TEST_F(DriverTunes, VoicesAreEnabledAtSongStart) {
   Load("no_enable");
   EXPECT_EQ(BusRead(0x4015), 0);
   ASSERT_EQ(StartSong(0), TuneRun::kReturned);
-  EXPECT_EQ(ReadSoundStatus(), 0x0Fu);
+  EXPECT_EQ(ReadSoundStatus(m.sound), 0x0Fu);
   ASSERT_EQ(CallPlay(), TuneRun::kReturned);
-  EXPECT_EQ(SoundRegisters.pulse1.volume, 15);
-  EXPECT_NE(SoundRegisters.pulse1.period, 0u);
-  EXPECT_EQ(ReadSoundStatus(), 0x0Fu);
+  EXPECT_EQ(m.sound.registers.pulse1.volume, 15);
+  EXPECT_NE(m.sound.registers.pulse1.period, 0u);
+  EXPECT_EQ(ReadSoundStatus(m.sound), 0x0Fu);
 
-  ResetSoundRegisters();
+  m.sound.registers = SoundRegisterFile{};
   Load("banked");  // init writes $05 to $4015
   ASSERT_EQ(StartSong(0), TuneRun::kReturned);
-  EXPECT_EQ(ReadSoundStatus(), 0x05u);
+  EXPECT_EQ(ReadSoundStatus(m.sound), 0x05u);
 }
 
-std::vector<std::pair<uint16_t, uint8_t>> writes_seen;
-void RecordWrite(uint16_t address, uint8_t value) { writes_seen.push_back({address, value}); }
+class WriteRecorder : public BusWriteListener {
+ public:
+  void OnBusWrite(uint16_t address, uint8_t value) override { writes.push_back({address, value}); }
+  std::vector<std::pair<uint16_t, uint8_t>> writes;
+};
 
 TEST_F(DriverTunes, EnableWriteComesBeforeTheInitRun) {
   Load("linear");
-  writes_seen.clear();
-  SetBusWriteHook(RecordWrite);
+  WriteRecorder recorder;
+  const std::vector<std::pair<uint16_t, uint8_t>>& writes_seen = recorder.writes;
+  m.memory.listener = &recorder;
   ASSERT_EQ(StartSong(1), TuneRun::kReturned);
   ASSERT_EQ(writes_seen.size(), 2u);
   EXPECT_EQ(writes_seen[0], (std::pair<uint16_t, uint8_t>{0x4015, 0x0F}));
@@ -155,8 +166,8 @@ TEST_F(DriverTunes, LinearTuneSoundsAllFourVoicesPerSong) {
   for (uint8_t song : {0, 1}) {
     ASSERT_EQ(StartSong(song), TuneRun::kReturned);
     ASSERT_EQ(CallPlay(), TuneRun::kReturned);
-    const SoundRegisterFile& r = SoundRegisters;
-    EXPECT_EQ(ReadSoundStatus(), 0x0Fu);
+    const SoundRegisterFile& r = m.sound.registers;
+    EXPECT_EQ(ReadSoundStatus(m.sound), 0x0Fu);
     EXPECT_NE(r.pulse1.period, 0u);
     EXPECT_NE(r.pulse2.period, 0u);
     EXPECT_NE(r.triangle.period, 0u);
@@ -164,7 +175,7 @@ TEST_F(DriverTunes, LinearTuneSoundsAllFourVoicesPerSong) {
     first_period[song] = r.pulse1.period;
     uint32_t period = r.pulse1.period;
     for (int i = 0; i < 4; ++i) ASSERT_EQ(CallPlay(), TuneRun::kReturned);
-    EXPECT_NE(SoundRegisters.pulse1.period, period);  // the notes change
+    EXPECT_NE(m.sound.registers.pulse1.period, period);  // the notes change
   }
   EXPECT_NE(first_period[0], first_period[1]);
 }
@@ -177,13 +188,13 @@ TEST_F(DriverTunes, BanksPersistAcrossSongChanges) {
   EXPECT_EQ(BusRead(0x9000), 1);
   ASSERT_EQ(CallPlay(), TuneRun::kReturned);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(CallPlay(), TuneRun::kReturned);
-  const uint32_t bank1_note = SoundRegisters.pulse1.period;
+  const uint32_t bank1_note = m.sound.registers.pulse1.period;
   for (int i = 0; i < 12; ++i) ASSERT_EQ(CallPlay(), TuneRun::kReturned);
   EXPECT_EQ(BusRead(0x9000), 2);  // the 16th call flipped the window
   ASSERT_EQ(StartSong(0), TuneRun::kReturned);
   EXPECT_EQ(BusRead(0x9000), 2);
   for (int i = 0; i < 4; ++i) ASSERT_EQ(CallPlay(), TuneRun::kReturned);
-  EXPECT_NE(SoundRegisters.pulse1.period, bank1_note);  // same note index, other bank
+  EXPECT_NE(m.sound.registers.pulse1.period, bank1_note);  // same note index, other bank
 
   ASSERT_EQ(StartSong(1), TuneRun::kReturned);  // song 1 switches to bank 2 itself
   EXPECT_EQ(BusRead(0x9000), 2);

@@ -8,14 +8,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "instruments/config_numbers.h"
-#include "instruments/instrument_report.h"
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
 #include "wav_builder.h"
 
+using namespace chiptape;
 using wav::Bytes;
 using wav::fetched;
 using wav::FetchFromTable;
@@ -33,27 +34,30 @@ Bytes Tone(size_t n) {
 class InstrumentConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetWaveBank();
+    set = std::make_unique<InstrumentSet>();
     files = {{"a.wav", Tone(1000)}, {"b.wav", Tone(10)}, {"c.wav", Tone(4)}};
     fetched.clear();
     diagnostics.clear();
   }
   void Load(const std::string& text) {
     LoadInstrumentConfigBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                              "set.cfg", "", &diagnostics, FetchFromTable);
+                              "set.cfg", "", *set, &diagnostics, FetchFromTable);
   }
-  static std::vector<uint32_t> Points(int slot) {
-    const WaveSlot& s = WaveBank[slot];
+  std::vector<uint32_t> Points(int slot) const {
+    const WaveSlot& s = set->slots[slot];
     return {s.frames, s.sample_start, s.loop_start, s.loop_end};
   }
-  static std::vector<int32_t> Map() { return std::vector<int32_t>(ChannelMap, ChannelMap + 7); }
+  std::vector<int32_t> Map() const {
+    return std::vector<int32_t>(set->map.slots, set->map.slots + kChannelMapEntries);
+  }
+  std::unique_ptr<InstrumentSet> set;
   std::vector<std::string> diagnostics;
 };
 
 TEST_F(InstrumentConfigTest, BankStartsEmptyWithTheDefaultMap) {
   for (int slot = 0; slot < kWaveSlots; ++slot) {
     EXPECT_EQ(Points(slot), (std::vector<uint32_t>{0, 0, 0, 0}));
-    EXPECT_FALSE(IsSlotPlayable(slot));
+    EXPECT_FALSE(IsSlotPlayable(*set, slot));
   }
   EXPECT_EQ(Map(), (std::vector<int32_t>{1, 0, 2, 0, 3, 4, 4}));
 }
@@ -68,10 +72,10 @@ TEST_F(InstrumentConfigTest, LoadsTheExampleSet) {
   EXPECT_EQ(Points(0), (std::vector<uint32_t>{1000, 0, 250, 1000}));
   EXPECT_EQ(Points(1), (std::vector<uint32_t>{10, 0, 2, 10})) << "0.25 of 10 inherited";
   EXPECT_EQ(Points(2), (std::vector<uint32_t>{4, 0, 0, 4}));
-  EXPECT_EQ(WaveBank[0].freq_modifier, 1.0f);
-  EXPECT_EQ(WaveBank[1].freq_modifier, 2.0f);
-  EXPECT_EQ(WaveBank[2].freq_modifier, 2.0f) << "inherited from the block before";
-  EXPECT_EQ(WaveBank[0].samples[999], 32767 + 1000);
+  EXPECT_EQ(set->slots[0].freq_modifier, 1.0f);
+  EXPECT_EQ(set->slots[1].freq_modifier, 2.0f);
+  EXPECT_EQ(set->slots[2].freq_modifier, 2.0f) << "inherited from the block before";
+  EXPECT_EQ(set->slots[0].samples[999], 32767 + 1000);
   EXPECT_EQ(Map(), (std::vector<int32_t>{0, 1, 1, 1, 0, 2, 2}));
   EXPECT_TRUE(diagnostics.empty());
 }
@@ -86,7 +90,7 @@ TEST_F(InstrumentConfigTest, WaveNumbersNameSlotsByTheirLowThreeBits) {
     SetUp();
     Load(std::string("wave ") + c.number + " {\n file: c.wav\n}\n");
     for (int slot = 0; slot < kWaveSlots; ++slot) {
-      EXPECT_EQ(WaveBank[slot].frames, slot == c.slot ? 4u : 0u) << slot;
+      EXPECT_EQ(set->slots[slot].frames, slot == c.slot ? 4u : 0u) << slot;
     }
   }
 }
@@ -95,14 +99,14 @@ TEST_F(InstrumentConfigTest, BracesFindTheirOwnWay) {
   // "3{" is the number 3; the loader then skips to the next "{", so the
   // following block's entries land in slot 3.
   Load("wave 3{\n file: b.wav\n}\nwave 6 {\n file: c.wav\n}\n");
-  EXPECT_EQ(WaveBank[3].frames, 4u);
-  EXPECT_EQ(WaveBank[6].frames, 0u);
+  EXPECT_EQ(set->slots[3].frames, 4u);
+  EXPECT_EQ(set->slots[6].frames, 0u);
   EXPECT_EQ(fetched, (std::vector<std::string>{"c.wav"}));
 
   SetUp();
   // A "{" taken as the wave number reads as 0.
   Load("wave {\n file: b.wav\n}\nwave 6 {\n file: c.wav\n}\n");
-  EXPECT_EQ(WaveBank[0].frames, 4u);
+  EXPECT_EQ(set->slots[0].frames, 4u);
 
   SetUp();
   // "mapping{" is one unknown word; the entries after it are top-level words.
@@ -113,7 +117,7 @@ TEST_F(InstrumentConfigTest, BracesFindTheirOwnWay) {
   // A "}" given as the file name leaves the block open until the next "}".
   Load("wave 2 {\n file: }\n loop_end: 0.5\n}\n");
   EXPECT_EQ(fetched, (std::vector<std::string>{"}"}));
-  EXPECT_EQ(WaveBank[2].freq_modifier, 1.0f);
+  EXPECT_EQ(set->slots[2].freq_modifier, 1.0f);
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0], "set.cfg: line 2: cannot open }: No such file or directory");
 }
@@ -189,7 +193,7 @@ TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
     Load(c.config);
     EXPECT_EQ(diagnostics, c.diagnostics);
     std::vector<uint32_t> frames;
-    for (const WaveSlot& slot : WaveBank) frames.push_back(slot.frames);
+    for (const WaveSlot& slot : set->slots) frames.push_back(slot.frames);
     EXPECT_EQ(frames, c.frames);
     EXPECT_EQ(Map(), c.map);
   }
@@ -224,7 +228,7 @@ TEST_F(InstrumentConfigTest, ABlockWithoutAFileZeroesThePoints) {
   Load("wave 3 {\n loop_start: 0.1\n}\n");
   EXPECT_TRUE(fetched.empty());
   EXPECT_EQ(Points(3), (std::vector<uint32_t>{0, 0, 0, 0}));
-  EXPECT_EQ(WaveBank[3].freq_modifier, 1.0f);
+  EXPECT_EQ(set->slots[3].freq_modifier, 1.0f);
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0], "set.cfg: line 3: the wave block for slot 3 names no file");
 }
@@ -234,9 +238,9 @@ TEST_F(InstrumentConfigTest, AFileThatFailsKeepsTheOldSoundButNotItsPoints) {
   Load("wave 1 { file: b.wav }\nwave 1 { file: bad.wav freq_modifier: 0.5 }\n"
        "wave 1 { file: gone.wav }\n");
   EXPECT_EQ(Points(1), (std::vector<uint32_t>{10, 0, 0, 0}));
-  EXPECT_EQ(WaveBank[1].samples[9], 32767 + 10);
-  EXPECT_EQ(WaveBank[1].freq_modifier, 0.5f);
-  EXPECT_EQ(WaveSlotFileName[1], "b.wav");
+  EXPECT_EQ(set->slots[1].samples[9], 32767 + 10);
+  EXPECT_EQ(set->slots[1].freq_modifier, 0.5f);
+  EXPECT_EQ(set->file_names[1], "b.wav");
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
                              "set.cfg: line 2: cannot use bad.wav: not a RIFF WAVE file",
                              "set.cfg: line 3: cannot open gone.wav: No such file or directory"}));
@@ -245,24 +249,24 @@ TEST_F(InstrumentConfigTest, AFileThatFailsKeepsTheOldSoundButNotItsPoints) {
 TEST_F(InstrumentConfigTest, ASecondBlockForASlotOverwritesIt) {
   Load("wave 2 { file: a.wav } wave 2 { file: c.wav loop_start: 0 }\n");
   EXPECT_EQ(Points(2), (std::vector<uint32_t>{4, 0, 0, 4}));
-  EXPECT_EQ(WaveBank[2].samples[0], 32768);
-  EXPECT_EQ(WaveBank[2].samples[4], 32767 + 5) << "frames past the new file keep the old sound";
-  EXPECT_EQ(WaveSlotFileName[2], "c.wav");
+  EXPECT_EQ(set->slots[2].samples[0], 32768);
+  EXPECT_EQ(set->slots[2].samples[4], 32767 + 5) << "frames past the new file keep the old sound";
+  EXPECT_EQ(set->file_names[2], "c.wav");
 }
 
 TEST_F(InstrumentConfigTest, TokensOf256CharactersEndTheLoad) {
   const std::string name255(255, 'n');
   files[name255] = Tone(4);
   Load("wave 1 { file: " + name255 + " }\n");
-  EXPECT_EQ(WaveBank[1].frames, 4u) << "255 characters are accepted";
+  EXPECT_EQ(set->slots[1].frames, 4u) << "255 characters are accepted";
 
   SetUp();
   Load("wave 1 { file: c.wav }\nmapping { Noise: 1 }\nwave 2 { file: c.wav " +
        std::string(256, 'x') + " }\nmapping { Triangle: 1 }\n");
-  EXPECT_EQ(WaveBank[1].frames, 4u) << "a block closed before stays";
-  EXPECT_EQ(WaveBank[2].frames, 0u) << "the open block is not loaded";
-  EXPECT_EQ(ChannelMap[Noise], 1);
-  EXPECT_EQ(ChannelMap[Triangle], 3) << "nothing after the long token is read";
+  EXPECT_EQ(set->slots[1].frames, 4u) << "a block closed before stays";
+  EXPECT_EQ(set->slots[2].frames, 0u) << "the open block is not loaded";
+  EXPECT_EQ(set->map[ChannelMapEntry::kNoise], 1);
+  EXPECT_EQ(set->map[ChannelMapEntry::kTriangle], 3) << "nothing after the long token is read";
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0],
             "set.cfg: line 3: a word of 256 characters or more; the rest of the file is ignored");
@@ -270,16 +274,16 @@ TEST_F(InstrumentConfigTest, TokensOf256CharactersEndTheLoad) {
 
 TEST_F(InstrumentConfigTest, TheEndOfTheFileEndsTheLastToken) {
   Load("wave 4 { file: c.wav }");
-  EXPECT_EQ(WaveBank[4].frames, 4u);
+  EXPECT_EQ(set->slots[4].frames, 4u);
 
   SetUp();
   Load("mapping {\n Square0: 6\n Noise: 7");
-  EXPECT_EQ(ChannelMap[Square0], 6);
-  EXPECT_EQ(ChannelMap[Noise], 7);
+  EXPECT_EQ(set->map[ChannelMapEntry::kSquare0], 6);
+  EXPECT_EQ(set->map[ChannelMapEntry::kNoise], 7);
 
   SetUp();
   Load("wave 4 { file: c.wav\n");
-  EXPECT_EQ(WaveBank[4].frames, 0u) << "a block the end cuts off loads nothing";
+  EXPECT_EQ(set->slots[4].frames, 0u) << "a block the end cuts off loads nothing";
   EXPECT_TRUE(fetched.empty());
 }
 
@@ -287,8 +291,8 @@ TEST_F(InstrumentConfigTest, UnknownWordsInBlocksAreSkippedAlone) {
   Load("wave 0 {\n lop_start: 0.1\n File: b.wav\n loop_end: 0.5 file: a.wav\n}\n"
        "mapping {\n Pulse: 3\n Noise: 2\n}\nwave 1 { file: c.wav }\n");
   EXPECT_EQ(Points(0), (std::vector<uint32_t>{1000, 0, 500, 500}));
-  EXPECT_EQ(ChannelMap[Noise], 2);
-  EXPECT_EQ(WaveBank[1].frames, 4u);
+  EXPECT_EQ(set->map[ChannelMapEntry::kNoise], 2);
+  EXPECT_EQ(set->slots[1].frames, 4u);
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
                              "set.cfg: line 2: skipped \"lop_start:\" in a wave block: not one of its keys",
                              "set.cfg: line 2: skipped \"0.1\" in a wave block: not one of its keys",
@@ -316,8 +320,8 @@ TEST_F(InstrumentConfigTest, FractionsAreClampedAndBadMapValuesRefused) {
 
 TEST_F(InstrumentConfigTest, ANonPositiveFreqModifierIsStoredAndReported) {
   Load("wave 0 { file: c.wav freq_modifier: 0 }\n");
-  EXPECT_EQ(WaveBank[0].freq_modifier, 0.0f);
-  EXPECT_FALSE(IsSlotPlayable(0));
+  EXPECT_EQ(set->slots[0].freq_modifier, 0.0f);
+  EXPECT_FALSE(IsSlotPlayable(*set, 0));
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0],
             "set.cfg: line 1: freq_modifier: 0 is not a positive number; a slot given it stays silent");
@@ -327,8 +331,8 @@ TEST_F(InstrumentConfigTest, ReadsAnyWhiteSpaceAndNonAsciiNames) {
   files["\xc3\xb6rgel.wav"] = Tone(4);
   files["x\x01y.wav"] = Tone(10);
   Load("wave\t0\r\n{\r\n\vfile:\f\xc3\xb6rgel.wav\r\n}\r\n\x02wave 1 { file: x\x01y.wav }");
-  EXPECT_EQ(WaveBank[0].frames, 4u);
-  EXPECT_EQ(WaveBank[1].frames, 10u) << "a control byte inside a token belongs to it";
+  EXPECT_EQ(set->slots[0].frames, 4u);
+  EXPECT_EQ(set->slots[1].frames, 10u) << "a control byte inside a token belongs to it";
   EXPECT_TRUE(diagnostics.empty());
 }
 

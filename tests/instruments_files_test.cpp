@@ -1,19 +1,21 @@
 // The instrument loader on real files: the configuration read from disk, WAV
 // names found beside the configuration before the working directory, the
-// diagnostics a user sees, and the report of what the bank then holds.
+// diagnostics a user sees, and the report of what the set then holds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "instruments/instrument_config.h"
-#include "instruments/instrument_report.h"
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
+#include "sound/instrument_report.h"
 #include "wav_builder.h"
 
+using namespace chiptape;
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,7 +23,6 @@ namespace {
 class InstrumentFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetWaveBank();
     // ctest runs each case in its own process, possibly at once: one folder each.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root = fs::path(CHIPTAPE_TEST_BINARY_DIR) / "instruments_files" / info->name();
@@ -38,6 +39,7 @@ class InstrumentFilesTest : public ::testing::Test {
     Write(path, std::string(file.begin(), file.end()));
   }
   fs::path root;
+  std::unique_ptr<InstrumentSet> set = std::make_unique<InstrumentSet>();
   std::vector<std::string> diagnostics;
 };
 
@@ -59,23 +61,23 @@ TEST_F(InstrumentFilesTest, FindsRelativeNamesBesideTheConfigurationFirst) {
                 "wave 3 { file: missing.wav }\n"
                 "wave 5 { file: here.wav }\n"
                 "mapping { Noise: 2 }\n");
-  LoadInstrumentConfig(config.c_str(), &diagnostics);
+  LoadInstrumentConfig(config.c_str(), *set, &diagnostics);
   fs::current_path(working);
 
-  EXPECT_EQ(WaveBank[0].frames, 1000u);
-  EXPECT_EQ(WaveBank[1].frames, 10u);
-  EXPECT_EQ(WaveBank[2].frames, 4u);
-  EXPECT_EQ(WaveBank[5].frames, 20u);
-  EXPECT_EQ(WaveSlotFileName[0], "set/organ.wav");
-  EXPECT_EQ(WaveSlotFileName[1], "set/sub/lead.wav");
-  EXPECT_EQ(WaveSlotFileName[2], (root / "top.wav").string());
-  EXPECT_EQ(WaveSlotFileName[5], "here.wav");
-  EXPECT_EQ(ChannelMap[Noise], 2);
+  EXPECT_EQ(set->slots[0].frames, 1000u);
+  EXPECT_EQ(set->slots[1].frames, 10u);
+  EXPECT_EQ(set->slots[2].frames, 4u);
+  EXPECT_EQ(set->slots[5].frames, 20u);
+  EXPECT_EQ(set->file_names[0], "set/organ.wav");
+  EXPECT_EQ(set->file_names[1], "set/sub/lead.wav");
+  EXPECT_EQ(set->file_names[2], (root / "top.wav").string());
+  EXPECT_EQ(set->file_names[5], "here.wav");
+  EXPECT_EQ(set->map[ChannelMapEntry::kNoise], 2);
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
                              config + ": line 7: cannot open set/missing.wav: No such file or directory "
                                       "(nor missing.wav from the working directory)"}));
 
-  const std::string report = FormatInstrumentReport();
+  const std::string report = FormatInstrumentReport(*set);
   const std::vector<std::string> lines = {
       "slot 0: set/organ.wav\n",
       "  frames 1000, sample_start 0, loop_start 250, loop_end 1000, freq_modifier 1, playable\n",
@@ -90,7 +92,7 @@ TEST_F(InstrumentFilesTest, FindsRelativeNamesBesideTheConfigurationFirst) {
       "  NoiseRandom  slot 4 (played by no voice)\n",
   };
   for (const std::string& line : lines) EXPECT_NE(report.find(line), std::string::npos) << line << report;
-  EXPECT_EQ(FindSilentVoices(), (std::vector<std::string>{
+  EXPECT_EQ(FindSilentVoices(*set), (std::vector<std::string>{
                                     "Triangle plays slot 3, which is silent: it holds no sound"}));
 }
 
@@ -100,15 +102,15 @@ TEST_F(InstrumentFilesTest, SaysWhenTheConfigurationCannotBeRead) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // No writer ever opens the FIFO: reading it would wait for ever.
   for (const char* path : {missing.c_str(), root.c_str(), fifo.c_str(), static_cast<const char*>(nullptr)}) {
-    EXPECT_EQ(LoadInstrumentConfig(path, &diagnostics), ConfigFile::kUnreadable);
+    EXPECT_FALSE(LoadInstrumentConfig(path, *set, &diagnostics).ok());
   }
-  EXPECT_EQ(LoadInstrumentConfig("", nullptr), ConfigFile::kUnreadable);  // no list to fill is fine too
+  EXPECT_FALSE(LoadInstrumentConfig("", *set, nullptr).ok());  // no list to fill is fine too
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
                              "cannot open " + missing + ": No such file or directory",
                              "cannot open " + root.string() + ": Is a directory",
                              "cannot open " + fifo + ": not a regular file",
                              "no instrument configuration file given"}));
-  EXPECT_EQ(std::vector<int32_t>(ChannelMap, ChannelMap + 7),
+  EXPECT_EQ(std::vector<int32_t>(set->map.slots, set->map.slots + kChannelMapEntries),
             (std::vector<int32_t>{1, 0, 2, 0, 3, 4, 4}));
 }
 
@@ -117,8 +119,8 @@ TEST_F(InstrumentFilesTest, IgnoresWhatLiesPastTheSizeLimit) {
   std::string text = "mapping { Noise: 1 }\n";
   text.resize(kMaxInstrumentConfigBytes, ' ');
   Write(config, text + "mapping { Noise: 2 }\n");
-  LoadInstrumentConfig(config.c_str(), &diagnostics);
-  EXPECT_EQ(ChannelMap[Noise], 1);
+  LoadInstrumentConfig(config.c_str(), *set, &diagnostics);
+  EXPECT_EQ(set->map[ChannelMapEntry::kNoise], 1);
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0], config + ": longer than 1048576 bytes; the rest is ignored");
 }

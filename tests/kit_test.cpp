@@ -14,13 +14,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "instruments/instrument_config.h"
-#include "instruments/wave_bank.h"
-#include "playback/playback_reset.h"
+#include "instruments/instrument_set.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -180,15 +182,15 @@ void ExpectNoisePlays(const std::string& config) {
 // end is the frame before its start, so going round steps no further than
 // the sound itself does somewhere.
 void ExpectLoopsJoin(const std::string& config) {
-  ResetPlayback();
+  auto set = std::make_unique<InstrumentSet>();
   std::vector<std::string> problems;
-  LoadInstrumentConfig(config.c_str(), &problems);
+  LoadInstrumentConfig(config.c_str(), *set, &problems);
   EXPECT_TRUE(problems.empty()) << problems.front();
   for (int s = 0; s < kWaveSlots; ++s) {
-    const WaveSlot& slot = WaveBank[s];
+    const WaveSlot& slot = set->slots[s];
     if (slot.frames == 0) continue;
     SCOPED_TRACE("slot " + std::to_string(s));
-    ASSERT_TRUE(IsSlotPlayable(s));
+    ASSERT_TRUE(IsSlotPlayable(*set, s));
     EXPECT_EQ(slot.loop_end, slot.frames);
     auto at = [&](uint32_t i) { return static_cast<int32_t>(slot.samples[i]) - kSampleOffset; };
     int32_t widest = 0;

@@ -5,21 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/read_file.h"
+#include "instruments/instrument_config.h"
+#include "instruments/instrument_set.h"
 #include "length/length_pass.h"
 #include "length/length_search.h"
 #include "length/machine_view.h"
 #include "length/state_hash.h"
 #include "nsf/nsf_image.h"
-#include "playback/playback_reset.h"
+#include "nsf/nsf_memory.h"
+#include "playback/play_order.h"
 #include "playback/player_loop.h"
-#include "sound/mixer.h"
+#include "playback/song_start.h"
 #include "sound/output_ring.h"
-#include "sound/sound_registers.h"
 #include "sound/sound_start.h"
+#include "sound/sound_state.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -27,18 +33,33 @@ const std::string kDemoDir = CHIPTAPE_DEMO_DIR;
 const std::string kConfig = kDemoDir + "/instruments.cfg";
 constexpr uint64_t kSecond = kOutputRate;
 
-void LoadTune(const std::string& path) {
+// The demo's set, as the voices would play it.
+std::unique_ptr<InstrumentSet> DemoSet() {
+  auto set = std::make_unique<InstrumentSet>();
+  EXPECT_TRUE(LoadInstrumentConfig(kConfig.c_str(), *set, nullptr).ok());
+  return set;
+}
+
+// The file's bytes as they are, in an order of its songs by number.
+void LoadTune(const std::string& path, PlayOrder& order) {
   std::vector<uint8_t> bytes;
   std::string error;
   ASSERT_TRUE(ReadFileBytes(path.c_str(), kNsfMaxVisibleSize, bytes, error)) << path << ": " << error;
-  ResetPlayback();
-  ASSERT_EQ(LoadNsfBytes(bytes), NsfLoadStatus::kOk);
-  SoundStart(kConfig.c_str(), nullptr);
+  const auto memory = std::make_unique<NsfMemory>();
+  ASSERT_TRUE(LoadNsfBytes(*memory, bytes).ok());
+  order = PlayOrder::ForTune(LoadedTune{path, bytes, TuneInfo{}}, false);
 }
 
 FoundLength Search(const std::string& path, uint8_t song, const LengthRules& rules) {
-  LoadTune(path);
-  LengthPassResult result = RunLengthPass(rules, PlayPeriod{}, [&] { return BeginPlayback(song); });
+  PlayOrder order;
+  LoadTune(path, order);
+  const std::unique_ptr<InstrumentSet> set = DemoSet();
+  SongStart start;
+  start.order = &order;
+  start.position = song;
+  start.set = set.get();
+  start.smoothing = false;
+  LengthPassResult result = RunLengthPass(rules, start);
   EXPECT_EQ(result.stuck, StuckRoutine::kNone);
   EXPECT_TRUE(result.found.has_value());
   return result.found.value_or(FoundLength{});
@@ -192,23 +213,25 @@ TEST(LengthSearchMachine, TriangleCountsDownAsItRenders) {
     uint32_t remaining;
   };
   const Case cases[] = {{1, 0, 1000}, {1, 0, 300}, {0, 0, 1000}, {1, 1, 1000}};
+  const std::unique_ptr<InstrumentSet> set = DemoSet();
+  auto sound = std::make_unique<SoundState>();
+  auto ring = std::make_unique<OutputRing>();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remaining);
     uint32_t rendered = 0;
     for (int pass = 0; pass < 2; ++pass) {
-      ResetPlayback();
-      SoundStart(kConfig.c_str(), nullptr);
-      TriangleVoice& t = SoundRegisters.triangle;
+      *sound = StartedSound(*set);
+      TriangleVoice& t = sound->registers.triangle;
       t.enabled = c.enabled;
       t.control = c.control;
       t.linear_reload = 20;
       t.period = 200;
       t.remaining = c.remaining;
       if (pass == 0) {
-        RenderFrames(kFramesPerPlay);
+        RenderFrames(*sound, *ring, kFramesPerPlay);
         rendered = t.remaining;
       } else {
-        CountDownTriangle(kFramesPerPlay);
+        CountDownTriangle(*sound, kFramesPerPlay);
         EXPECT_EQ(t.remaining, rendered);
       }
     }
@@ -216,20 +239,21 @@ TEST(LengthSearchMachine, TriangleCountsDownAsItRenders) {
 }
 
 TEST(LengthSearchMachine, EchoTailDiesOutWithinItsBound) {
-  ResetPlayback();
-  SoundStart(kConfig.c_str(), nullptr);
+  const std::unique_ptr<InstrumentSet> set = DemoSet();
+  auto sound = std::make_unique<SoundState>(StartedSound(*set));
+  auto ring = std::make_unique<OutputRing>();
   // The loudest the echo line can hold, and no voice sounding.
   for (uint32_t i = 0; i < kEchoLength; ++i) {
-    EchoLine.left[i] = static_cast<int16_t>(i % 2 ? 32767 : -32767);
-    EchoLine.right[i] = 32767;
+    sound->echo.left[i] = static_cast<int16_t>(i % 2 ? 32767 : -32767);
+    sound->echo.right[i] = 32767;
   }
-  ASSERT_TRUE(AllVoicesSilent());
-  for (uint64_t done = 0; done < kEchoTailFrames; done += kBlockFrames) RenderFrames(kBlockFrames);
+  ASSERT_TRUE(AllVoicesSilent(*sound));
+  for (uint64_t done = 0; done < kEchoTailFrames; done += kBlockFrames) RenderFrames(*sound, *ring, kBlockFrames);
   for (int block = 0; block < 16; ++block) {
-    uint32_t start = RingWriteIndex();
-    RenderFrames(kBlockFrames);
+    uint32_t start = ring->write_index;
+    RenderFrames(*sound, *ring, kBlockFrames);
     for (uint32_t i = 0; i < kBlockFrames; ++i) {
-      StereoFrame f = RingFramesFrom(start + i)[0];
+      StereoFrame f = ring->FramesFrom(start + i)[0];
       ASSERT_EQ(f.left, 0);
       ASSERT_EQ(f.right, 0);
     }

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "instruments/wave_bank.h"
-#include "nsf/memory_bus.h"
+#include "instruments/instrument_set.h"
 #include "nsf/nsf_image.h"
 #include "nsf/nsf_text.h"
+#include "playback/machine.h"
 #include "playback/now_playing.h"
-#include "playback/playback_reset.h"
-#include "playback/player_loop.h"
-#include "sound/sound_registers.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -43,15 +43,18 @@ TEST(HeaderTextTest, KeepsWellFormedUtf8AndMarksEverythingElse) {
 class NowPlayingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPlayback();
+    m.sound.set = set.get();
     std::vector<uint8_t> nsf(kNsfHeaderSize + 1, 0);
     std::memcpy(nsf.data() + kNsfTitle, "Title", 5);
     std::memcpy(nsf.data() + kNsfArtist, "Artist", 6);
     std::memcpy(nsf.data() + kNsfCopyright, "1987", 4);
     nsf[kNsfSongCount] = 3;
     nsf[kNsfLoadAddress + 1] = 0x80;
-    ASSERT_EQ(LoadNsfBytes(nsf), NsfLoadStatus::kOk);
+    ASSERT_TRUE(LoadNsfBytes(m.memory, nsf).ok());
   }
+
+  std::unique_ptr<InstrumentSet> set = std::make_unique<InstrumentSet>();
+  Machine m;
 };
 
 TEST_F(NowPlayingTest, TheSongLineCountsFromOneAndSaysWhenPastTheLast) {
@@ -61,8 +64,8 @@ TEST_F(NowPlayingTest, TheSongLineCountsFromOneAndSaysWhenPastTheLast) {
   } cases[] = {{0, "song 1 of 3"}, {2, "song 3 of 3"}, {3, "song 4 of 3, past the file's last song"},
                {255, "song 256 of 3, past the file's last song"}};
   for (const auto& c : cases) {
-    Player.current_song = c.current;
-    const NowPlaying now = DescribeNowPlaying();
+    m.pass.current_song = c.current;
+    const NowPlaying now = DescribeNowPlaying(m);
     EXPECT_EQ(SongLine(now), c.line);
     EXPECT_EQ(now.title, "Title");
     EXPECT_EQ(now.artist, "Artist");
@@ -79,15 +82,15 @@ TEST_F(NowPlayingTest, PlayTimeIsMinutesAndWholeSeconds) {
 }
 
 TEST_F(NowPlayingTest, VoicesShowTheSlotTheyReadAndItsFileName) {
-  WaveSlotFileName[3] = "/home/me/sets/pluck.wav";
-  WaveSlotFileName[4] = "bass.wav";
-  WaveBank[4] = WaveBank[3];
-  WaveBank[4].frames = 100, WaveBank[4].loop_end = 100, WaveBank[4].freq_modifier = 1.0f;
-  SoundRegisters.pulse1.slot = 3;
-  SoundRegisters.pulse2.slot = 9;
-  ChannelMap[Triangle] = 4;
-  ChannelMap[Noise] = 4;
-  const auto voices = DescribeVoices();
+  set->file_names[3] = "/home/me/sets/pluck.wav";
+  set->file_names[4] = "bass.wav";
+  set->slots[4] = set->slots[3];
+  set->slots[4].frames = 100, set->slots[4].loop_end = 100, set->slots[4].freq_modifier = 1.0f;
+  m.sound.registers.pulse1.slot = 3;
+  m.sound.registers.pulse2.slot = 9;
+  set->map[ChannelMapEntry::kTriangle] = 4;
+  set->map[ChannelMapEntry::kNoise] = 4;
+  const auto voices = DescribeVoices(m);
   EXPECT_STREQ(voices[0].name, "pulse 1");
   EXPECT_EQ(voices[0].slot, 3);
   EXPECT_EQ(voices[0].file, "pluck.wav");
@@ -108,17 +111,18 @@ TEST_F(NowPlayingTest, UnplayedSoundsNameDpcmWritesAndTheHeadersChips) {
   } writes[] = {{0x4015, 0x0F, false}, {0x4014, 0x02, false}, {0x4017, 0x40, false},
                 {0x4010, 0x00, true},  {0x4011, 0x00, true},  {0x4012, 0x00, true},
                 {0x4013, 0x00, true},  {0x4015, 0x10, true},  {0x4015, 0x1F, true}};
+  // Each write on a machine that has seen no DPCM write.
   for (const auto& w : writes) {
-    ResetMemoryBus();
-    BusWrite(w.address, w.value);
-    EXPECT_EQ(TuneWroteDpcm(), w.dpcm) << std::hex << w.address << " " << int(w.value);
+    m.memory.dpcm_written = false;
+    m.Bus().Write(w.address, w.value);
+    EXPECT_EQ(m.memory.dpcm_written, w.dpcm) << std::hex << w.address << " " << int(w.value);
   }
-  ResetMemoryBus();
-  EXPECT_TRUE(UnplayedSounds().empty());
-  NsfImage.header[kNsfExpansion] = 0x05;
-  EXPECT_EQ(UnplayedSounds(), std::vector<std::string>{"expansion sound (VRC6, FDS)"});
-  BusWrite(0x4011, 0x40);
-  EXPECT_EQ(UnplayedSounds(), (std::vector<std::string>{"DPCM samples", "expansion sound (VRC6, FDS)"}));
+  m.memory.dpcm_written = false;
+  EXPECT_TRUE(UnplayedSounds(m).empty());
+  m.memory.image.header[kNsfExpansion] = 0x05;
+  EXPECT_EQ(UnplayedSounds(m), std::vector<std::string>{"expansion sound (VRC6, FDS)"});
+  m.Bus().Write(0x4011, 0x40);
+  EXPECT_EQ(UnplayedSounds(m), (std::vector<std::string>{"DPCM samples", "expansion sound (VRC6, FDS)"}));
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "nsf/nsf_image.h"
+#include "nsf/nsf_memory.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -26,17 +29,17 @@ std::vector<uint8_t> MakeNsf(uint16_t load, uint32_t data_size,
   return bytes;
 }
 
-uint32_t OffsetAt(uint32_t address) { return BankMap[address - 0x8000]; }
-
 class NsfImageTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetNsfImage(); }
+  uint32_t OffsetAt(uint32_t address) const { return memory.bank_map[address - 0x8000]; }
+
+  NsfMemory memory;
 };
 
 TEST_F(NsfImageTest, LinearFileMapsFromTheLoadAddressToTheEndOfTheData) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x8000, 100)), NsfLoadStatus::kOk);
-  EXPECT_FALSE(NsfImage.banked);
-  EXPECT_EQ(NsfImage.size, 228u);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8000, 100)).ok());
+  EXPECT_FALSE(memory.image.banked);
+  EXPECT_EQ(memory.image.size, 228u);
   EXPECT_EQ(OffsetAt(0x8000), 128u);
   EXPECT_EQ(OffsetAt(0x8063), 227u);
   EXPECT_EQ(OffsetAt(0x8064), 0u);
@@ -44,26 +47,26 @@ TEST_F(NsfImageTest, LinearFileMapsFromTheLoadAddressToTheEndOfTheData) {
 }
 
 TEST_F(NsfImageTest, LinearFileAboveTheWindowStartLeavesTheLowAddressesAtZero) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0xC000, 0x100)), NsfLoadStatus::kOk);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0xC000, 0x100)).ok());
   EXPECT_EQ(OffsetAt(0xBFFF), 0u);
   EXPECT_EQ(OffsetAt(0xC000), 128u);
   EXPECT_EQ(OffsetAt(0xC0FF), 128u + 0xFF);
 }
 
 TEST_F(NsfImageTest, LinearMappingStopsAtTheTopOfTheAddressSpace) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0xF000, 0x2000)), NsfLoadStatus::kOk);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0xF000, 0x2000)).ok());
   EXPECT_EQ(OffsetAt(0xFFFF), 128u + 0x0FFF);
   EXPECT_EQ(OffsetAt(0xEFFF), 0u);
 }
 
 TEST_F(NsfImageTest, LinearFileLoadedBelowTheWindowMapsNothing) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x6000, 0x4000)), NsfLoadStatus::kOk);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x6000, 0x4000)).ok());
   for (uint32_t a = 0x8000; a <= 0xFFFF; ++a) ASSERT_EQ(OffsetAt(a), 0u) << a;
 }
 
 TEST_F(NsfImageTest, BankedFileHonoursThePadOfTheLoadAddress) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x8A00, 8 * 4096, {0, 1, 2, 3, 4, 5, 6, 7})), NsfLoadStatus::kOk);
-  EXPECT_TRUE(NsfImage.banked);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8A00, 8 * 4096, {0, 1, 2, 3, 4, 5, 6, 7})).ok());
+  EXPECT_TRUE(memory.image.banked);
   EXPECT_EQ(OffsetAt(0x8000), 0u);
   EXPECT_EQ(OffsetAt(0x89FF), 0u);
   EXPECT_EQ(OffsetAt(0x8A00), 128u);
@@ -73,7 +76,7 @@ TEST_F(NsfImageTest, BankedFileHonoursThePadOfTheLoadAddress) {
 }
 
 TEST_F(NsfImageTest, BankedFileWithoutPadFillsWholeWindows) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x8000, 8 * 4096, {3, 1, 0, 0, 0, 0, 0, 2})), NsfLoadStatus::kOk);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8000, 8 * 4096, {3, 1, 0, 0, 0, 0, 0, 2})).ok());
   EXPECT_EQ(OffsetAt(0x8000), 128u + 3 * 4096);
   EXPECT_EQ(OffsetAt(0x8FFF), 128u + 3 * 4096 + 4095);
   EXPECT_EQ(OffsetAt(0x9000), 128u + 4096);
@@ -82,17 +85,17 @@ TEST_F(NsfImageTest, BankedFileWithoutPadFillsWholeWindows) {
 }
 
 TEST_F(NsfImageTest, OnlyTheLastBankInitByteSetMakesAFileBanked) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x8000, 8 * 4096, {0, 0, 0, 0, 0, 0, 0, 5})), NsfLoadStatus::kOk);
-  EXPECT_TRUE(NsfImage.banked);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8000, 8 * 4096, {0, 0, 0, 0, 0, 0, 0, 5})).ok());
+  EXPECT_TRUE(memory.image.banked);
   for (uint32_t w = 0; w < 7; ++w) EXPECT_EQ(OffsetAt(0x8000 + w * 0x1000), 128u) << w;
   EXPECT_EQ(OffsetAt(0xF000), 128u + 5 * 4096);
 }
 
 TEST_F(NsfImageTest, BankZeroKeepsThePadEntriesOfThePreviousBank) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x8A00, 8 * 4096, {3, 1, 2, 3, 4, 5, 6, 7})), NsfLoadStatus::kOk);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8A00, 8 * 4096, {3, 1, 2, 3, 4, 5, 6, 7})).ok());
   uint32_t bank3_at_start = OffsetAt(0x8000);
   EXPECT_EQ(bank3_at_start, 128u + 3 * 4096 - 2560);
-  SwitchBank(0, 0);
+  SwitchBank(memory, 0, 0);
   EXPECT_EQ(OffsetAt(0x8000), bank3_at_start);
   EXPECT_EQ(OffsetAt(0x89FF), bank3_at_start + 0x9FF);
   EXPECT_EQ(OffsetAt(0x8A00), 128u);
@@ -100,41 +103,40 @@ TEST_F(NsfImageTest, BankZeroKeepsThePadEntriesOfThePreviousBank) {
 
 TEST_F(NsfImageTest, OffsetsPastTheEndOfTheFileAreEnteredAsZero) {
   // Bank 1 is half there, bank 9 not at all.
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x8000, 4096 + 2048)), NsfLoadStatus::kOk);
-  SwitchBank(1, 1);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8000, 4096 + 2048)).ok());
+  SwitchBank(memory, 1, 1);
   EXPECT_EQ(OffsetAt(0x9000), 128u + 4096);
   EXPECT_EQ(OffsetAt(0x97FF), 128u + 4096 + 2047);
   EXPECT_EQ(OffsetAt(0x9800), 0u);
-  SwitchBank(2, 9);
+  SwitchBank(memory, 2, 9);
   for (uint32_t a = 0xA000; a <= 0xAFFF; ++a) ASSERT_EQ(OffsetAt(a), 0u);
 }
 
 TEST_F(NsfImageTest, ALinearFileStillObeysBankWrites) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x8000, 3 * 4096)), NsfLoadStatus::kOk);
-  SwitchBank(7, 2);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8000, 3 * 4096)).ok());
+  SwitchBank(memory, 7, 2);
   EXPECT_EQ(OffsetAt(0xF000), 128u + 2 * 4096);
 }
 
 TEST_F(NsfImageTest, HeaderFieldsAreCopied) {
   std::vector<uint8_t> bytes = MakeNsf(0x8123, 16);
   bytes[kNsfStartingSong] = 3;
-  ASSERT_EQ(LoadNsfBytes(bytes), NsfLoadStatus::kOk);
-  EXPECT_EQ(NsfImage.load_address, 0x8123u);
-  EXPECT_EQ(NsfImage.header[kNsfStartingSong], 3);
-  EXPECT_EQ(0, std::memcmp(NsfImage.header, bytes.data(), kNsfHeaderSize));
+  ASSERT_TRUE(LoadNsfBytes(memory, bytes).ok());
+  EXPECT_EQ(memory.image.load_address, 0x8123u);
+  EXPECT_EQ(memory.image.header[kNsfStartingSong], 3);
+  EXPECT_EQ(0, std::memcmp(memory.image.header, bytes.data(), kNsfHeaderSize));
 }
 
 TEST_F(NsfImageTest, AFileShorterThanAHeaderIsRefusedAndChangesNothing) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x8000, 100)), NsfLoadStatus::kOk);
-  EXPECT_EQ(LoadNsfBytes(std::vector<uint8_t>(127, 0)), NsfLoadStatus::kTooShort);
-  EXPECT_EQ(NsfImage.size, 228u);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8000, 100)).ok());
+  EXPECT_EQ(LoadNsfBytes(memory, std::vector<uint8_t>(127, 0)).refusal, "not an NSF file (shorter than 128 bytes)");
+  EXPECT_EQ(memory.image.size, 228u);
   EXPECT_EQ(OffsetAt(0x8000), 128u);
 }
 
 TEST_F(NsfImageTest, AFileLongerThanAnyBankCanReachIsHeldOnlyThatFar) {
-  ASSERT_EQ(LoadNsfBytes(MakeNsf(0x8000, 300 * 4096, {255, 0, 0, 0, 0, 0, 0, 1})),
-            NsfLoadStatus::kOk);
-  EXPECT_EQ(NsfImage.size, kNsfMaxVisibleSize);
+  ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8000, 300 * 4096, {255, 0, 0, 0, 0, 0, 0, 1})).ok());
+  EXPECT_EQ(memory.image.size, kNsfMaxVisibleSize);
   EXPECT_EQ(OffsetAt(0x8FFF), 128u + 255 * 4096 + 4095);
 }
 
@@ -142,26 +144,28 @@ TEST_F(NsfImageTest, FileLayerReportsTheReason) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("nsf_image_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::string error;
-  EXPECT_FALSE(LoadNsfImage((dir / "missing.nsf").c_str(), error));
-  EXPECT_EQ(error, "No such file or directory");
-  EXPECT_FALSE(LoadNsfImage(dir.c_str(), error));
-  EXPECT_EQ(error, "Is a directory");
+  NsfLoad load = LoadNsfImage(memory, (dir / "missing.nsf").c_str());
+  EXPECT_FALSE(load.ok());
+  EXPECT_EQ(load.refusal, "No such file or directory");
+  load = LoadNsfImage(memory, dir.c_str());
+  EXPECT_FALSE(load.ok());
+  EXPECT_EQ(load.refusal, "Is a directory");
 
   fs::path short_file = dir / "short.nsf";
   std::FILE* f = std::fopen(short_file.c_str(), "wb");
   std::fwrite("NESM", 1, 4, f);
   std::fclose(f);
-  EXPECT_FALSE(LoadNsfImage(short_file.c_str(), error));
-  EXPECT_EQ(error, "not an NSF file (shorter than 128 bytes)");
+  load = LoadNsfImage(memory, short_file.c_str());
+  EXPECT_FALSE(load.ok());
+  EXPECT_EQ(load.refusal, "not an NSF file (shorter than 128 bytes)");
 
   fs::path good = dir / "good.nsf";
   std::vector<uint8_t> bytes = MakeNsf(0x8000, 10);
   f = std::fopen(good.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  EXPECT_TRUE(LoadNsfImage(good.c_str(), error));
-  EXPECT_EQ(NsfImage.size, 138u);
+  EXPECT_TRUE(LoadNsfImage(memory, good.c_str()).ok());
+  EXPECT_EQ(memory.image.size, 138u);
   fs::remove_all(dir);
 }
 

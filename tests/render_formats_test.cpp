@@ -4,16 +4,21 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <sndfile.h>
 
+#include "instruments/instrument_config.h"
+#include "instruments/instrument_set.h"
 #include "playback/play_order.h"
 #include "render/output/audio_formats.h"
 #include "render/render_file.h"
 #include "render/render_options.h"
 #include "render/output/song_names.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -37,7 +42,9 @@ int Render(const std::string& output, uint64_t frames) {
   std::vector<std::string> warnings;
   std::string error;
   EXPECT_TRUE(LoadPlayOrder(kTune, true, order, warnings, error)) << error;
-  Session session{o, order};
+  auto set = std::make_unique<InstrumentSet>();
+  EXPECT_TRUE(LoadInstrumentConfig(kConfig.c_str(), *set, nullptr).ok());
+  Session session{o, order, *set};
   return RenderToFile(session, RenderRequest{2, "", 0, false, output, TagsFor(FactsOf(order, 1, kTune))});
 }
 

@@ -8,6 +8,8 @@
 #include "render/output/output_names.h"
 #include "render/render_options.h"
 
+using namespace chiptape;
+
 namespace {
 
 SongFacts Song(uint32_t number, const std::string& name) {

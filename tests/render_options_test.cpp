@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "render/render_options.h"
-#include "sound/mixer.h"
+#include "sound/voice_table.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -58,7 +60,7 @@ TEST(RenderOptionsTest, FlagsListsAndLengths) {
   EXPECT_FALSE(o.smoothing);
   EXPECT_EQ(o.frames, 1000u);
   EXPECT_EQ(o.fade_frames, 4410u);
-  EXPECT_EQ(o.mute_mask, kVoicePulse1 | kVoiceNoise | kVoiceTriangle);
+  EXPECT_EQ(o.mute_mask, VoiceBit(Voice::kPulse1) | VoiceBit(Voice::kNoise) | VoiceBit(Voice::kTriangle));
   EXPECT_EQ(o.trace_path, "t.txt");
   EXPECT_EQ(o.nsf_path, "-odd.nsf");  // after "--" a word is a file name
   EXPECT_EQ(Parse({"-o", "-", "a", "b"}).options.output, "-");

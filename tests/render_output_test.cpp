@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "render/render_song.h"
+#include "playback/fade.h"
+#include "playback/machine.h"
 #include "render/render_trace.h"
 #include "render/output/wav_output.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -85,21 +89,22 @@ TEST(TraceTest, LinesAndTheFrameLimit) {
   EXPECT_EQ(FormatTraceLine(0, 0x5FF8, 0x00), "0 $5ff8 $00");
   EXPECT_EQ(FormatTraceLine(18446744073709551615ull, 0x4017, 0x80), "18446744073709551615 $4017 $80");
 
-  ResetPlayer();
+  auto m = std::make_unique<Machine>();
   std::string path = TempPath("trace.txt"), error;
-  ASSERT_TRUE(OpenTrace(path, 100, error)) << error;
-  TraceWrite(0x4000, 0x3F);
-  Player.frames_rendered = 99;
-  TraceWrite(0x4015, 0x0F);
-  Player.frames_rendered = 100;
-  TraceWrite(0x4001, 0x01);  // shapes no frame of a 100-frame render
-  ASSERT_TRUE(CloseTrace(error)) << error;
+  TraceFile trace;
+  ASSERT_TRUE(trace.Open(path, 100, error)) << error;
+  trace.Follow(*m);
+  trace.OnBusWrite(0x4000, 0x3F);
+  m->pass.frames_rendered = 99;
+  trace.OnBusWrite(0x4015, 0x0F);
+  m->pass.frames_rendered = 100;
+  trace.OnBusWrite(0x4001, 0x01);  // shapes no frame of a 100-frame render
+  ASSERT_TRUE(trace.Close(error)) << error;
   std::vector<uint8_t> text = ReadAll(path);
   EXPECT_EQ(std::string(text.begin(), text.end()), "0 $4000 $3f\n99 $4015 $0f\n");
   std::remove(path.c_str());
-  EXPECT_FALSE(OpenTrace("/nonexistent-dir/t.txt", 1, error));
-  ResetTrace();
-  ResetPlayer();
+  TraceFile unopened;
+  EXPECT_FALSE(unopened.Open("/nonexistent-dir/t.txt", 1, error));
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "instruments/instrument_config.h"
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
 #include "render/reports/set_plot.h"
 #include "wav_builder.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -96,7 +99,6 @@ wav::Bytes Tone(size_t frames) {
 class RenderPlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetWaveBank();
     files = {{"lead\xc2\xa0&\xc2\xa0<bass>.wav", Tone(1000)}, {"short.wav", Tone(3)}, {"bad\x01name.wav", Tone(40)}};
     // Slot 0 with three different points, slot 2 shorter than the box is
     // wide, slot 3 loaded but silent and played by the triangle, slot 5 with
@@ -108,8 +110,8 @@ class RenderPlotTest : public ::testing::Test {
         "wave 5 { file: bad\x01name.wav freq_modifier: 1.5 }\n"
         "mapping { Square0: 0 Square1: 0 Square2: 2 Square3: 2 Triangle: 3 Noise: 5 NoiseRandom: 7 }\n";
     LoadInstrumentConfigBytes(reinterpret_cast<const uint8_t*>(config.data()), config.size(), "set.cfg",
-                              "", nullptr, wav::FetchFromTable);
-    plot = LayOutSetPlot("set.cfg");
+                              "", *set, nullptr, wav::FetchFromTable);
+    plot = LayOutSetPlot(*set, "set.cfg");
     std::string error;
     ASSERT_TRUE(ParseXml(FormatSetPlotSvg(plot), elements, error)) << error;
   }
@@ -131,6 +133,7 @@ class RenderPlotTest : public ::testing::Test {
     return found.size() == 1 ? found[0]->text : "(" + std::to_string(found.size()) + " elements)";
   }
 
+  std::unique_ptr<InstrumentSet> set = std::make_unique<InstrumentSet>();
   SetPlot plot;
   std::vector<Element> elements;
 };

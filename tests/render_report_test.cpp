@@ -11,6 +11,8 @@
 #include "render/reports/tune_report.h"
 #include "tune/tune_reader.h"
 
+using namespace chiptape;
+
 namespace {
 
 bool HasLine(const std::string& report, const std::string& line) {

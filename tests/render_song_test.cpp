@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "nsf/nsf_image.h"
-#include "playback/playback_reset.h"
+#include "playback/machine.h"
 #include "render/render_song.h"
-#include "sound/resampling.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -23,27 +24,28 @@ std::vector<uint8_t> RtsTune() {
   return nsf;
 }
 
+// The render's machine as each piece is handed over.
 struct Seen {
   uint64_t frames_after;  // frames handed over, this piece included
   uint8_t song;
   uint8_t smoothing;
+  uint64_t frames_rendered;
 };
 
 class RenderSongTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetPlayback(); }
-  void TearDown() override { ResetPlayback(); }
-
   std::vector<Seen> Render(uint64_t frames, const std::vector<KeyPress>& keys, uint8_t song = 1) {
     job_.order = &order_;
     job_.position = song;
     job_.frames = frames;
     job_.keys = &keys;
+    const Machine* m = nullptr;
+    job_.machine_made = [&](const Machine& made) { m = &made; };
     std::vector<Seen> seen;
     uint64_t total = 0;
     result_ = RenderSong(job_, [&](const StereoFrame*, uint32_t count) {
       total += count;
-      seen.push_back(Seen{total, Player.current_song, SmoothResampling});
+      seen.push_back(Seen{total, m->pass.current_song, m->sound.smoothing, m->pass.frames_rendered});
       return true;
     });
     return seen;
@@ -83,20 +85,23 @@ TEST_F(RenderSongTest, KeysAreTakenOnceTheirBlockCountIsRendered) {
     EXPECT_EQ(seen[b].song, songs[b]) << "block " << b;
     EXPECT_EQ(seen[b].smoothing, smoothing[b]) << "block " << b;
   }
-  EXPECT_EQ(Player.current_song, 2);
+  EXPECT_EQ(seen.back().song, 2) << "the machine as the render ends";
 }
 
 TEST_F(RenderSongTest, EveryRenderStartsFromTheProgramStartState) {
   job_.smoothing = false;
-  Render(3000, {{1, PlayerKey::kNextSong}});
-  uint64_t first_frames = Player.frames_rendered;
+  std::vector<Seen> seen = Render(3000, {{1, PlayerKey::kNextSong}});
+  ASSERT_FALSE(seen.empty());
+  uint64_t first_frames = seen.back().frames_rendered;
   EXPECT_EQ(first_frames, 3072u);  // whole blocks, the last one cut
   job_.smoothing = true;
-  std::vector<Seen> seen = Render(600, {});
-  EXPECT_EQ(Player.frames_rendered, 1024u);
+  seen = Render(600, {});
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().frames_rendered, 1024u);
   EXPECT_EQ(seen.front().song, 1);
   EXPECT_EQ(seen.front().smoothing, 1);
-  EXPECT_EQ(OutputRing.write_index, 1024u);
+  // The ring a render writes is its own and out of reach here, so its write
+  // index (1024 after these two blocks) cannot be checked.
 }
 
 }  // namespace

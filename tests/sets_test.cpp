@@ -13,6 +13,8 @@
 #include "sets/slot_maker.h"
 #include "sets/tuning.h"
 
+using namespace chiptape;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

@@ -4,18 +4,23 @@
 // back).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/read_file.h"
+#include "instruments/instrument_config.h"
+#include "instruments/instrument_set.h"
 #include "length/length_pass.h"
 #include "length/song_watch.h"
 #include "nsf/nsf_image.h"
 #include "playback/fade.h"
-#include "playback/playback_reset.h"
+#include "playback/machine.h"
 #include "playback/player_loop.h"
 #include "sound/output_ring.h"
 #include "sound/sound_start.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -29,28 +34,34 @@ struct Played {
 };
 
 // blocks of the player's passes from song (zero-based), one block a pass,
-// with the watch when given.
+// with the watch when given. The file is loaded as it is, without a play
+// order: its own songs.
 Played Play(uint8_t song, uint32_t blocks, SongWatch* watch) {
   std::vector<uint8_t> bytes;
   std::string error;
   EXPECT_TRUE(ReadFileBytes(kTune.c_str(), kNsfMaxVisibleSize, bytes, error)) << error;
-  ResetPlayback();
-  LoadNsfBytes(bytes);
-  SoundStart(kConfig.c_str(), nullptr);
-  SetPlayerSmoothing(1);
-  FollowSongLengths(watch);
-  EXPECT_EQ(BeginPlayback(song), StuckRoutine::kNone);
-  if (watch != nullptr) Player.song_started();
+  auto set = std::make_unique<InstrumentSet>();
+  EXPECT_TRUE(LoadInstrumentConfig(kConfig.c_str(), *set, nullptr).ok());
+  auto m = std::make_unique<Machine>();
+  auto ring = std::make_unique<OutputRing>();
+  LoadNsfBytes(m->memory, bytes);
+  m->sound = StartedSound(*set);
+  m->sound.smoothing = 1;
+  if (watch != nullptr) {
+    m->memory.listener = watch->listener();
+    m->pass.observer = watch;
+  }
+  EXPECT_EQ(BeginPlayback(*m, song), StuckRoutine::kNone);
+  if (watch != nullptr) watch->SongStarted(*m);
   Played played;
   uint8_t device[kBlockFrames * 4];
   for (uint32_t b = 0; b < blocks; ++b) {
-    const uint32_t start = RingWriteIndex();
-    AudioCallback(nullptr, device, sizeof device);
-    PlayerPass(PlayerKey::kNone);
-    for (uint32_t i = 0; i < kBlockFrames; ++i) played.frames.push_back(RingFramesFrom(start + i)[0]);
-    played.song_after_block.push_back(Player.current_song);
+    const uint32_t start = ring->write_index;
+    AudioCallback(ring.get(), device, sizeof device);
+    PlayerPass(*m, *ring, PlayerKey::kNone);
+    for (uint32_t i = 0; i < kBlockFrames; ++i) played.frames.push_back(ring->FramesFrom(start + i)[0]);
+    played.song_after_block.push_back(m->pass.current_song);
   }
-  FollowSongLengths(nullptr);
   return played;
 }
 
@@ -71,7 +82,7 @@ TEST(SongWatch, EachSongEndsWhereItsRuleSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SongWatch watch(LengthRules{}, kFade, PlayPeriod{});
+    SongWatch watch(LengthRules{}, kFade);
     const uint32_t blocks = static_cast<uint32_t>(c.end / kBlockFrames + 2);
     Played played = Play(c.song, blocks, &watch);
     ASSERT_TRUE(watch.end().has_value() || played.song_after_block.back() != c.song);
@@ -85,7 +96,7 @@ TEST(SongWatch, EachSongEndsWhereItsRuleSays) {
 TEST(SongWatch, FadesOutOverTheLastFramesAndLeavesTheRestAsItWas) {
   const uint64_t end = 400 * 720 + kFade;
   const uint32_t blocks = static_cast<uint32_t>(end / kBlockFrames);
-  SongWatch watch(LengthRules{}, kFade, PlayPeriod{});
+  SongWatch watch(LengthRules{}, kFade);
   Played watched = Play(6, blocks, &watch);
   Played plain = Play(6, blocks, nullptr);
   ASSERT_EQ(watched.frames.size(), plain.frames.size());

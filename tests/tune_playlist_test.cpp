@@ -7,16 +7,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
-#include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
+#include "playback/machine.h"
 #include "playback/now_playing.h"
 #include "playback/play_order.h"
-#include "playback/playback_reset.h"
 #include "playback/player_loop.h"
+#include "sound/output_ring.h"
 #include "sound/sound_start.h"
 #include "tune/playlist_reader.h"
 #include "tune_writer.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -149,10 +152,7 @@ class PlaylistFilesTest : public ::testing::Test {
     Write("sub/b.nsfe", b);
     Write("notes.txt", Text("not a tune"));
   }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    ResetPlayback();
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
   void Write(const std::string& name, const Bytes& bytes) {
     std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
@@ -215,12 +215,14 @@ TEST_F(PlaylistFilesTest, KeysStepThroughEntriesAcrossFilesAndWrap) {
   std::vector<std::string> warnings;
   std::string error;
   ASSERT_TRUE(LoadPlayOrder(Path("list.m3u"), true, order, warnings, error)) << error;
-  ResetPlayback();
-  LoadOrderEntry(order, order.First());
-  SoundStart("", nullptr);
-  ASSERT_EQ(BeginOrder(), StuckRoutine::kNone);
+  auto m = std::make_unique<Machine>();
+  OutputRing ring;
+  LoadOrderEntry(*m, order, order.First());
+  m->sound = StartedSound(EmptyInstrumentSet());
+  ASSERT_EQ(BeginOrder(*m), StuckRoutine::kNone);
   // The stub holds each run's song (byte 1) and init address (bytes 3-4).
-  auto now = [] { return std::make_tuple(Player.position, DriverStub[1], DriverStub[3] | DriverStub[4] << 8); };
+  const DriverStubBytes& stub = m->memory.stub;
+  auto now = [&] { return std::make_tuple(m->pass.position, stub[1], stub[3] | stub[4] << 8); };
   EXPECT_EQ(now(), std::make_tuple(0u, uint8_t{1}, 0x8000));
   const struct { PlayerKey key; uint32_t position; uint8_t song; int init; } steps[] = {
       {PlayerKey::kNextSong, 1, 1, 0x8010},      // into the other file
@@ -230,12 +232,13 @@ TEST_F(PlaylistFilesTest, KeysStepThroughEntriesAcrossFilesAndWrap) {
       {PlayerKey::kPreviousSong, 1, 1, 0x8010},
   };
   for (const auto& s : steps) {
-    EXPECT_EQ(PlayerPass(s.key).stuck, StuckRoutine::kNone);
+    EXPECT_EQ(PlayerPass(*m, ring, s.key).stuck, StuckRoutine::kNone);
     EXPECT_EQ(now(), std::make_tuple(s.position, s.song, s.init));
-    EXPECT_EQ(NsfImage.file, order.tune(order.At(s.position).tune).image) << "the entry's file is loaded";
+    ASSERT_NE(m->memory.image.file, nullptr);
+    EXPECT_EQ(*m->memory.image.file, order.tune(order.At(s.position).tune).image) << "the entry's file is loaded";
   }
   // The window counts entries and names the song from the entry's file.
-  NowPlaying shown = DescribeNowPlaying();
+  NowPlaying shown = DescribeNowPlaying(*m);
   EXPECT_EQ(shown.song, 2u);
   EXPECT_EQ(shown.song_count, 3u);
   EXPECT_EQ(shown.song_name, "Second");

@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
-#include "nsf/memory_bus.h"
 #include "nsf/nsf_image.h"
+#include "nsf/nsf_memory.h"
 #include "nsf/tune_driver.h"
-#include "playback/playback_reset.h"
 #include "tune/text_decoding.h"
 #include "tune/tune_reader.h"
 #include "tune_writer.h"
+
+using namespace chiptape;
 
 namespace {
 
@@ -193,20 +195,21 @@ TEST(TuneReaderTest, MalformedFilesAreRefusedWarnedOrAccepted) {
   }
 }
 
-// What the machine holds after loading an image: the bank map, the bytes it
-// shows and the driver's addresses.
-struct Machine {
+// What a fresh machine's memory holds after loading an image: the bank map,
+// the bytes it shows and the driver's addresses.
+struct LoadedMemory {
   std::vector<uint32_t> map;
   std::vector<uint8_t> bytes;
   DriverStubBytes stub;
   uint8_t starting_song;
 };
-Machine Load(const Bytes& image) {
-  ResetPlayback();
-  EXPECT_EQ(LoadNsfBytes(image), NsfLoadStatus::kOk);
-  InstallDriverAddresses();
-  return Machine{std::vector<uint32_t>(BankMap, BankMap + 0x8000), std::vector<uint8_t>(BankBytes, BankBytes + 0x8000),
-                 DriverStub, StartingSongOf(NsfImage.header)};
+LoadedMemory Load(const Bytes& image) {
+  auto memory = std::make_unique<NsfMemory>();
+  EXPECT_TRUE(LoadNsfBytes(*memory, image).ok());
+  InstallDriverAddresses(*memory);
+  return LoadedMemory{std::vector<uint32_t>(memory->bank_map.begin(), memory->bank_map.end()),
+                      std::vector<uint8_t>(memory->bank_bytes.begin(), memory->bank_bytes.end()), memory->stub,
+                      StartingSongOf(memory->image.header)};
 }
 
 TEST(TuneReaderTest, NsfeAndNsf2SayingWhatAnNsfSaysLoadTheSameMachine) {
@@ -220,7 +223,7 @@ TEST(TuneReaderTest, NsfeAndNsf2SayingWhatAnNsfSaysLoadTheSameMachine) {
   Bytes nsf = NsfHeader(h) + program;
   Bytes names = Chunk("tlbl", Strings({"a", "b", "c", "d"}));
   const Bytes forms[] = {NsfeFromNsf(nsf, {names, Chunk("plst", {3, 1})}), Nsf2FromNsf(nsf, 0, {names})};
-  Machine expected = Load(nsf);
+  LoadedMemory expected = Load(nsf);
   for (const Bytes& form : forms) {
     TuneRead read = ReadTune(form);
     ASSERT_TRUE(read.ok()) << read.refusal;
@@ -228,7 +231,7 @@ TEST(TuneReaderTest, NsfeAndNsf2SayingWhatAnNsfSaysLoadTheSameMachine) {
     EXPECT_EQ(read.info.songs[3].name, "d");
     EXPECT_EQ(read.info.starting_song, 2u);
     EXPECT_EQ(Bytes(read.image.begin() + kNsfHeaderSize, read.image.end()), program);
-    Machine got = Load(read.image);
+    LoadedMemory got = Load(read.image);
     EXPECT_EQ(got.map, expected.map);
     EXPECT_EQ(got.bytes, expected.bytes);
     EXPECT_EQ(got.stub, expected.stub);

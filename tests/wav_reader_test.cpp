@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "instruments/wave_bank.h"
+#include "instruments/instrument_set.h"
 #include "wav_builder.h"
 
+using namespace chiptape;
 using wav::Bytes;
 using wav::operator+;
 
@@ -25,18 +27,21 @@ Bytes Cut(Bytes b, size_t n) {
 
 class WavReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetWaveBank(); }
+  // A set with nothing loaded.
+  void ResetSet() { set = std::make_unique<InstrumentSet>(); }
 
   // Reads bytes into slot 2 and returns the status; frames in frame_count.
   WaveStatus Read(const Bytes& file, int slot = 2) {
-    frame_count = 0;
-    return ReadWaveBytes(file.data(), file.size(), slot, frame_count);
+    const WaveRead read = ReadWaveBytes(file.data(), file.size(), *set, slot);
+    frame_count = read.frames;
+    return read.status;
   }
   std::vector<uint16_t> Stored(int slot = 2) {
-    const WaveSlot& s = WaveBank[slot];
+    const WaveSlot& s = set->slots[slot];
     const uint16_t* stored = s.samples;
     return std::vector<uint16_t>(stored, stored + s.frames);
   }
+  std::unique_ptr<InstrumentSet> set = std::make_unique<InstrumentSet>();
   uint32_t frame_count = 0;
 };
 
@@ -74,10 +79,10 @@ TEST_F(WavReaderTest, StoresEachLayoutInOffsetForm) {
   };
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetWaveBank();
+    ResetSet();
     ASSERT_EQ(Read(c.file), WaveStatus::kRead);
     EXPECT_EQ(Stored(), c.stored);
-    const WaveSlot& s = WaveBank[2];
+    const WaveSlot& s = set->slots[2];
     EXPECT_EQ(frame_count, c.stored.size());
     EXPECT_EQ(s.sample_start, 0u);
     EXPECT_EQ(s.loop_start, 0u);
@@ -149,15 +154,16 @@ TEST_F(WavReaderTest, RefusesBadFilesWithoutTouchingTheSlot) {
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetWaveBank();
-    WaveSlot& s = WaveBank[2];
+    ResetSet();
+    WaveSlot& s = set->slots[2];
     s.frames = 3;
     s.sample_start = 1;
     s.loop_start = 1;
     s.loop_end = 2;
-    WriteSample(s, 0, 111);
-    frame_count = 0;
-    EXPECT_EQ(ReadWaveBytes(c.file.data(), c.file.size(), 2, frame_count), c.status);
+    WriteSample(*set, 2, 0, 111);
+    const WaveRead read = ReadWaveBytes(c.file.data(), c.file.size(), *set, 2);
+    frame_count = read.frames;
+    EXPECT_EQ(read.status, c.status);
     EXPECT_EQ(frame_count, 0u);
     EXPECT_EQ(s.frames, 3u);
     EXPECT_EQ(s.sample_start, 1u);
@@ -197,7 +203,7 @@ TEST_F(WavReaderTest, WalksChunksAsRiffLaysThemOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetWaveBank();
+    ResetSet();
     ASSERT_EQ(Read(c.file), WaveStatus::kRead);
     EXPECT_EQ(Stored(), expected);
   }
@@ -220,29 +226,27 @@ TEST_F(WavReaderTest, CountsOnlyWholeFramesThatArePresent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetWaveBank();
+    ResetSet();
     ASSERT_EQ(Read(c.file), WaveStatus::kRead);
     EXPECT_EQ(frame_count, c.frames);
-    EXPECT_EQ(WaveBank[2].frames, c.frames);
-    EXPECT_EQ(WaveBank[2].loop_end, c.frames);
+    EXPECT_EQ(set->slots[2].frames, c.frames);
+    EXPECT_EQ(set->slots[2].loop_end, c.frames);
   }
 }
 
 TEST_F(WavReaderTest, ASecondFileOverwritesOnlyItsOwnFrames) {
   ASSERT_EQ(Read(wav::Simple(1, 16, wav::Samples16({1, 2, 3, 4}))), WaveStatus::kRead);
   ASSERT_EQ(Read(wav::Simple(1, 16, wav::Samples16({-1, -2}))), WaveStatus::kRead);
-  EXPECT_EQ(WaveBank[2].frames, 2u);
-  const uint16_t* s = WaveBank[2].samples;
+  EXPECT_EQ(set->slots[2].frames, 2u);
+  const uint16_t* s = set->slots[2].samples;
   EXPECT_EQ((std::vector<uint16_t>(s, s + 4)), (std::vector<uint16_t>{32766, 32765, 32770, 32771}));
 }
 
 TEST_F(WavReaderTest, AFileThatCannotBeOpenedSaysWhy) {
-  std::string error;
-  frame_count = 0;
-  EXPECT_EQ(ReadWaveFile("/nonexistent/organ.wav", 0, frame_count, &error),
-            WaveStatus::kCannotOpen);
-  EXPECT_EQ(error, "No such file or directory");
-  EXPECT_EQ(frame_count, 0u);
+  const WaveRead read = ReadWaveFile("/nonexistent/organ.wav", *set, 0);
+  EXPECT_EQ(read.status, WaveStatus::kCannotOpen);
+  EXPECT_EQ(read.refusal, "No such file or directory");
+  EXPECT_EQ(read.frames, 0u);
 }
 
 // Files from sox and libsndfile, all made from one 16-bit tone, must read back
@@ -250,9 +254,9 @@ TEST_F(WavReaderTest, AFileThatCannotBeOpenedSaysWhy) {
 TEST_F(WavReaderTest, ReadsFilesWrittenByRealTools) {
   const std::string dir = std::string(CHIPTAPE_TEST_BINARY_DIR) + "/wav_fixtures/";
   auto load = [&](const char* name, int slot) {
-    frame_count = 0;
-    const WaveStatus status = ReadWaveFile((dir + name).c_str(), slot, frame_count);
-    EXPECT_EQ(status, WaveStatus::kRead) << name << ": " << WaveStatusText(status);
+    const WaveRead read = ReadWaveFile((dir + name).c_str(), *set, slot);
+    frame_count = read.frames;
+    EXPECT_EQ(read.status, WaveStatus::kRead) << name << ": " << WaveStatusText(read.status);
     return Stored(slot);
   };
   const std::vector<uint16_t> tone = load("tone16.wav", 0);
