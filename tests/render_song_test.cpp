@@ -30,6 +30,7 @@ struct Seen {
   uint8_t song;
   uint8_t smoothing;
   uint64_t frames_rendered;
+  uint32_t ring_write_index;
 };
 
 class RenderSongTest : public ::testing::Test {
@@ -40,12 +41,16 @@ class RenderSongTest : public ::testing::Test {
     job_.frames = frames;
     job_.keys = &keys;
     const Machine* m = nullptr;
-    job_.machine_made = [&](const Machine& made) { m = &made; };
+    job_.machine_made = [&](const Machine& made, const OutputRing& ring) {
+      m = &made;
+      ring_ = &ring;
+    };
     std::vector<Seen> seen;
     uint64_t total = 0;
     result_ = RenderSong(job_, [&](const StereoFrame*, uint32_t count) {
       total += count;
-      seen.push_back(Seen{total, m->pass.current_song, m->sound.smoothing, m->pass.frames_rendered});
+      seen.push_back(Seen{total, m->pass.current_song, m->sound.smoothing, m->pass.frames_rendered,
+                          ring_->write_index});
       return true;
     });
     return seen;
@@ -54,6 +59,7 @@ class RenderSongTest : public ::testing::Test {
   PlayOrder order_ = PlayOrder::ForTune(LoadedTune{"rts.nsf", RtsTune(), TuneInfo{}}, true);
   SongRender job_;
   SongRenderResult result_;
+  const OutputRing* ring_ = nullptr;
 };
 
 TEST_F(RenderSongTest, HandsOverWholeBlocksAndCutsTheLastToTheLength) {
@@ -100,8 +106,7 @@ TEST_F(RenderSongTest, EveryRenderStartsFromTheProgramStartState) {
   EXPECT_EQ(seen.back().frames_rendered, 1024u);
   EXPECT_EQ(seen.front().song, 1);
   EXPECT_EQ(seen.front().smoothing, 1);
-  // The ring a render writes is its own and out of reach here, so its write
-  // index (1024 after these two blocks) cannot be checked.
+  EXPECT_EQ(seen.back().ring_write_index, 1024u);
 }
 
 }  // namespace

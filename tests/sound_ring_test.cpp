@@ -21,7 +21,7 @@ using namespace sound_test;
 // Pulse 1 through a ramp, so every rendered frame differs from the last.
 void StartRamp() {
   ResetSound();
-  WaveSlot& slot = FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
+  FillSlot(0, 32768, 0, 0, 32768, ModifierFor(32768, 100, 1.0));
   for (uint32_t i = 0; i < 32768; ++i) WriteSample(Set(), 0, i, static_cast<uint16_t>(i * 2 + 1));
   StartSound();
   WritePulse1Control(Sound(), 0x0F);

@@ -112,7 +112,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
       return kExitOutput;
     }
     job.listener = &trace;
-    job.machine_made = [&trace](const Machine& m) { trace.Follow(m); };
+    job.machine_made = [&trace](const Machine& m, const OutputRing&) { trace.Follow(m); };
   }
   std::string write_error;
   uint64_t written = 0;

@@ -23,7 +23,7 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   start.play_period = job.play_period;
   start.muted = job.muted;
   start.listener = job.listener;
-  if (job.machine_made) job.machine_made(*m);
+  if (job.machine_made) job.machine_made(*m, *ring);
   result.stuck = BeginSong(*m, start);
   static const std::vector<KeyPress> kNoKeys;
   const std::vector<KeyPress>& keys = job.keys != nullptr ? *job.keys : kNoKeys;

@@ -28,9 +28,9 @@ struct SongRender {
   uint32_t muted = 0;                  // voice bits
   const std::vector<KeyPress>* keys = nullptr;  // sorted by block; may be null
   BusWriteListener* listener = nullptr;         // sees the tune's register writes
-  // Told of the render's machine before its song starts (a trace reads its
-  // clock); may be empty.
-  std::function<void(const Machine&)> machine_made;
+  // Told of the render's machine and ring before its song starts (a trace
+  // reads the machine's clock); may be empty.
+  std::function<void(const Machine&, const OutputRing&)> machine_made;
 };
 
 struct SongRenderResult {
