@@ -23,6 +23,14 @@ namespace {
 
 const char* RoutineName(StuckRoutine routine) { return routine == StuckRoutine::kInit ? "init" : "play"; }
 
+// The one line for an output that failed, and what it left.
+int OutputFailed(const std::string& shown, const std::string& reason, const SongOutput& out) {
+  std::string kept;
+  if (out.kept()) kept = "; " + shown + " keeps the " + std::to_string(out.frames()) + " frames written";
+  Message("cannot write " + shown + ": " + reason + kept);
+  return kExitOutput;
+}
+
 // How often play is called for the entry at position: every 720 frames, or
 // at its tune's own rate with --tempo header.
 PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
@@ -95,15 +103,14 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   SongOutput out;
   std::string ignored;
   if (!out.Open(path, format, declared, request.tags, error)) {
-    out.Close(ignored);
-    Message("cannot write " + shown + ": " + error);
-    return kExitOutput;
+    out.Abandon();
+    return OutputFailed(shown, error, out);
   }
   std::string trace_path;
   if (request.traced) {
     trace_path = TracePath(NamingOf(o), request.song);
     if (!OpenTrace(trace_path, length.frames, error)) {
-      out.Close(ignored);
+      out.Abandon();
       Message("cannot write " + trace_path + ": " + error);
       return kExitOutput;
     }
@@ -128,8 +135,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   if (StopSignal() != 0) result.frames = out.frames();
   if (result.sink_failed || !closed) {
     CloseTrace(ignored);
-    Message("cannot write " + shown + ": " + (result.sink_failed ? write_error : error));
-    return kExitOutput;
+    return OutputFailed(shown, result.sink_failed ? write_error : error, out);
   }
   if (request.traced && !CloseTrace(error)) {
     Message("cannot write " + trace_path + ": " + error);
