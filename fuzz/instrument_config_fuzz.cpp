@@ -10,6 +10,8 @@
 #include "instruments/instrument_config.h"
 #include "instruments/wave_bank.h"
 
+#include "max_len.h"
+
 namespace {
 
 std::vector<uint8_t> input;
@@ -66,6 +68,12 @@ bool IsLineOfTheFile(const std::string& line) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // The longest configuration the file layer reads.
+  DefaultMaxLen(argc, argv, kMaxInstrumentConfigBytes);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetWaveBank();

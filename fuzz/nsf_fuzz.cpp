@@ -9,12 +9,20 @@
 #include "playback/playback_reset.h"
 #include "playback/player_loop.h"
 
+#include "max_len.h"
+
 namespace {
 
 constexpr uint32_t kFuzzStepLimit = 3000;
 constexpr int kPlayCalls = 3;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // A bank past the most the machine sees, which the loader cuts off.
+  DefaultMaxLen(argc, argv, kNsfMaxVisibleSize + kBankSize);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bank stays: no input here loads one, and clearing it costs most of
