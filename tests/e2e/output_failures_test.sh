@@ -66,6 +66,17 @@ for format in $formats; do
   fi
   no_temporaries
 done
+# The set's picture appears only whole too (it is a few tens of kilobytes).
+for picture in set.png set.svg; do
+  set +e
+  (trap '' XFSZ && ulimit -f 8 && "$render" --check --plot $picture tone.cfg) >out.txt 2>err.txt
+  status=$?
+  set -e
+  [ "$status" = 5 ] || fail "--plot $picture under the limit gave status $status"
+  only_line "chiptape-render: cannot write $picture: File too large"
+  [ ! -e $picture ] || fail "a failed --plot left $picture"
+done
+no_temporaries
 # The programs ignore SIGXFSZ themselves, so a limit is a failure said, not
 # the end of the program.
 set +e

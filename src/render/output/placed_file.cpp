@@ -96,3 +96,29 @@ void PlacedFile::Abandon() {
   unlink(temporary_path_.c_str());
   temporary_path_.clear();
 }
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+  PlacedFile file;
+  const int fd = file.Open(path, error);
+  if (fd < 0) return false;
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  int reason = 0;
+  while (left > 0 && reason == 0) {
+    errno = 0;
+    const ssize_t n = write(fd, data, left);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      reason = errno != 0 ? errno : EIO;
+    }
+  }
+  errno = 0;
+  if (fd != STDOUT_FILENO && close(fd) != 0 && reason == 0) reason = errno != 0 ? errno : EIO;
+  if (reason != 0) {
+    error = Reason(reason);
+    return false;
+  }
+  return file.Commit(error);
+}

@@ -32,3 +32,8 @@ class PlacedFile {
   std::string final_path_;
   std::string temporary_path_;
 };
+
+// Writes bytes as the file at path ("-": standard output), through a
+// PlacedFile: a regular file appears only whole. False with the system's
+// reason in error, nothing left under the name.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
