@@ -31,8 +31,11 @@ limited() {
   set -e
   [ "$status" = "$want" ] || fail "'$*' under the limit gave status $status, not $want: $(cat err.txt)"
 }
-# only_line LINE: err.txt is that one line.
-only_line() { [ "$(cat err.txt)" = "$1" ] || fail "expected only '$1', got: $(cat err.txt)"; }
+# only_line LINE: that line is the one the program printed on stderr (the
+# sanitizer builds may add their own reports).
+only_line() {
+  grep -qxF "$1" err.txt && [ "$(grep -c '^chiptape-' err.txt)" = 1 ] || fail "expected only '$1', got: $(cat err.txt)"
+}
 # No temporary of an encoded file or a set is left anywhere.
 no_temporaries() {
   local left
