@@ -13,6 +13,8 @@
 
 using namespace chiptape;
 
+#include "max_len.h"
+
 namespace {
 
 std::vector<uint8_t> input;
@@ -69,6 +71,12 @@ bool IsLineOfTheFile(const std::string& line) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // The longest configuration the file layer reads.
+  DefaultMaxLen(argc, argv, kMaxInstrumentConfigBytes);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each input loads into a set of its own.

@@ -10,6 +10,8 @@
 #include "playback/machine.h"
 #include "playback/player_loop.h"
 
+#include "max_len.h"
+
 using namespace chiptape;
 
 namespace {
@@ -18,6 +20,12 @@ constexpr uint32_t kFuzzStepLimit = 3000;
 constexpr int kPlayCalls = 3;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // A bank past the most the machine sees, which the loader cuts off.
+  DefaultMaxLen(argc, argv, kNsfMaxVisibleSize + kBankSize);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One machine for every input, made fresh for each; it plays the empty

@@ -7,7 +7,10 @@
 
 #include "tune/playlist_reader.h"
 #include "tune/text_decoding.h"
+#include "tune/tune_files.h"
 #include "tune/tune_info.h"
+
+#include "max_len.h"
 
 using namespace chiptape;
 
@@ -18,6 +21,12 @@ void Require(bool condition) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // The longest playlist the file layer reads.
+  DefaultMaxLen(argc, argv, kMaxPlaylistFileSize);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Playlist playlist = ReadPlaylist(data, size);

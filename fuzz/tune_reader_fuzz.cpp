@@ -10,6 +10,8 @@
 #include "tune/text_decoding.h"
 #include "tune/tune_reader.h"
 
+#include "max_len.h"
+
 using namespace chiptape;
 
 namespace {
@@ -19,6 +21,13 @@ void Require(bool condition) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Program data past the most the machine sees, with room for an NSFe's or
+  // NSF2's metadata around it.
+  DefaultMaxLen(argc, argv, kNsfMaxVisibleSize + (64u << 10));
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TuneRead read = ReadTune(data, size);

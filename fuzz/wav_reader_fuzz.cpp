@@ -1,5 +1,6 @@
 // Fuzzes the WAV reader: any bytes either fill the slot consistently or are
 // refused leaving the slot exactly as it was.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +9,21 @@
 #include "instruments/wav_reader.h"
 
 using namespace chiptape;
+
+#include "max_len.h"
+
+namespace {
+
+// Two channels of 32-bit samples one frame past the slot's limit, and room
+// for the chunks before them.
+constexpr size_t kMaxLen = 2 * 4 * (kMaxWaveFrames + 1) + 4096;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  DefaultMaxLen(argc, argv, kMaxLen);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One set for the whole run: each input reads over what the last left.

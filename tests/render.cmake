@@ -16,6 +16,13 @@ add_test(NAME render_command_line
                  ${CMAKE_BINARY_DIR}/tests/tunes/lengths.nsf)
 set_tests_properties(render_command_line PROPERTIES TIMEOUT 300)
 
+# Outputs that fail (a full device, a file-size limit) in every format, in
+# runs of many files and in the kit (kit.cmake builds it in every test build).
+add_test(NAME output_failures
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/output_failures_test.sh $<TARGET_FILE:chiptape-render>
+                 $<TARGET_FILE:chiptape-kit>)
+set_tests_properties(output_failures PROPERTIES TIMEOUT 300)
+
 # The player against the renderer, on the assembled linear and banked test
 # tunes (tunes.cmake, included after this file, builds them with everything),
 # a tone tune of the test's own and the demo.

@@ -3,12 +3,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "kit/bundled_sets.h"
 #include "kit/resample.h"
+#include "kit/set_folder.h"
 #include "kit/sound_files.h"
 #include "kit/soundfont.h"
 #include "sets/set_text.h"
@@ -176,31 +176,31 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err) {
       }
     }
   }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    std::fprintf(err, "%s: cannot make %s: %s\n", kProgram, folder.c_str(), ec.message().c_str());
+  // Every file whole in a folder of its own first; a failure on the way
+  // leaves the target as it was.
+  SetFolder set;
+  std::string error;
+  if (!set.Begin(folder, error)) {
+    std::fprintf(err, "%s: cannot make %s: %s\n", kProgram, folder.c_str(), error.c_str());
     return kKitOutputFailed;
   }
+  auto cannot_write = [&](const fs::path& path, const std::string& reason) {
+    std::fprintf(err, "%s: cannot write %s: %s\n", kProgram, path.c_str(), reason.c_str());
+    return kKitOutputFailed;
+  };
   std::vector<SetSlotText> texts;
   for (const Made& m : made) {
-    std::string error;
-    const fs::path path = folder / m.file;
-    if (!WriteWav16(path, m.slot.samples, kOutputRate, error)) {
-      std::fprintf(err, "%s: cannot write %s: %s\n", kProgram, path.c_str(), error.c_str());
-      return kKitOutputFailed;
+    std::string bytes;
+    if (!EncodeWav16(m.slot.samples, kOutputRate, bytes, error) || !set.Write(m.file, bytes, error)) {
+      return cannot_write(folder / m.file, error);
     }
     texts.push_back({m.slot_number, m.file, m.slot.loop_end, 0, m.slot.loop_start,
                      m.slot.loop_end, m.slot.freq_modifier});
   }
   const fs::path config = folder / kConfigName;
-  std::ofstream file(config, std::ios::binary | std::ios::trunc);
-  file << SetConfigText(texts, map.slots);
-  file.close();
-  if (!file) {
-    std::fprintf(err, "%s: cannot write %s\n", kProgram, config.c_str());
-    return kKitOutputFailed;
-  }
+  if (!set.Write(kConfigName, SetConfigText(texts, map.slots), error)) return cannot_write(config, error);
+  std::string failed;
+  if (!set.Commit(kConfigName, failed, error)) return cannot_write(failed, error);
   std::fprintf(out, "%s: wrote %s\n", kProgram, config.c_str());
   Report(out, options, made);
   return 0;

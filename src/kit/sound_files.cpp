@@ -1,4 +1,5 @@
-// libsndfile's reading and writing, and nothing else.
+// libsndfile's reading and encoding, and nothing else: the set's files are
+// written by the set's folder.
 #include "kit/sound_files.h"
 
 #include <sndfile.h>
@@ -46,24 +47,62 @@ bool ReadRecording(const std::string& path, Recording& recording, std::string& e
   return true;
 }
 
-bool WriteWav16(const std::string& path, const std::vector<int16_t>& samples, int rate,
-                std::string& error) {
+namespace {
+
+// libsndfile's virtual I/O over a string: the WAV writer goes back to set
+// its header's sizes, so it may seek and write over what it wrote.
+struct MemoryFile {
+  std::string* bytes;
+  sf_count_t position = 0;
+};
+
+sf_count_t MemoryLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes->size()); }
+sf_count_t MemoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
+  MemoryFile& f = *static_cast<MemoryFile*>(user);
+  const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f.position : MemoryLength(user);
+  if (base + offset < 0) return -1;
+  f.position = base + offset;
+  return f.position;
+}
+sf_count_t MemoryRead(void* data, sf_count_t count, void* user) {
+  MemoryFile& f = *static_cast<MemoryFile*>(user);
+  const sf_count_t n = std::clamp<sf_count_t>(MemoryLength(user) - f.position, 0, count);
+  std::memcpy(data, f.bytes->data() + f.position, static_cast<size_t>(n));
+  f.position += n;
+  return n;
+}
+sf_count_t MemoryWrite(const void* data, sf_count_t count, void* user) {
+  MemoryFile& f = *static_cast<MemoryFile*>(user);
+  const size_t end = static_cast<size_t>(f.position + count);
+  if (f.bytes->size() < end) f.bytes->resize(end);
+  std::memcpy(f.bytes->data() + f.position, data, static_cast<size_t>(count));
+  f.position += count;
+  return count;
+}
+
+}  // namespace
+
+bool EncodeWav16(const std::vector<int16_t>& samples, int rate, std::string& bytes, std::string& error) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  bytes.clear();
+  MemoryFile memory{&bytes};
+  SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
   if (file == nullptr) {
     error = sf_strerror(nullptr);
     return false;
   }
-  const sf_count_t wrote =
-      sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-  const bool ok = wrote == static_cast<sf_count_t>(samples.size());
+  const sf_count_t wrote = sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+  bool ok = wrote == static_cast<sf_count_t>(samples.size());
   if (!ok) error = sf_strerror(file);
-  if (sf_close(file) != 0 && ok) {
-    error = "cannot be closed";
-    return false;
+  const int closed = sf_close(file);
+  if (ok && closed != 0) {
+    error = sf_error_number(closed);
+    ok = false;
   }
   return ok;
 }

@@ -1,5 +1,5 @@
 // Sound files through libsndfile: any common format read and mixed to mono,
-// and the 16-bit mono WAV files a set is made of.
+// and the bytes of the 16-bit mono WAV files a set is made of.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,9 @@ constexpr size_t kMostRecordingFrames = size_t{1} << 22;
 // reason in error.
 bool ReadRecording(const std::string& path, Recording& recording, std::string& error);
 
-// Writes samples as a 16-bit mono WAV at rate frames a second. Returns false
-// with the reason in error.
-bool WriteWav16(const std::string& path, const std::vector<int16_t>& samples, int rate,
-                std::string& error);
+// samples as the bytes of a 16-bit mono WAV file at rate frames a second,
+// made in memory, so that only the writing of the file can meet the disk's
+// failures. Returns false with the reason in error.
+bool EncodeWav16(const std::vector<int16_t>& samples, int rate, std::string& bytes, std::string& error);
 
 }  // namespace chiptape

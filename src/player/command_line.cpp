@@ -82,6 +82,7 @@ std::string HelpText() {
          "  3         a tune routine did not return within 1048575 CPU steps\n"
          "  4         SDL cannot be started, or the audio device or the window\n"
          "            cannot be opened\n"
+         "  5         this help or the version cannot be written\n"
          "  130, 143  ended by SIGINT or SIGTERM\n";
 }
 

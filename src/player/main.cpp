@@ -3,8 +3,10 @@
 // SIGINT/SIGTERM ends it.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,15 @@ constexpr const char* kProgram = "chiptape";
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  return status;
+}
+
+// status, unless the text printed on standard output could not all be
+// written.
+int FlushStandardOutput(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    return Fail(kExitOutput, std::string("cannot write standard output: ") + std::strerror(errno != 0 ? errno : EIO));
+  }
   return status;
 }
 
@@ -80,10 +91,10 @@ int main(int argc, char** argv) {
   switch (command.kind) {
     case PlayerCommandKind::kHelp:
       std::fputs(HelpText().c_str(), stdout);
-      return kExitOk;
+      return FlushStandardOutput(kExitOk);
     case PlayerCommandKind::kVersion:
       std::printf("%s %s\n", kProgram, CHIPTAPE_VERSION);
-      return kExitOk;
+      return FlushStandardOutput(kExitOk);
     case PlayerCommandKind::kUsageError:
       std::fprintf(stderr, "%s\n%s: %s (see %s --help)\n", UsageLine(), kProgram, command.error.c_str(),
                    kProgram);

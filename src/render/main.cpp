@@ -1,6 +1,7 @@
 // chiptape-render: renders songs of a tune or playlist to WAV files through the
 // player's own start-up and pass logic, without a sound device.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -58,7 +59,7 @@ int PrintCheck(const RenderOptions& o, const InstrumentSet& set, const std::vect
 
 int FlushStandardOutput(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Message(std::string("cannot write standard output: ") + std::strerror(errno));
+    Message(std::string("cannot write standard output: ") + std::strerror(errno != 0 ? errno : EIO));
     return kExitOutput;
   }
   return status;
@@ -205,10 +206,10 @@ int main(int argc, char** argv) {
   switch (parsed.outcome) {
     case ParseOutcome::kHelp:
       std::fputs(RenderUsage(kRenderProgram).c_str(), stdout);
-      return kExitOk;
+      return FlushStandardOutput(kExitOk);
     case ParseOutcome::kVersion:
       std::printf("%s %s\n", kRenderProgram, CHIPTAPE_VERSION);
-      return kExitOk;
+      return FlushStandardOutput(kExitOk);
     case ParseOutcome::kError:
       std::fprintf(stderr, "%s: %s; try '%s --help'\n", kRenderProgram, parsed.error.c_str(), kRenderProgram);
       return kExitUsage;
@@ -218,5 +219,8 @@ int main(int argc, char** argv) {
   // Ctrl-C or SIGTERM end the render between two blocks, so the file is
   // closed with its true length.
   InstallStopSignals();
+  // A write past a file-size limit then fails as a full disk does, with its
+  // reason, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   return Run(parsed.options);
 }

@@ -23,6 +23,14 @@ namespace chiptape {
 
 namespace {
 
+// The one line for an output that failed, and what it left.
+int OutputFailed(const std::string& shown, const std::string& reason, const SongOutput& out) {
+  std::string kept;
+  if (out.kept()) kept = "; " + shown + " keeps the " + std::to_string(out.frames()) + " frames written";
+  Message("cannot write " + shown + ": " + reason + kept);
+  return kExitOutput;
+}
+
 // How often play is called for the entry at position: every 720 frames, or
 // at its tune's own rate with --tempo header.
 PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
@@ -98,16 +106,15 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   SongOutput out;
   std::string ignored;
   if (!out.Open(path, format, declared, request.tags, error)) {
-    out.Close(ignored);
-    Message("cannot write " + shown + ": " + error);
-    return kExitOutput;
+    out.Abandon();
+    return OutputFailed(shown, error, out);
   }
   std::string trace_path;
   TraceFile trace;
   if (request.traced) {
     trace_path = TracePath(NamingOf(o), request.song);
     if (!trace.Open(trace_path, length.frames, error)) {
-      out.Close(ignored);
+      out.Abandon();
       Message("cannot write " + trace_path + ": " + error);
       return kExitOutput;
     }
@@ -132,8 +139,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   if (StopSignal() != 0) result.frames = out.frames();
   if (result.sink_failed || !closed) {
     trace.Close(ignored);
-    Message("cannot write " + shown + ": " + (result.sink_failed ? write_error : error));
-    return kExitOutput;
+    return OutputFailed(shown, result.sink_failed ? write_error : error, out);
   }
   if (request.traced && !trace.Close(error)) {
     Message("cannot write " + trace_path + ": " + error);

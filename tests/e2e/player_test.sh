@@ -47,6 +47,15 @@ for args in "--help" "-h" "$nsf --help" "--version" "$nsf $config --version"; do
       done ;;
   esac
 done
+# Text that cannot be written is a failure, said once with the reason.
+for args in "--help" "--version"; do
+  set +e
+  "$player" $args >/dev/full 2>"$E2E_TMP/answer.err"; status=$?
+  set -e
+  [ "$status" = 5 ] || fail "'$args' into /dev/full gave status $status"
+  [ "$(cat "$E2E_TMP/answer.err")" = "chiptape: cannot write standard output: No space left on device" ] \
+    || fail "'$args' into /dev/full: $(cat "$E2E_TMP/answer.err")"
+done
 
 # A missing NSF file: status 1 and one message, before SDL starts (so no
 # sound device ever writes its file).

@@ -1,18 +1,17 @@
-// libsndfile writes a regular file through its own descriptor; a pipe gets
-// the frames through virtual I/O over an OutputStream, so that a stop signal
-// during a blocked write stops it as it stops a WAV.
+// libsndfile writes through virtual I/O over an OutputStream, whatever the
+// output: the stream knows the system's reason for a failure, which
+// libsndfile's own text often does not name, and stops as a WAV does when a
+// stop signal ends a write blocked on a full pipe. A regular file is made
+// under a temporary name (PlacedFile) and put in place once closed.
 #include "render/output/encoded_output.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sndfile.h>
 #include <soxr.h>
-#include <unistd.h>
 #include <algorithm>
 #include <vector>
 
 #include "render/output/output_stream.h"
+#include "render/output/placed_file.h"
 
 namespace chiptape {
 
@@ -32,18 +31,19 @@ int SndfileFormat(AudioFormat format) {
   return 0;
 }
 
-// Virtual I/O over a stream that only goes forward. An encoder that goes
-// back to fix up its start (FLAC's length, MP3's summary frame) is let seek,
-// and what it writes there is dropped, as it must be: the pipe has it already.
-struct ForwardStream {
+// Virtual I/O over the stream. An encoder that goes back to fix up its start
+// (FLAC's length, MP3's summary frame) is let seek; what it writes there goes
+// over the file's bytes when the stream can seek, and is dropped when it only
+// goes forward, as it must be: a pipe has those bytes already.
+struct EncoderStream {
   OutputStream stream;
   uint64_t position = 0;  // where the encoder thinks it writes
 };
 
-sf_count_t StreamLength(void* user) { return static_cast<sf_count_t>(static_cast<ForwardStream*>(user)->stream.bytes_in()); }
-sf_count_t StreamTell(void* user) { return static_cast<sf_count_t>(static_cast<ForwardStream*>(user)->position); }
+sf_count_t StreamLength(void* user) { return static_cast<sf_count_t>(static_cast<EncoderStream*>(user)->stream.bytes_in()); }
+sf_count_t StreamTell(void* user) { return static_cast<sf_count_t>(static_cast<EncoderStream*>(user)->position); }
 sf_count_t StreamSeek(sf_count_t offset, int whence, void* user) {
-  ForwardStream& f = *static_cast<ForwardStream*>(user);
+  EncoderStream& f = *static_cast<EncoderStream*>(user);
   const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? StreamTell(user) : StreamLength(user);
   const sf_count_t target = base + offset;
   if (target < 0 || target > StreamLength(user)) return -1;
@@ -52,31 +52,38 @@ sf_count_t StreamSeek(sf_count_t offset, int whence, void* user) {
 }
 sf_count_t StreamRead(void*, sf_count_t, void*) { return 0; }
 sf_count_t StreamWrite(const void* data, sf_count_t count, void* user) {
-  ForwardStream& f = *static_cast<ForwardStream*>(user);
+  EncoderStream& f = *static_cast<EncoderStream*>(user);
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   const uint64_t end = f.stream.bytes_in();
-  uint64_t dropped = f.position < end ? std::min<uint64_t>(end - f.position, static_cast<uint64_t>(count)) : 0;
-  f.position += dropped;
-  const size_t rest = static_cast<size_t>(count) - static_cast<size_t>(dropped);
-  if (rest > 0 && !f.stream.Write(bytes + dropped, rest)) return 0;
+  const size_t over = f.position < end ? static_cast<size_t>(std::min<uint64_t>(end - f.position, count)) : 0;
+  if (over > 0 && f.stream.seekable() && !f.stream.WriteAt(f.position, bytes, over)) return 0;
+  f.position += over;
+  const size_t rest = static_cast<size_t>(count) - over;
+  if (rest > 0 && !f.stream.Write(bytes + over, rest)) return 0;
   f.position += rest;
   return count;
 }
 
+constexpr SF_VIRTUAL_IO kStreamIo{StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
+
 }  // namespace
 
 struct EncodedOutput::State {
+  PlacedFile place;
+  EncoderStream out;
   SNDFILE* file = nullptr;
-  ForwardStream pipe;   // unused for a regular file
-  bool piped = false;
   soxr_t resampler = nullptr;
   std::vector<short> resampled;
-  std::string failure;  // the first write's failure, for Close
+  std::string failure;  // the first failure, for Close
 
+  // The system's reason when the stream has one, else libsndfile's.
+  void Failed(const std::string& encoder_text) {
+    if (failure.empty()) failure = !out.stream.error().empty() ? out.stream.error() : encoder_text;
+  }
   bool Put(const short* samples, sf_count_t frames) {
     if (frames == 0 || !failure.empty()) return failure.empty();
     if (sf_writef_short(file, samples, frames) == frames) return true;
-    if (!(piped && pipe.stream.stopped())) failure = piped && !pipe.stream.error().empty() ? pipe.stream.error() : sf_strerror(file);
+    if (!out.stream.stopped()) Failed(sf_strerror(file));
     return false;
   }
   // Frames through the resampler; null input drains it.
@@ -102,10 +109,7 @@ struct EncodedOutput::State {
 
 EncodedOutput::EncodedOutput() : state_(std::make_unique<State>()) {}
 
-EncodedOutput::~EncodedOutput() {
-  std::string ignored;
-  Close(ignored);
-}
+EncodedOutput::~EncodedOutput() { Abandon(); }
 
 bool EncodedOutput::Open(const std::string& path, AudioFormat format, const SongTags& tags, std::string& error) {
   State& s = *state_;
@@ -113,27 +117,14 @@ bool EncodedOutput::Open(const std::string& path, AudioFormat format, const Song
   info.channels = 2;
   info.samplerate = format == AudioFormat::kOpus ? kOpusRate : static_cast<int>(kOutputRate);
   info.format = SndfileFormat(format);
-  const bool to_stdout = path == "-";
-  if (to_stdout && !DescriptorIsSeekable(STDOUT_FILENO)) {
-    s.piped = true;
-    if (!s.pipe.stream.Open(path, 1)) {
-      error = s.pipe.stream.error();
-      return false;
-    }
-    static SF_VIRTUAL_IO io{StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
-    s.file = sf_open_virtual(&io, SFM_WRITE, &info, &s.pipe);
-  } else {
-    errno = 0;
-    int fd = to_stdout ? STDOUT_FILENO : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = std::strerror(errno != 0 ? errno : EIO);
-      return false;
-    }
-    s.file = sf_open_fd(fd, SFM_WRITE, &info, to_stdout ? SF_FALSE : SF_TRUE);
-    if (s.file == nullptr && !to_stdout) close(fd);
-  }
+  const int fd = s.place.Open(path, error);
+  if (fd < 0) return false;
+  s.out.stream.Adopt(fd, 1);
+  s.file = sf_open_virtual(const_cast<SF_VIRTUAL_IO*>(&kStreamIo), SFM_WRITE, &info, &s.out);
   if (s.file == nullptr) {
-    error = sf_strerror(nullptr);
+    s.Failed(sf_strerror(nullptr));
+    error = s.failure;
+    Abandon();
     return false;
   }
   const std::pair<int, const std::string*> strings[] = {
@@ -150,6 +141,7 @@ bool EncodedOutput::Open(const std::string& path, AudioFormat format, const Song
     s.resampler = soxr_create(kOutputRate, kOpusRate, 2, &failed, &io, &quality, nullptr);
     if (s.resampler == nullptr) {
       error = failed != nullptr ? failed : "the resampler cannot be made";
+      Abandon();
       return false;
     }
   }
@@ -172,17 +164,28 @@ bool EncodedOutput::Close(std::string& error) {
     soxr_delete(s.resampler);
     s.resampler = nullptr;
   }
-  sf_write_sync(s.file);
   const int closed = sf_close(s.file);
   s.file = nullptr;
-  bool ok = s.failure.empty() && closed == 0;
-  if (s.piped) ok = s.pipe.stream.Close() && ok;
-  if (!ok) {
-    error = !s.failure.empty() ? s.failure
-            : s.piped && !s.pipe.stream.error().empty() ? s.pipe.stream.error()
-                                                   : sf_error_number(closed);
-  }
-  return ok || (s.piped && s.pipe.stream.stopped() && s.pipe.stream.error().empty());
+  if (closed != 0) s.Failed(sf_error_number(closed));
+  if (!s.out.stream.Close()) s.Failed(s.out.stream.error());
+  // A stop signal that cut a write to a pipe short is no failure: the
+  // stream ends there, as a stopped one does.
+  const bool stopped = s.out.stream.stopped() && s.out.stream.error().empty();
+  if (stopped) s.failure.clear();
+  if (s.failure.empty() && s.place.Commit(s.failure)) return true;
+  s.place.Abandon();
+  error = s.failure;
+  return false;
+}
+
+void EncodedOutput::Abandon() {
+  State& s = *state_;
+  if (s.resampler != nullptr) soxr_delete(s.resampler);
+  s.resampler = nullptr;
+  if (s.file != nullptr) sf_close(s.file);
+  s.file = nullptr;
+  s.out.stream.Close();
+  s.place.Abandon();
 }
 
 }  // namespace chiptape

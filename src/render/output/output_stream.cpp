@@ -35,18 +35,22 @@ bool OutputStream::Fail() {
 }
 
 bool OutputStream::Open(const std::string& path, size_t unit) {
-  unit_ = unit == 0 ? 1 : unit;
   errno = 0;
-  if (path == "-") {
-    fd_ = STDOUT_FILENO;
-  } else {
-    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    owned_ = fd_ >= 0;
+  const int fd = path == "-" ? STDOUT_FILENO : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    unit_ = unit == 0 ? 1 : unit;
+    return Fail();
   }
-  if (fd_ < 0) return Fail();
+  Adopt(fd, unit);
+  return true;
+}
+
+void OutputStream::Adopt(int fd, size_t unit) {
+  unit_ = unit == 0 ? 1 : unit;
+  fd_ = fd;
+  owned_ = fd != STDOUT_FILENO;
   seekable_ = DescriptorIsSeekable(fd_);
   buffer_.reserve(kBufferBytes);
-  return true;
 }
 
 bool OutputStream::WriteOut(const uint8_t* data, size_t size) {
@@ -99,20 +103,42 @@ bool OutputStream::Flush() {
 }
 
 bool OutputStream::WriteAt(uint64_t offset, const void* data, size_t size) {
-  if (!Flush()) return false;
+  return Flush() && Overwrite(offset, data, size);
+}
+
+bool OutputStream::Overwrite(uint64_t offset, const void* data, size_t size) {
+  if (fd_ < 0 || !seekable_ || offset + size > bytes_out_) return false;
+  return Pwrite(offset, static_cast<const uint8_t*>(data), size);
+}
+
+// Over bytes the system took already, so it needs no room. A write that a
+// signal interrupts is tried again even when it asks to stop: these are a
+// header's few bytes, which a stopped file needs most.
+bool OutputStream::Pwrite(uint64_t offset, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    errno = 0;
+    const ssize_t n = pwrite(fd_, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return error_.empty() ? Fail() : false;
+    data += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool OutputStream::Truncate(uint64_t size) {
+  if (fd_ < 0 || !seekable_ || size > bytes_out_) return false;
+  buffer_.clear();
   errno = 0;
-  if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Fail();
-  const uint64_t out = bytes_out_;
-  bool ok = WriteOut(static_cast<const uint8_t*>(data), size);
-  bytes_out_ = out;
-  errno = 0;
-  if (ok && lseek(fd_, 0, SEEK_END) < 0) return Fail();
-  return ok;
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return error_.empty() ? Fail() : false;
+  bytes_out_ = size;
+  return true;
 }
 
 bool OutputStream::Close() {
   if (fd_ < 0) return error_.empty();
-  bool ok = buffer_.empty() || Flush();
+  bool ok = error_.empty() && (buffer_.empty() || Flush());
   if (owned_) {
     errno = 0;
     if (close(fd_) != 0 && ok) ok = Fail();

@@ -22,6 +22,9 @@ class OutputStream {
   // size of a frame; a stopped stream ends on a multiple of it. False with
   // the system's reason in error() when it cannot be opened.
   bool Open(const std::string& path, size_t unit);
+  // Takes fd, open for writing, as Open takes a file it opened (closed by
+  // Close unless it is standard output).
+  void Adopt(int fd, size_t unit);
   // A regular file at its start: one whose beginning can be written again.
   bool seekable() const { return seekable_; }
 
@@ -31,8 +34,17 @@ class OutputStream {
   bool Write(const void* data, size_t size);
   // Hands the buffer to the system; false as Write.
   bool Flush();
-  // Writes bytes at offset of a seekable stream, past what was flushed.
+  // Hands over the buffer, then writes bytes at offset of a seekable stream,
+  // over bytes already written; false as Write.
   bool WriteAt(uint64_t offset, const void* data, size_t size);
+  // Writes bytes at offset of a seekable stream, within the bytes the
+  // system took, even after a failure (as when a file that ran out of room
+  // gets its header corrected). False (error() set if it was not) when even
+  // that fails.
+  bool Overwrite(uint64_t offset, const void* data, size_t size);
+  // Cuts a seekable stream's file to size bytes, at most bytes_out(); false
+  // as Overwrite. What the buffer holds is dropped.
+  bool Truncate(uint64_t size);
   // Flushes and closes (standard output is flushed and left open). Always
   // closes, even after a failure.
   bool Close();
@@ -46,6 +58,7 @@ class OutputStream {
  private:
   bool WriteOut(const uint8_t* data, size_t size);
   bool Fail();
+  bool Pwrite(uint64_t offset, const uint8_t* data, size_t size);
 
   int fd_ = -1;
   bool owned_ = false;

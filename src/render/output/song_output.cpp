@@ -19,10 +19,23 @@ bool SongOutput::Write(const StereoFrame* frames, uint32_t count, std::string& e
 }
 
 bool SongOutput::Close(std::string& error) {
-  if (format_ != AudioFormat::kWav) return encoded_.Close(error);
+  if (format_ != AudioFormat::kWav) {
+    kept_ = encoded_.Close(error);
+    return kept_;
+  }
   bool ok = CloseWavOutput(wav_, error);
   frames_ = wav_.frames;
+  kept_ = wav_.kept;
   return ok;
 }
 
+void SongOutput::Abandon() {
+  std::string ignored;
+  if (format_ == AudioFormat::kWav) {
+    Close(ignored);
+    return;
+  }
+  encoded_.Abandon();
+  kept_ = false;
+}
 }  // namespace chiptape

@@ -1,9 +1,11 @@
 // Streams frames into a RIFF WAVE file. Only the header's two sizes depend on
-// the length, so a file stopped early is made valid by rewriting them.
+// the length, so a file stopped early, or one that ran out of room, is made
+// valid by rewriting them.
 #include "render/output/wav_output.h"
 
 #include <bit>
 #include <cstring>
+#include <unistd.h>
 
 namespace chiptape {
 
@@ -92,6 +94,28 @@ bool WriteWavFrames(WavOutput& out, const StereoFrame* frames, uint32_t count, s
   return true;
 }
 
+namespace {
+
+// After a failure: the file cut to the whole frames the system took and its
+// header set to them, as a stop leaves it; one that did not take even the
+// header is removed. False when nothing is left.
+bool KeepWhatWasWritten(WavOutput& out) {
+  OutputStream& s = *out.stream;
+  const uint64_t bytes = s.bytes_out();
+  if (bytes < kWavHeaderBytes) {
+    if (out.path != "-") unlink(out.path.c_str());
+    return false;
+  }
+  const uint64_t frames = (bytes - kWavHeaderBytes) / kWavFrameBytes;
+  s.Truncate(kWavHeaderBytes + frames * kWavFrameBytes);
+  uint8_t header[kWavHeaderBytes];
+  FormatWavHeader(frames, header);
+  s.Overwrite(0, header, kWavHeaderBytes);
+  return true;
+}
+
+}  // namespace
+
 bool CloseWavOutput(WavOutput& out, std::string& error) {
   if (out.stream == nullptr) return true;
   OutputStream& s = *out.stream;
@@ -101,9 +125,11 @@ bool CloseWavOutput(WavOutput& out, std::string& error) {
     FormatWavHeader(out.frames, header);
     ok = s.WriteAt(0, header, kWavHeaderBytes);
   }
+  out.kept = out.seekable && out.path != "-";
+  if (!s.error().empty() && out.seekable) out.kept = KeepWhatWasWritten(out) && out.kept;
   ok = s.Close() && ok;
   if (!ok) error = s.error();
-  if (s.stopped()) {
+  if (!ok || s.stopped()) {
     const uint64_t bytes = s.bytes_out();
     out.frames = bytes > kWavHeaderBytes ? (bytes - kWavHeaderBytes) / kWavFrameBytes : 0;
   }

@@ -20,7 +20,8 @@ struct WavOutput {
   std::string path;      // as named on the command line; "-" is standard output
   bool seekable = false;
   uint64_t declared_frames = 0;
-  uint64_t frames = 0;   // handed to the stream so far
+  uint64_t frames = 0;   // handed to the stream so far; after Close, what the file holds
+  bool kept = false;     // after Close: a regular file is left under path, holding frames
 };
 
 // The 44-byte header for a file of `frames` frames.
@@ -37,7 +38,10 @@ bool WriteWavFrames(WavOutput& out, const StereoFrame* frames, uint32_t count, s
 // Sets the header to the frames actually written (when the file can seek)
 // and closes the file. Always closes, even after a failure. A stop signal
 // that cut the last writes short is no failure: frames is then set to the
-// whole frames the pipe took.
+// whole frames the pipe took. After a failure a regular file is cut to the
+// whole frames it took and its header set to them (one that could not take
+// its header is removed; kept says which), and error holds the system's
+// reason.
 bool CloseWavOutput(WavOutput& out, std::string& error);
 
 // Whether the header of a file open on stream could be rewritten at the end:

@@ -3,14 +3,13 @@
 #include "render/reports/set_plot.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/shown_text.h"
 #include "sound/instrument_report.h"
 #include "sound/voice_table.h"
 #include "instruments/wave_bank.h"
+#include "render/output/placed_file.h"
 
 namespace chiptape {
 
@@ -212,20 +211,9 @@ SetPlot LayOutSetPlot(const InstrumentSet& set, const std::string& config_name) 
 
 bool WriteSetPlot(const SetPlot& plot, PlotFormat format, const std::string& path,
                   std::string& error) {
-  if (format == PlotFormat::kPng) return WriteSetPlotPng(plot, path, error);
-  const std::string svg = FormatSetPlotSvg(plot);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-  const int saved = errno;
-  if (std::fclose(file) != 0 || !written) {
-    error = std::strerror(written ? errno : saved);
-    return false;
-  }
-  return true;
+  std::string bytes = format == PlotFormat::kSvg ? FormatSetPlotSvg(plot) : "";
+  if (format == PlotFormat::kPng && !EncodeSetPlotPng(plot, bytes, error)) return false;
+  return WriteWholeFile(path, bytes, error);
 }
 
 }  // namespace chiptape

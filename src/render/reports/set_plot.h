@@ -79,12 +79,12 @@ SetPlot LayOutSetPlot(const InstrumentSet& set, const std::string& config_name);
 
 // The plot as an SVG document.
 std::string FormatSetPlotSvg(const SetPlot& plot);
-// The plot drawn by cairo into a PNG file. Returns false with the reason in
-// error when it cannot be written.
-bool WriteSetPlotPng(const SetPlot& plot, const std::string& path, std::string& error);
+// The plot drawn by cairo as the bytes of a PNG file. Returns false with
+// cairo's reason in error when it cannot be made.
+bool EncodeSetPlotPng(const SetPlot& plot, std::string& png, std::string& error);
 
-// Writes the plot to path in format. Returns false with the reason in error
-// when the file cannot be written.
+// Writes the plot to path in format, the file appearing only whole. Returns
+// false with the reason in error when it cannot be written.
 bool WriteSetPlot(const SetPlot& plot, PlotFormat format, const std::string& path,
                   std::string& error);
 

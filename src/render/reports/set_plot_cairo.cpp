@@ -1,9 +1,7 @@
-// The set's picture drawn by cairo into a PNG file.
+// The set's picture drawn by cairo as a PNG file's bytes.
 #include <cairo.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "render/reports/set_plot.h"
 
@@ -11,9 +9,9 @@ namespace chiptape {
 
 namespace {
 
-cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
-  FILE* file = static_cast<FILE*>(closure);
-  return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+cairo_status_t AppendTo(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 void SetColor(cairo_t* cr, PlotColor c) {
@@ -22,7 +20,7 @@ void SetColor(cairo_t* cr, PlotColor c) {
 
 }  // namespace
 
-bool WriteSetPlotPng(const SetPlot& plot, const std::string& path, std::string& error) {
+bool EncodeSetPlotPng(const SetPlot& plot, std::string& png, std::string& error) {
   cairo_surface_t* surface = cairo_image_surface_create(
       CAIRO_FORMAT_RGB24, static_cast<int>(plot.width + 0.5), static_cast<int>(plot.height + 0.5));
   cairo_t* cr = cairo_create(surface);
@@ -74,20 +72,11 @@ bool WriteSetPlotPng(const SetPlot& plot, const std::string& path, std::string& 
     cairo_show_text(cr, t.text.c_str());
   }
   cairo_destroy(cr);
-  // Through a file of our own, so that a failure gives the system's reason.
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToFile, file);
+  png.clear();
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, AppendTo, &png);
   cairo_surface_destroy(surface);
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (status != CAIRO_STATUS_SUCCESS || !closed) {
-    error = status == CAIRO_STATUS_WRITE_ERROR || !closed ? std::strerror(closed ? write_errno : errno)
-                                                          : cairo_status_to_string(status);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = cairo_status_to_string(status);
     return false;
   }
   return true;
