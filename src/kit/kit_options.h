@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_options.h"
 #include "sets/tuning.h"
 
 // What an ENTRY word names: one pulse duty, all four, the triangle or the noise.
@@ -28,6 +29,35 @@ struct KitOptions {
   bool list_sets = false;
   uint32_t tune_at = kDefaultTuningPeriod;
   std::vector<KitSource> sources;
+};
+
+enum KitOption { kKitOutput, kKitSoundfont, kKitTuneAt, kKitForce, kKitListSets, kKitHelp, kKitVersion };
+
+// The kit's options, in the order --help lists them.
+inline constexpr chiptape::OptionSpec kKitOptions[] = {
+    {"output", 'o', chiptape::OptionValue::kFolder, "DIR", "the folder to write (made when missing)", kKitOutput},
+    {"soundfont", 0, chiptape::OptionValue::kFile, "FILE", "renders each voice's note from this soundfont",
+     kKitSoundfont},
+    {"tune-at", 0, chiptape::OptionValue::kText, "PERIOD",
+     "the period at which a voice is at the console's pitch\n(default 253: A4 on a pulse voice, A3 on the triangle)",
+     kKitTuneAt},
+    {"force", 0, chiptape::OptionValue::kNone, nullptr, "overwrites files that exist", kKitForce},
+    {"list-sets", 0, chiptape::OptionValue::kNone, nullptr,
+     "prints each bundled set's name and configuration,\none line each, and exits", kKitListSets},
+    {"help", 'h', chiptape::OptionValue::kNone, nullptr, "prints this help and exits", kKitHelp},
+    {"version", 0, chiptape::OptionValue::kNone, nullptr, "prints the version and exits", kKitVersion},
+};
+
+// The ENTRY words, for the parser and the shell completion.
+struct EntryWord {
+  const char* name;
+  KitEntry entry;
+};
+inline constexpr EntryWord kEntryWords[] = {
+    {"Square", KitEntry::kSquare},     {"Square0", KitEntry::kSquare0},
+    {"Square1", KitEntry::kSquare1},   {"Square2", KitEntry::kSquare2},
+    {"Square3", KitEntry::kSquare3},   {"Triangle", KitEntry::kTriangle},
+    {"Noise", KitEntry::kNoise},
 };
 
 // The voice an entry is played by.

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/bundled_sets.h"
 #include "kit/resample.h"
 #include "kit/sound_files.h"
 #include "kit/soundfont.h"
+#include "sets/bundled_sets.h"
 #include "sets/set_text.h"
 #include "sets/slot_maker.h"
 #include "sound/output_ring.h"
@@ -202,7 +202,7 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err) {
 }
 
 int ListBundledSets(std::FILE* out) {
-  for (const BundledSet& set : FindBundledSets())
+  for (const chiptape::BundledSet& set : chiptape::FindBundledSets())
     std::fprintf(out, "%s %s\n", set.name.c_str(), set.config.c_str());
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_options.h"
 #include "common/stop_signals.h"
 #include "playback/now_playing.h"
 #include "length/song_watch.h"
@@ -18,6 +19,7 @@
 #include "player/main_loop.h"
 #include "player/window_layout.h"
 #include "player/window_view.h"
+#include "sets/bundled_sets.h"
 #include "sound/output_ring.h"
 #include "sound/sound_start.h"
 
@@ -82,18 +84,20 @@ int main(int argc, char** argv) {
   const PlayerCommand command = ParseCommandLine(argc, argv);
   switch (command.kind) {
     case PlayerCommandKind::kHelp:
-      std::fputs(HelpText(), stdout);
+      std::fputs(HelpText().c_str(), stdout);
       return kExitOk;
     case PlayerCommandKind::kVersion:
       std::printf("%s %s\n", kProgram, CHIPTAPE_VERSION);
       return kExitOk;
     case PlayerCommandKind::kUsageError:
-      std::fprintf(stderr, "%s\n%s: %s (see %s --help)\n", UsageLine(), kProgram, command.error.c_str(),
-                   kProgram);
+      std::fprintf(stderr, "%s\n", chiptape::UsageErrorLine(kProgram, command.error).c_str());
       return kExitUsage;
     case PlayerCommandKind::kPlay:
       break;
   }
+  const chiptape::SetChoice set =
+      chiptape::ChooseSet(chiptape::ProgramFolder(), command.config_path, command.set_name, "");
+  if (set.config.empty()) return Fail(kExitNsf, set.error);
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
@@ -116,7 +120,7 @@ int main(int argc, char** argv) {
   InstallStopSignals();
 
   std::vector<std::string> diagnostics;
-  SoundStart(command.config_path.c_str(), &diagnostics);
+  SoundStart(set.config.c_str(), &diagnostics);
   for (const std::string& line : diagnostics) std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
   SetPlayerSmoothing(1);
 
@@ -133,6 +137,7 @@ int main(int argc, char** argv) {
   const std::string caption = now.title.empty() ? std::string(kProgram) : now.title + " - " + kProgram;
   SDL_WM_SetCaption(caption.c_str(), kProgram);
   WindowView view;
+  view.ShowSet(set.name.empty() ? set.config : set.name);
   if (!view.Open(screen)) {
     std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
   }
