@@ -111,11 +111,12 @@ std::string OptionsHelp(std::span<const OptionSpec> table) {
       if (*c == '\n') text += std::string(kHelpColumn, ' ');
     }
     if (!spec.words.empty()) {
-      text += "\n" + std::string(kHelpColumn, ' ') + spec.value_name + ": ";
+      text += "\n" + std::string(kHelpColumn, ' ') + "(" + spec.value_name + " is ";
       for (size_t i = 0; i < spec.words.size(); ++i) {
         text += i == 0 ? "" : i + 1 == spec.words.size() ? " or " : ", ";
         text += spec.words[i];
       }
+      text += ")";
     }
     text += '\n';
   }

@@ -54,7 +54,7 @@ bool IsOptionWord(const OptionSpec& spec, std::string_view word);
 // The options' lines of --help, one row after another: "  -o, --output FILE"
 // and the help from the help column on (on the next line when the left part
 // reaches it), each further line of the help indented to the column; a row
-// of words ends with "NAME: a, b or c".
+// of words ends with "(NAME is a, b or c)".
 std::string OptionsHelp(std::span<const OptionSpec> table);
 
 // The one line a wrong command line gets on stderr (without its newline):

@@ -36,7 +36,7 @@ inline constexpr chiptape::OptionSpec kRenderOptions[] = {
      "working directory)",
      render_table::Id(Opt::kOutput)},
     {"format", 0, render_table::V::kWords, "NAME",
-     "the output's format, ogg being Ogg Vorbis (default:\nby the output's extension, else wav)",
+     "the output's format (default: by the output's\nextension, else wav); ogg is Ogg Vorbis",
      render_table::Id(Opt::kFormat), kFormatWords},
     chiptape::SetRow(render_table::Id(Opt::kSet)),
     {"track", 't', render_table::V::kText, "N",
