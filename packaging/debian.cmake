@@ -42,8 +42,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so no linked library names them: the window's text font
 # (found through fontconfig), and the one with Japanese glyphs for titles in
-# Japanese, which the window does without.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Japanese, which the window does without. SDL 1.2 as the programs are built
+# and tested: sdl12-compat, which loads SDL 2 at run time; dpkg-shlibdeps
+# names only libsdl1.2debian, which apt would take from the old SDL 1.2.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl1.2-compat-shim | libsdl1.2debian")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-droid-fallback")
 # The soundfont the README's chiptape-kit examples use.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "timgm6mb-soundfont")
