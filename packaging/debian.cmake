@@ -18,6 +18,10 @@ add_custom_target(chiptape_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/cha
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# CPack's DEB generator reads the linked libraries' packages with
+# dpkg-shlibdeps (dpkg-dev) and tells programs by `file`.
+find_program(CHIPTAPE_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
+find_program(CHIPTAPE_FILE file REQUIRED)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME chiptape)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
