@@ -2,8 +2,6 @@
 // the table's lines in --help.
 #include "common/command_options.h"
 
-#include <algorithm>
-
 namespace chiptape {
 namespace {
 
@@ -88,10 +86,6 @@ ParsedOptions ParseOptions(std::span<const OptionSpec> table, const std::vector<
     }
   }
   return parsed;
-}
-
-bool IsOptionWord(const OptionSpec& spec, std::string_view word) {
-  return std::find(spec.words.begin(), spec.words.end(), word) != spec.words.end();
 }
 
 std::string OptionsHelp(std::span<const OptionSpec> table) {

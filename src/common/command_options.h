@@ -48,9 +48,6 @@ struct ParsedOptions {
 // cannot read, with the reason in error.
 ParsedOptions ParseOptions(std::span<const OptionSpec> table, const std::vector<std::string>& args);
 
-// Whether word is one of spec's words (for kWords).
-bool IsOptionWord(const OptionSpec& spec, std::string_view word);
-
 // The options' lines of --help, one row after another: "  -o, --output FILE"
 // and the help from the help column on (on the next line when the left part
 // reaches it), each further line of the help indented to the column; a row

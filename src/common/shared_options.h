@@ -14,7 +14,12 @@ inline constexpr const char* kTempoWords[] = {"header", "720"};
 inline constexpr std::string_view kHeaderTempo = kTempoWords[0];
 
 // Whether word is one of kTempoWords.
-constexpr bool IsTempoWord(std::string_view word) { return word == kTempoWords[0] || word == kTempoWords[1]; }
+constexpr bool IsTempoWord(std::string_view word) {
+  for (std::string_view tempo : kTempoWords) {
+    if (word == tempo) return true;
+  }
+  return false;
+}
 
 constexpr OptionSpec HelpRow(int id) {
   return {"help", 'h', OptionValue::kNone, nullptr, "print this help and exit", id};

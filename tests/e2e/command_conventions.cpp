@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/command_options.h"
 #include "kit/kit_options.h"
@@ -42,7 +44,8 @@ struct Ran {
 // Runs the program with the words (each quoted for the shell) and no
 // display, so that no run can open a window.
 Ran RunProgram(const Program& program, const std::vector<std::string>& words) {
-  const std::string base = ::testing::TempDir() + "/conventions";
+  // ctest runs each test in a process of its own, at once.
+  const std::string base = ::testing::TempDir() + "/conventions-" + std::to_string(::getpid());
   std::string command = "env -u DISPLAY '" + std::string(program.path) + "'";
   for (const std::string& w : words) command += " '" + w + "'";
   command += " >" + base + ".out 2>" + base + ".err </dev/null";
@@ -55,6 +58,7 @@ Ran RunProgram(const Program& program, const std::vector<std::string>& words) {
       for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text->append(buffer, n);
       std::fclose(f);
     }
+    std::remove((base + file).c_str());
   }
   return ran;
 }
@@ -142,6 +146,7 @@ TEST(CommandConventions, WrongOperandsAndRunTimeFailuresNameTheProgram) {
     EXPECT_EQ(ran.status, 1) << kPrograms[i].name << ": " << ran.err;
     EXPECT_EQ(ran.err.rfind(std::string(kPrograms[i].name) + ": ", 0), 0u) << ran.err;
   }
+  std::filesystem::remove_all(::testing::TempDir() + "/kit-out");
 }
 
 }  // namespace
