@@ -117,7 +117,8 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
     std::vector<std::string> args;
     const char* reason;
   } cases[] = {
-      {{"a"}, "an NSF file and an instrument configuration are needed"},
+      {{}, "a tune is needed"},
+      {{"--set", "piano", "a"}, "--set takes a bundled set's name (demo, gm), not 'piano'"},
       {{"a", "b", "c"}, "unexpected argument 'c'"},
       {{"--bogus", "a", "b"}, "unknown option '--bogus'"},
       {{"-x", "a", "b"}, "unknown option '-x'"},
@@ -126,7 +127,7 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
       {{"--all=yes", "a", "b"}, "option '--all' takes no value"},
       {{"-t", "65536", "a", "b"}, "--track takes a song number from 1 to 65535"},
       {{"--json", "a", "b"}, "--json goes with --info"},
-      {{"--info", "--check", "a"}, "an NSF file and an instrument configuration are needed"},
+      {{"--info", "--check"}, "a tune is needed"},
       {{"-t", "x", "a", "b"}, "--track takes a song number"},
       {{"-l", "-1", "a", "b"}, "--length takes a number of seconds"},
       {{"-l", "nan", "a", "b"}, "--length takes a number of seconds"},

@@ -12,23 +12,6 @@ namespace chiptape {
 
 namespace {
 
-struct EntryWord {
-  const char* name;
-  KitEntry entry;
-};
-
-// The channel map's own names for the entries a set is made for, and
-// "Square" for all four pulse duties at once.
-constexpr EntryWord kEntryWords[] = {
-    {"Square", KitEntry::kSquare},
-    {EntryName(ChannelMapEntry::kSquare0), KitEntry::kSquare0},
-    {EntryName(ChannelMapEntry::kSquare1), KitEntry::kSquare1},
-    {EntryName(ChannelMapEntry::kSquare2), KitEntry::kSquare2},
-    {EntryName(ChannelMapEntry::kSquare3), KitEntry::kSquare3},
-    {EntryName(ChannelMapEntry::kTriangle), KitEntry::kTriangle},
-    {EntryName(ChannelMapEntry::kNoise), KitEntry::kNoise},
-};
-
 // A whole number in lo..hi, written in decimal with nothing after it.
 bool ReadWhole(const std::string& text, long lo, long hi, long& value) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return false;
@@ -116,45 +99,31 @@ const char* EntryName(KitEntry entry) {
 }
 
 bool ParseKitOptions(int argc, const char* const* argv, KitOptions& options, std::string& error) {
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        error = a + " needs a value";
-        return false;
+  const ParsedOptions parsed = ParseOptions(kKitOptions, std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    error = parsed.error;
+    return false;
+  }
+  for (const GivenOption& given : parsed.options) {
+    switch (given.id) {
+      case kKitHelp: options.help = true; break;
+      case kKitVersion: options.version = true; break;
+      case kKitListSets: options.list_sets = true; break;
+      case kKitForce: options.force = true; break;
+      case kKitOutput: options.output = given.value; break;
+      case kKitSoundfont: options.soundfont = given.value; break;
+      case kKitTuneAt: {
+        long period = 0;
+        if (!ReadWhole(given.value, 1, kLongestPeriod, period)) {
+          error = "--tune-at takes a period 1-" + std::to_string(kLongestPeriod) + ", not '" + given.value + "'";
+          return false;
+        }
+        options.tune_at = static_cast<uint32_t>(period);
+        break;
       }
-      out = argv[++i];
-      return true;
-    };
-    if (a == "-h" || a == "--help") {
-      options.help = true;
-    } else if (a == "--version") {
-      options.version = true;
-    } else if (a == "--list-sets") {
-      options.list_sets = true;
-    } else if (a == "--force") {
-      options.force = true;
-    } else if (a == "-o" || a == "--output") {
-      if (!value(options.output)) return false;
-    } else if (a == "--soundfont") {
-      if (!value(options.soundfont)) return false;
-    } else if (a == "--tune-at") {
-      std::string text;
-      long period = 0;
-      if (!value(text)) return false;
-      if (!ReadWhole(text, 1, kLongestPeriod, period)) {
-        error = "--tune-at takes a period 1-" + std::to_string(kLongestPeriod) + ", not '" + text + "'";
-        return false;
-      }
-      options.tune_at = static_cast<uint32_t>(period);
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option '" + a + "'";
-      return false;
-    } else {
-      words.push_back(a);
     }
   }
+  const std::vector<std::string>& words = parsed.operands;
   if (options.help || options.version || options.list_sets) return true;
   if (options.output.empty()) {
     error = "no output folder (-o DIR)";
@@ -185,9 +154,9 @@ bool ParseKitOptions(int argc, const char* const* argv, KitOptions& options, std
 }
 
 std::string KitUsage() {
-  return "usage: chiptape-kit [OPTION]... -o DIR ENTRY=FILE[@HZ]...\n"
-         "       chiptape-kit [OPTION]... -o DIR --soundfont FILE.sf2 ENTRY=PROGRAM[:NOTE]...\n"
-         "       chiptape-kit --list-sets\n"
+  return "Usage: chiptape-kit [OPTION]... -o DIR ENTRY=FILE[@HZ]...\n"
+         "  or:  chiptape-kit [OPTION]... -o DIR --soundfont SF2 ENTRY=PROGRAM[:NOTE]...\n"
+         "  or:  chiptape-kit --list-sets\n"
          "Makes an instrument set: DIR/set.cfg and one 16-bit WAV per slot.\n"
          "\n"
          "ENTRY is Square (all four pulse duties), Square0-Square3, Triangle or Noise.\n"
@@ -197,16 +166,14 @@ std::string KitUsage() {
          "the tuning period); for Noise, PROGRAM is a drum kit (0: standard) and NOTE\n"
          "its drum (default 38, the snare).\n"
          "\n"
-         "  -o, --output DIR     the folder to write (made when missing)\n"
-         "      --soundfont FILE renders each voice's note from this soundfont\n"
-         "      --tune-at PERIOD the period at which a voice is at the console's pitch\n"
-         "                       (default 253: A4 on a pulse voice, A3 on the triangle)\n"
-         "      --force          overwrites files that exist\n"
-         "      --list-sets      prints the bundled sets and where they are\n"
-         "  -h, --help, --version\n"
+         "Options:\n" +
+         OptionsHelp(kKitOptions) +
          "\n"
-         "Exit status: 0 done; 1 an input cannot be read or used; 2 wrong command line;\n"
-         "5 an output file exists (without --force) or cannot be written.\n";
+         "Exit status:\n"
+         "  0  done\n"
+         "  1  an input cannot be read or used\n"
+         "  2  wrong command line\n"
+         "  5  an output file exists (without --force) or cannot be written\n";
 }
 
 }  // namespace chiptape

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/command_options.h"
+#include "instruments/instrument_set.h"
 #include "sets/tuning.h"
 
 namespace chiptape {
@@ -30,6 +32,40 @@ struct KitOptions {
   bool list_sets = false;
   uint32_t tune_at = kDefaultTuningPeriod;
   std::vector<KitSource> sources;
+};
+
+enum KitOption { kKitOutput, kKitSoundfont, kKitTuneAt, kKitForce, kKitListSets, kKitHelp, kKitVersion };
+
+// The kit's options, in the order --help lists them.
+inline constexpr OptionSpec kKitOptions[] = {
+    {"output", 'o', OptionValue::kFolder, "DIR", "the folder to write (made when missing)", kKitOutput},
+    {"soundfont", 0, OptionValue::kFile, "FILE", "renders each voice's note from this soundfont",
+     kKitSoundfont},
+    {"tune-at", 0, OptionValue::kText, "PERIOD",
+     "the period at which a voice is at the console's pitch\n(default 253: A4 on a pulse voice, A3 on the triangle)",
+     kKitTuneAt},
+    {"force", 0, OptionValue::kNone, nullptr, "overwrites files that exist", kKitForce},
+    {"list-sets", 0, OptionValue::kNone, nullptr,
+     "prints each bundled set's name and configuration,\none line each, and exits", kKitListSets},
+    {"help", 'h', OptionValue::kNone, nullptr, "prints this help and exits", kKitHelp},
+    {"version", 0, OptionValue::kNone, nullptr, "prints the version and exits", kKitVersion},
+};
+
+// The ENTRY words, for the parser and the shell completion: the channel
+// map's own names for the entries a set is made for, and "Square" for all
+// four pulse duties at once.
+struct EntryWord {
+  const char* name;
+  KitEntry entry;
+};
+inline constexpr EntryWord kEntryWords[] = {
+    {"Square", KitEntry::kSquare},
+    {EntryName(ChannelMapEntry::kSquare0), KitEntry::kSquare0},
+    {EntryName(ChannelMapEntry::kSquare1), KitEntry::kSquare1},
+    {EntryName(ChannelMapEntry::kSquare2), KitEntry::kSquare2},
+    {EntryName(ChannelMapEntry::kSquare3), KitEntry::kSquare3},
+    {EntryName(ChannelMapEntry::kTriangle), KitEntry::kTriangle},
+    {EntryName(ChannelMapEntry::kNoise), KitEntry::kNoise},
 };
 
 // The voice an entry is played by.

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/bundled_sets.h"
 #include "kit/resample.h"
 #include "kit/set_folder.h"
 #include "kit/sound_files.h"
 #include "kit/soundfont.h"
+#include "sets/bundled_sets.h"
 #include "sets/set_text.h"
 #include "sets/slot_maker.h"
 #include "sound/output_ring.h"

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   KitOptions options;
   std::string error;
   if (!ParseKitOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "chiptape-kit: %s (see --help)\n", error.c_str());
+    std::fprintf(stderr, "%s\n", chiptape::UsageErrorLine("chiptape-kit", error).c_str());
     return 2;
   }
   if (options.help) {

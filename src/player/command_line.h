@@ -1,5 +1,5 @@
-// The player's command line: a tune and a configuration with the options,
-// or --help or --version.
+// The player's command line: a tune, and a configuration or a bundled set,
+// with the options; or --help or --version.
 #pragma once
 
 #include <string>
@@ -10,7 +10,8 @@ enum class PlayerCommandKind { kPlay, kHelp, kVersion, kUsageError };
 
 struct PlayerCommand {
   PlayerCommandKind kind = PlayerCommandKind::kUsageError;
-  std::string nsf_path, config_path;  // nsf_path: a tune or a playlist
+  std::string nsf_path, config_path;  // nsf_path: a tune or a playlist; config_path: empty when none given
+  std::string set_name;  // --set: a bundled set's name; empty for the default
   bool stats = false;   // print the hand-off's figures at the end
   bool use_playlist = true;  // false: an NSFe's own playlist ignored
   bool header_tempo = false;  // --tempo header: play at the tune's own rate
@@ -22,8 +23,6 @@ struct PlayerCommand {
 // ends the options.
 PlayerCommand ParseCommandLine(int argc, char** argv);
 
-// The usage line, as printed after a wrong command line.
-const char* UsageLine();
 // What --help prints: usage, keys, options and exit statuses.
 std::string HelpText();
 

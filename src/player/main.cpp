@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "common/command_options.h"
 #include "common/exit_status.h"
 #include "common/stop_signals.h"
 #include "instruments/instrument_config.h"
@@ -27,6 +28,7 @@
 #include "player/main_loop.h"
 #include "player/window_layout.h"
 #include "player/window_view.h"
+#include "sets/bundled_sets.h"
 #include "sound/output_ring.h"
 
 using namespace chiptape;
@@ -96,12 +98,13 @@ int main(int argc, char** argv) {
       std::printf("%s %s\n", kProgram, CHIPTAPE_VERSION);
       return FlushStandardOutput(kExitOk);
     case PlayerCommandKind::kUsageError:
-      std::fprintf(stderr, "%s\n%s: %s (see %s --help)\n", UsageLine(), kProgram, command.error.c_str(),
-                   kProgram);
+      std::fprintf(stderr, "%s\n", UsageErrorLine(kProgram, command.error).c_str());
       return kExitUsage;
     case PlayerCommandKind::kPlay:
       break;
   }
+  const SetChoice choice = ChooseSet(ProgramFolder(), command.config_path, command.set_name, "");
+  if (choice.config.empty()) return Fail(kExitConfig, choice.error);
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
   // Without a configuration that can be read every voice is silent.
   auto set = std::make_unique<InstrumentSet>();
   std::vector<std::string> diagnostics;
-  LoadInstrumentConfig(command.config_path.c_str(), *set, &diagnostics);
+  LoadInstrumentConfig(choice.config.c_str(), *set, &diagnostics);
   for (const std::string& line : diagnostics) std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
 
   // Everything slow comes before the device opens (the window, the fonts,
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
   const std::string caption = now.title.empty() ? std::string(kProgram) : now.title + " - " + kProgram;
   SDL_WM_SetCaption(caption.c_str(), kProgram);
   WindowView view;
+  view.ShowSet(choice.name.empty() ? choice.config : choice.name);
   if (!view.Open(screen)) {
     std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
   }

@@ -62,6 +62,11 @@ bool WindowView::Open(SDL_Surface* screen) {
   return text_font_.height() > 0;
 }
 
+void WindowView::ShowSet(const std::string& set) {
+  const size_t slash = set.rfind('/');
+  set_ = "set " + (slash == std::string::npos ? set : set.substr(slash + 1));
+}
+
 void WindowView::Draw(const WindowContent& c) {
   SDL_Surface* s = screen_;
   SDL_FillRect(s, nullptr, Color(s, kBackground));
@@ -81,7 +86,9 @@ void WindowView::Draw(const WindowContent& c) {
   state_.Set(text_font_, c.paused ? "paused" : "playing", c.paused ? kWarning : kText);
   state_.Draw(s, kStateX, kSongY, kWidth - kMargin - kStateX);
   smoothing_.Set(text_font_, c.smoothing ? "smoothing on" : "smoothing off", kDim);
-  smoothing_.Draw(s, kMargin, kSmoothingY, kTextWidth);
+  smoothing_.Draw(s, kMargin, kSmoothingY, kTimeX - kMargin - 8);
+  set_line_.Set(text_font_, set_, kDim);
+  set_line_.Draw(s, kTimeX, kSmoothingY, kWidth - kMargin - kTimeX);
 
   const Uint32 track = Color(s, kMeterTrack), bar = Color(s, kMeterBar);
   for (int v = 0; v < kVoiceCount; ++v) {

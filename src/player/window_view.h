@@ -31,13 +31,17 @@ class WindowView {
   // Opens the fonts (through fontconfig) for drawing on screen. False when
   // no font could be opened: the window then shows no text.
   bool Open(SDL_Surface* screen);
+  // Names the instrument set on every drawing: a bundled set's name, or the
+  // configuration given (shown by its file name).
+  void ShowSet(const std::string& set);
   // Draws content and shows it.
   void Draw(const WindowContent& content);
 
  private:
   SDL_Surface* screen_ = nullptr;
+  std::string set_;
   FontPair title_font_, text_font_, small_font_;
-  TextLine title_, artist_, copyright_, song_, time_, state_, smoothing_, notice_, help_;
+  TextLine title_, artist_, copyright_, song_, time_, state_, smoothing_, set_line_, notice_, help_;
   std::array<TextLine, kVoiceCount> voice_names_, voice_slots_;
 };
 

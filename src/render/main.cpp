@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/exit_status.h"
+#include "common/command_options.h"
 #include "common/stop_signals.h"
 #include "instruments/instrument_config.h"
 #include "instruments/instrument_set.h"
@@ -211,10 +212,14 @@ int main(int argc, char** argv) {
       std::printf("%s %s\n", kRenderProgram, CHIPTAPE_VERSION);
       return FlushStandardOutput(kExitOk);
     case ParseOutcome::kError:
-      std::fprintf(stderr, "%s: %s; try '%s --help'\n", kRenderProgram, parsed.error.c_str(), kRenderProgram);
+      std::fprintf(stderr, "%s\n", UsageErrorLine(kRenderProgram, parsed.error).c_str());
       return kExitUsage;
     case ParseOutcome::kRun:
       break;
+  }
+  if (const std::string error = ChooseConfig(parsed.options); !error.empty()) {
+    Message(error);
+    return kExitConfig;
   }
   // Ctrl-C or SIGTERM end the render between two blocks, so the file is
   // closed with its true length.

@@ -157,7 +157,10 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     }
     return kExitStuck;
   }
-  if (!o.quiet) Message(shown + " " + FormatFrames(result.frames) + " " + LengthSourceName(length.source));
+  if (!o.quiet) {
+    Message(shown + " " + FormatFrames(result.frames) + " " + LengthSourceName(length.source) +
+            (o.set_name.empty() ? "" : " (set " + o.set_name + ")"));
+  }
   return kExitOk;
 }
 

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string_view>
 
+#include "render/render_option_table.h"
 #include "render/reports/set_plot.h"
+#include "sets/bundled_sets.h"
 #include "sound/output_ring.h"
 #include "sound/voice_table.h"
 
@@ -17,35 +19,6 @@ namespace chiptape {
 
 namespace {
 
-enum class Opt {
-  kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
-  kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion, kJson, kNoPlaylist, kSfx,
-  kFormat, kJobs, kTempo, kLoops, kSilence, kMaxLength,
-};
-
-struct OptionSpec {
-  const char* long_name;
-  char short_name;  // 0: none
-  bool takes_value;
-  Opt id;
-};
-
-constexpr OptionSpec kOptions[] = {
-    {"output", 'o', true, Opt::kOutput},   {"track", 't', true, Opt::kTrack},
-    {"length", 'l', true, Opt::kLength},   {"frames", 0, true, Opt::kFrames},
-    {"fade", 0, true, Opt::kFade},         {"all", 0, false, Opt::kAll},
-    {"stems", 0, false, Opt::kStems},      {"mute", 0, true, Opt::kMute},
-    {"no-smooth", 0, false, Opt::kNoSmooth}, {"keys", 0, true, Opt::kKeys},
-    {"trace", 0, true, Opt::kTrace},       {"info", 0, false, Opt::kInfo},
-    {"check", 0, false, Opt::kCheck},      {"plot", 0, true, Opt::kPlot},
-    {"quiet", 'q', false, Opt::kQuiet},
-    {"help", 'h', false, Opt::kHelp},      {"version", 0, false, Opt::kVersion},
-    {"json", 0, false, Opt::kJson},        {"no-playlist", 0, false, Opt::kNoPlaylist},
-    {"sfx", 0, false, Opt::kSfx},
-    {"format", 0, true, Opt::kFormat},     {"jobs", 'j', true, Opt::kJobs},
-    {"tempo", 0, true, Opt::kTempo},       {"loops", 0, true, Opt::kLoops},
-    {"silence", 0, true, Opt::kSilence},   {"max-length", 0, true, Opt::kMaxLength},
-};
 
 
 std::optional<uint64_t> ParseCount(std::string_view text, uint64_t max) {
@@ -154,9 +127,15 @@ class Parser {
         options_.jobs = static_cast<uint32_t>(*n);
         return true;
       }
+      case Opt::kSet:
+        if (!IsBundledSetName(value)) {
+          return Fail("--set takes a bundled set's name (" + BundledSetNames() + "), not '" + value + "'");
+        }
+        options_.set_name = value;
+        return true;
       case Opt::kTempo:
-        if (value != "header" && value != "720") return Fail("--tempo takes header or 720, not '" + value + "'");
-        options_.header_tempo = value == "header";
+        if (!IsTempoWord(value)) return Fail("--tempo takes header or 720, not '" + value + "'");
+        options_.header_tempo = value == kHeaderTempo;
         return true;
       case Opt::kMute:
         return ParseMute(value);
@@ -194,24 +173,18 @@ class Parser {
   bool Finish(const std::vector<std::string>& positionals) {
     if (!options_.plot_path.empty() && !options_.check) return Fail("--plot goes with --check");
     if (options_.json && !options_.info) return Fail("--json goes with --info");
-    if (options_.check && !options_.info && positionals.size() == 1) {
-      options_.config_path = positionals[0];  // a set is checked without a tune
+    if (options_.check && !options_.info && positionals.size() <= 1) {
+      // A set is checked without a tune: the one given, else a bundled one.
+      if (positionals.size() == 1) options_.config_path = positionals[0];
       return true;
     }
-    // --info alone needs no configuration.
-    size_t wanted = options_.info && !options_.check && positionals.size() == 1 ? 1 : 2;
-    if (positionals.size() != wanted) {
-      return Fail(positionals.size() < wanted ? "an NSF file and an instrument configuration are needed"
-                                              : "unexpected argument '" + positionals[wanted] + "'");
-    }
+    if (positionals.empty()) return Fail("a tune is needed (an NSF, NSFe or M3U file)");
+    if (positionals.size() > 2) return Fail("unexpected argument '" + positionals[2] + "'");
     options_.nsf_path = positionals[0];
-    if (wanted == 2) options_.config_path = positionals[1];
+    if (positionals.size() == 2) options_.config_path = positionals[1];
     if (length_given_ && frames_given_) return Fail("give --length or --frames, not both");
     options_.length_given = length_given_ || frames_given_;
     if (options_.length_auto && options_.length_given) return Fail("give --length auto or a length, not both");
-    if (options_.info && options_.length_auto && options_.config_path.empty()) {
-      return Fail("--info --length auto renders the songs: it needs the instrument configuration too");
-    }
     // Keys change what plays, so no length could be found for them.
     if (!options_.keys.empty() && !options_.length_given) return Fail("--keys needs a length: -l or --frames");
     if (options_.all && options_.track != 0) return Fail("--all renders every song; leave out --track");
@@ -265,20 +238,6 @@ class Parser {
   bool frames_given_ = false;
 };
 
-const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& entry : kOptions) {
-    if (name == entry.long_name) return &entry;
-  }
-  return nullptr;
-}
-
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& entry : kOptions) {
-    if (entry.short_name != 0 && entry.short_name == name) return &entry;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 uint64_t SecondsToFrames(double seconds) {
@@ -288,64 +247,15 @@ uint64_t SecondsToFrames(double seconds) {
 ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
   ParseResult result;
   Parser parser(result);
-  std::vector<std::string> positionals;
-  bool options_over = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_over || arg.size() < 2 || arg[0] != '-') {
-      positionals.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_over = true;
-      continue;
-    }
-    if (arg[1] == '-') {
-      size_t equals = arg.find('=');
-      std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-      const OptionSpec* entry = FindLong(name);
-      if (entry == nullptr) {
-        parser.Fail("unknown option '--" + name + "'");
-        return result;
-      }
-      std::string value;
-      if (entry->takes_value) {
-        if (equals != std::string::npos) {
-          value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-          value = args[++i];
-        } else {
-          parser.Fail("option '--" + name + "' needs a value");
-          return result;
-        }
-      } else if (equals != std::string::npos) {
-        parser.Fail("option '--" + name + "' takes no value");
-        return result;
-      }
-      if (!parser.Apply(entry->id, value)) return result;
-      continue;
-    }
-    for (size_t k = 1; k < arg.size(); ++k) {
-      const OptionSpec* entry = FindShort(arg[k]);
-      if (entry == nullptr) {
-        parser.Fail(std::string("unknown option '-") + arg[k] + "'");
-        return result;
-      }
-      std::string value;
-      if (entry->takes_value) {
-        if (k + 1 < arg.size()) {
-          value = arg.substr(k + 1);
-        } else if (i + 1 < args.size()) {
-          value = args[++i];
-        } else {
-          parser.Fail(std::string("option '-") + arg[k] + "' needs a value");
-          return result;
-        }
-        k = arg.size();
-      }
-      if (!parser.Apply(entry->id, value)) return result;
-    }
+  const ParsedOptions parsed = ParseOptions(kRenderOptions, args);
+  if (!parsed.error.empty()) {
+    parser.Fail(parsed.error);
+    return result;
   }
+  for (const GivenOption& given : parsed.options) {
+    if (!parser.Apply(static_cast<Opt>(given.id), given.value)) return result;
+  }
+  const std::vector<std::string>& positionals = parsed.operands;
   // --help and --version answer whatever else the command line holds.
   if (parser.help_) {
     result.outcome = ParseOutcome::kHelp;
@@ -357,6 +267,16 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
   }
   if (parser.Finish(positionals)) result.outcome = ParseOutcome::kRun;
   return result;
+}
+
+std::string ChooseConfig(RenderOptions& o) {
+  // --info alone reads no configuration; --length auto renders the songs.
+  if (o.info && !o.check && !o.length_auto) return "";
+  const SetChoice set = ChooseSet(ProgramFolder(), o.config_path, o.set_name, "");
+  if (set.config.empty()) return set.error;
+  o.config_path = set.config;
+  o.set_name = set.name;
+  return "";
 }
 
 OutputNaming NamingOf(const RenderOptions& o) { return OutputNaming{o.output, o.format, o.all, o.trace_path}; }

@@ -33,7 +33,8 @@ struct KeyPress {
 
 struct RenderOptions {
   std::string nsf_path;     // a tune or a playlist
-  std::string config_path;  // may be empty with --info
+  std::string config_path;  // empty: none given (--info needs none); ChooseConfig fills it
+  std::string set_name;     // --set; after ChooseConfig the bundled set played, empty for a given CONFIG
   std::string output;       // empty: named after the NSF file; "-": standard output
   std::optional<AudioFormat> format;  // --format; else by the output's extension, else WAV
   uint32_t track = 0;       // song or playlist entry, from 1; 0: where playback starts
@@ -75,6 +76,11 @@ struct ParseResult {
 
 // args are the command-line words after the program name.
 ParseResult ParseRenderOptions(const std::vector<std::string>& args);
+
+// Fills o.config_path, when the run reads a configuration and none was
+// given, with the bundled set --set names or the default one (naming it in
+// o.set_name). Returns "" when done, else the one line to print (status 1).
+std::string ChooseConfig(RenderOptions& o);
 
 // The --help text, with program as the name it was run by (render_usage.cpp).
 std::string RenderUsage(const char* program);

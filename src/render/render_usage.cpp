@@ -1,75 +1,38 @@
-// The renderer's --help text: its command line, every option and the exit
-// statuses.
+// The renderer's --help text: its command line, every option (from the
+// options table) and the exit statuses.
 #include <string>
 
+#include "common/command_options.h"
+#include "render/render_option_table.h"
 #include "render/render_options.h"
+#include "sets/bundled_sets.h"
 #include "sound/output_ring.h"
 
 namespace chiptape {
 
 std::string RenderUsage(const char* program) {
   std::string p = program;
-  return "Usage: " + p + " [OPTION]... TUNE CONFIG\n"
+  return "Usage: " + p + " [OPTION]... TUNE [CONFIG]\n"
          "  or:  " + p + " --info [--json] TUNE\n"
-         "  or:  " + p + " --check [--plot FILE] CONFIG\n"
+         "  or:  " + p + " --check [--plot FILE] [CONFIG]\n"
          "Render a song of TUNE (an NSF, NSF2 or NSFe file, or an M3U playlist of\n"
          "them), played through the instruments that CONFIG names, to a WAV file\n"
          "(" + std::to_string(kOutputRate) + " Hz, 16-bit stereo). With a playlist (an M3U, or an NSFe's own) songs\n"
-         "are counted by its entries.\n"
+         "are counted by its entries. Without CONFIG the bundled set --set names\n"
+         "plays, else the " + kDefaultSets[0].set + " set.\n"
          "\n"
-         "  -o, --output FILE   the file; '-' for standard output\n"
-         "                      (default: NAME-NN.wav in the working directory)\n"
-         "      --format NAME   wav, flac, ogg (Vorbis), opus or mp3 (default: by the\n"
-         "                      output's extension, else wav)\n"
-         "  -t, --track N       the song, counted from 1 (default: the file's starting song,\n"
-         "                      or a playlist's first entry)\n"
-         "  -l, --length SECS   render exactly SECS seconds (the old default was -l 150),\n"
-         "                      a fade inside them; or auto (the default): the length\n"
-         "                      the file or its playlist gives, else one found by\n"
-         "                      rendering (a loop played --loops times, a silence that\n"
-         "                      lasts, or --max-length), with a fade after it\n"
-         "      --frames N      render exactly N frames\n"
-         "      --fade SECS     fade out linearly: over the last SECS seconds of a given\n"
-         "                      length, or after a file's or found one (default 5)\n"
-         "      --loops N       play a found loop N times (default 2)\n"
-         "      --silence SECS  silence that ends a song (default 2)\n"
-         "      --max-length SECS  the longest a found length may be, fade included\n"
-         "                      (default 600)\n"
-         "      --all           every song of the file, or every playlist entry, one file\n"
-         "                      each (named by the songs' titles, or NAME-01.wav, ...)\n"
-         "      --sfx           with --all, the songs marked as sound effects too\n"
-         "      --no-playlist   ignore an NSFe's own playlist: songs by the file's numbers\n"
-         "      --stems         also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n"
-         "                      -triangle, -noise), each with the other voices silent\n"
-         "  -j, --jobs N        with --all or --stems, render N files at once, each in a\n"
-         "                      process of its own (default: one per core)\n"
-         "      --mute LIST     silence voices in the mix: pulse1,pulse2,triangle,noise\n"
-         "      --tempo header  call play at the tune's own rate (its NTSC or PAL speed)\n"
-         "                      instead of every 720 frames, at which NTSC tunes run\n"
-         "                      about 2 % fast and PAL tunes about 22 % fast\n"
-         "      --no-smooth     start with the averaging resampler off (as after f)\n"
-         "      --keys LIST     press player keys between blocks of 512 frames:\n"
-         "                      BLOCK:KEY items, keys a, d, f (e.g. 8:d,20:f)\n"
-         "      --trace FILE    write every sound and bank register write to FILE ('-'\n"
-         "                      for standard output) as 'FRAME $ADDR $VALUE'\n"
-         "      --info          print what the file says (header, songs, names, lengths,\n"
-         "                      playlist, warnings) and render nothing; CONFIG not needed;\n"
-         "                      with --length auto, also each song's length and the rule\n"
-         "                      that found it\n"
-         "      --json          with --info, print it as one JSON object\n"
-         "      --check         print what the configuration loaded, with every problem,\n"
-         "                      and render nothing (the tune may be left out)\n"
-         "      --plot FILE     with --check: also draw the set (each slot's waveform,\n"
-         "                      points and users) to FILE, a .png or an .svg\n"
-         "  -q, --quiet         no progress bar, no warnings about the tune\n"
-         "  -h, --help          print this help and exit\n"
-         "      --version       print the version and exit\n"
+         "Options:\n" +
+         OptionsHelp(kRenderOptions) +
          "\n"
-         "Exit status: 0 done, 1 the tune (not read, or not a tune) or the\n"
-         "configuration cannot be read, 2 a wrong command line, 3 a tune routine did\n"
-         "not return (the frames rendered until then are kept), 5 an output file\n"
-         "cannot be written. With --check, as a linter: 0 for a clean set, 1 when a\n"
-         "problem was printed (a diagnostic, or a voice whose slot cannot be played).\n";
+         "Exit status:\n"
+         "  0    done\n"
+         "  1    the tune (not read, or not a tune) or the configuration cannot be\n"
+         "       read, or no bundled set is there; with --check, a problem was printed\n"
+         "       (a diagnostic, or a voice whose slot cannot be played)\n"
+         "  2    wrong command line\n"
+         "  3    a tune routine did not return (the frames rendered until then are kept)\n"
+         "  5    an output file cannot be written\n"
+         "  130, 143  stopped by SIGINT or SIGTERM (the file is kept, valid)\n";
 }
 
 }  // namespace chiptape

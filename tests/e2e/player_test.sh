@@ -18,16 +18,16 @@ config="$E2E_TMP/empty.cfg"
 } >"$nsf"
 printf 'mapping {\n}\n' >"$config"
 
-# A wrong command line: the usage line, the reason pointing to --help, and
+# A wrong command line: one line with the reason, pointing to --help, and
 # status 2.
-for args in "$nsf" "$nsf $config extra" "--loud $nsf $config" "--tempo fast $nsf $config"; do
+for args in "" "$nsf $config extra" "--loud $nsf $config" "--tempo fast $nsf $config" "--set piano $nsf"; do
   set +e
   # shellcheck disable=SC2086
   "$player" $args 2>"$E2E_TMP/usage.err"; status=$?
   set -e
   [ "$status" = 2 ] || fail "'$args' gave status $status"
-  grep -qx 'usage: chiptape \[--stats\] \[--no-playlist\] \[--repeat\] \[--tempo header\] TUNE CONFIG-FILE' "$E2E_TMP/usage.err" || fail "'$args': no usage line"
-  grep -q '^chiptape: .* (see chiptape --help)$' "$E2E_TMP/usage.err" || fail "'$args': no reason given"
+  [ "$(wc -l <"$E2E_TMP/usage.err")" = 1 ] || fail "'$args': $(cat "$E2E_TMP/usage.err")"
+  grep -q "^chiptape: .*; try 'chiptape --help'$" "$E2E_TMP/usage.err" || fail "'$args': no reason given"
 done
 
 # --help and --version answer on stdout with status 0, whatever else is given.
@@ -42,7 +42,7 @@ for args in "--help" "-h" "$nsf --help" "--version" "$nsf $config --version"; do
     *version*)
       grep -qxE 'chiptape [0-9]+\.[0-9]+\.[0-9]+' "$E2E_TMP/answer.out" || fail "no version: $(cat "$E2E_TMP/answer.out")" ;;
     *)
-      for word in '^usage: chiptape' '^  space ' '^  Escape ' '^Exit statuses:' '130, 143'; do
+      for word in '^Usage: chiptape' '^  space ' '^  Escape ' '^Exit status:' '130, 143'; do
         grep -q -e "$word" "$E2E_TMP/answer.out" || fail "'$args': the help lacks $word"
       done ;;
   esac

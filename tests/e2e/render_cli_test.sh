@@ -17,13 +17,13 @@ make_stuck_play_tune stuck_play.nsf
 
 # --help and --version.
 run 0 --help
-grep -q '^Usage: chiptape-render \[OPTION\]... TUNE CONFIG$' out.txt || fail "no usage line"
+grep -q '^Usage: chiptape-render \[OPTION\]... TUNE \[CONFIG\]$' out.txt || fail "no usage line"
 run 0 --version
 grep -qx 'chiptape-render [0-9.]*' out.txt || fail "version: $(cat out.txt)"
 
 # A wrong command line: status 2, one line with the reason and the hint, and
 # nothing rendered.
-for args in "tone.nsf" "--bogus tone.nsf tone.cfg" "-t 0 tone.nsf tone.cfg" "--keys 3:z tone.nsf tone.cfg" \
+for args in "" "--set piano tone.nsf" "--bogus tone.nsf tone.cfg" "-t 0 tone.nsf tone.cfg" "--keys 3:z tone.nsf tone.cfg" \
             "--all -o - tone.nsf tone.cfg"; do
   # shellcheck disable=SC2086
   run 2 $args

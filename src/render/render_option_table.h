@@ -1,0 +1,107 @@
+// The renderer's options, one row each, in the order --help lists them: the
+// parser (render_options.cpp), --help (render_usage.cpp), the manual page,
+// the shell completion and the tests of the command-line conventions read it.
+#pragma once
+
+#include <array>
+#include <iterator>
+
+#include "common/command_options.h"
+#include "common/shared_options.h"
+#include "render/output/audio_formats.h"
+
+namespace chiptape {
+
+enum class Opt {
+  kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
+  kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion, kJson, kNoPlaylist, kSfx,
+  kFormat, kJobs, kTempo, kLoops, kSilence, kMaxLength, kSet,
+};
+
+// --format's words, the formats' own names.
+inline constexpr auto kFormatWords = [] {
+  std::array<const char*, std::size(kAudioFormats)> words{};
+  for (size_t i = 0; i < words.size(); ++i) words[i] = kAudioFormats[i].name;
+  return words;
+}();
+
+namespace render_table {
+using chiptape::OptionSpec;
+using V = OptionValue;
+constexpr int Id(Opt o) { return static_cast<int>(o); }
+}  // namespace render_table
+
+inline constexpr OptionSpec kRenderOptions[] = {
+    {"output", 'o', render_table::V::kFile, "FILE",
+     "the file; '-' for standard output (default: named\n"
+     "by the song's titles, else NAME-NN.wav, in the\n"
+     "working directory)",
+     render_table::Id(Opt::kOutput)},
+    {"format", 0, render_table::V::kWords, "NAME",
+     "the output's format (default: by the output's\nextension, else wav); ogg is Ogg Vorbis",
+     render_table::Id(Opt::kFormat), kFormatWords},
+    SetRow(render_table::Id(Opt::kSet)),
+    {"track", 't', render_table::V::kText, "N",
+     "the song, counted from 1 (default: the file's starting\nsong, or a playlist's first entry)",
+     render_table::Id(Opt::kTrack)},
+    {"length", 'l', render_table::V::kText, "SECS",
+     "render exactly SECS seconds, a fade inside them; or auto\n"
+     "(the default): the length the file or its playlist gives,\n"
+     "else one found by rendering (a loop played --loops times,\n"
+     "a silence that lasts, or --max-length), with a fade after",
+     render_table::Id(Opt::kLength)},
+    {"frames", 0, render_table::V::kText, "N", "render exactly N frames", render_table::Id(Opt::kFrames)},
+    {"fade", 0, render_table::V::kText, "SECS",
+     "fade out linearly: over the last SECS seconds of a given\nlength, or after a file's or found one (default 5)",
+     render_table::Id(Opt::kFade)},
+    {"loops", 0, render_table::V::kText, "N", "play a found loop N times (default 2)", render_table::Id(Opt::kLoops)},
+    {"silence", 0, render_table::V::kText, "SECS", "silence that ends a song (default 2)",
+     render_table::Id(Opt::kSilence)},
+    {"max-length", 0, render_table::V::kText, "SECS",
+     "the longest a found length may be, fade included\n(default 600)", render_table::Id(Opt::kMaxLength)},
+    {"all", 0, render_table::V::kNone, nullptr,
+     "every song of the file, or every playlist entry, one file\neach (named by the songs' titles, or NAME-01.wav, ...)",
+     render_table::Id(Opt::kAll)},
+    {"sfx", 0, render_table::V::kNone, nullptr, "with --all, the songs marked as sound effects too",
+     render_table::Id(Opt::kSfx)},
+    NoPlaylistRow(render_table::Id(Opt::kNoPlaylist)),
+    {"stems", 0, render_table::V::kNone, nullptr,
+     "also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n-triangle, -noise), each with the other voices silent",
+     render_table::Id(Opt::kStems)},
+    {"jobs", 'j', render_table::V::kText, "N",
+     "with --all or --stems, render N files at once, each in a\nprocess of its own (default: one per core)",
+     render_table::Id(Opt::kJobs)},
+    {"mute", 0, render_table::V::kText, "LIST", "silence voices in the mix: pulse1,pulse2,triangle,noise",
+     render_table::Id(Opt::kMute)},
+    TempoRow(render_table::Id(Opt::kTempo)),
+    {"no-smooth", 0, render_table::V::kNone, nullptr, "start with the averaging resampler off (as after f)",
+     render_table::Id(Opt::kNoSmooth)},
+    {"keys", 0, render_table::V::kText, "LIST",
+     "press player keys between blocks of 512 frames:\nBLOCK:KEY items, keys a, d, f (e.g. 8:d,20:f)",
+     render_table::Id(Opt::kKeys)},
+    {"trace", 0, render_table::V::kFile, "FILE",
+     "write every sound and bank register write to FILE ('-'\nfor standard output) as 'FRAME $ADDR $VALUE'",
+     render_table::Id(Opt::kTrace)},
+    {"info", 0, render_table::V::kNone, nullptr,
+     "print what the file says (header, songs, names,\n"
+     "lengths, playlist, warnings) and render nothing;\n"
+     "CONFIG not needed; with --length auto, also each\n"
+     "song's length and the rule that found it",
+     render_table::Id(Opt::kInfo)},
+    {"json", 0, render_table::V::kNone, nullptr, "with --info, print it as one JSON object",
+     render_table::Id(Opt::kJson)},
+    {"check", 0, render_table::V::kNone, nullptr,
+     "print what the configuration loaded, with every problem,\n"
+     "and render nothing (the tune may be left out; without a\n"
+     "CONFIG, the bundled set is checked)",
+     render_table::Id(Opt::kCheck)},
+    {"plot", 0, render_table::V::kFile, "FILE",
+     "with --check: also draw the set (each slot's waveform,\npoints and users) to FILE, a .png or an .svg",
+     render_table::Id(Opt::kPlot)},
+    {"quiet", 'q', render_table::V::kNone, nullptr, "no progress bar, no warnings about the tune",
+     render_table::Id(Opt::kQuiet)},
+    HelpRow(render_table::Id(Opt::kHelp)),
+    VersionRow(render_table::Id(Opt::kVersion)),
+};
+
+}  // namespace chiptape
