@@ -85,7 +85,7 @@ TEST(FrameSequencerTest, EventFramesInBothModesAndRegions) {
     };
     note(sequencer.Write(c.value), 0);
     uint64_t cycle = 0;
-    while (quarters.size() < c.quarters.size()) {
+    for (int event = 0; quarters.size() < c.quarters.size() && event < 50; ++event) {
       const uint32_t cycles = sequencer.UntilNextEvent();
       cycle += cycles;
       note(sequencer.Run(cycles), cycle);
@@ -259,19 +259,30 @@ TEST_F(ConsoleSoundTest, EnvelopeDecaysAndLoops) {
       {0x20, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13}},
       {0x03, {15, 15, 15, 15, 14, 14, 14, 14, 13, 13, 13, 13, 12}},
   };
+  // Each voice with an envelope: its volume register, and its loudness.
+  const struct {
+    uint16_t base;
+    uint8_t (*loudness)(const ConsoleSound&);
+  } voices[] = {
+      {0x4000, [](const ConsoleSound& s) { return s.Pulse1Now().loudness; }},
+      {0x4004, [](const ConsoleSound& s) { return s.Pulse2Now().loudness; }},
+      {0x400C, [](const ConsoleSound& s) { return s.NoiseNow().loudness; }},
+  };
   for (const auto& c : cases) {
-    Start(kNtsc);
-    Write(0x4017, 0x00);
-    Write(0x4000, c.control);
-    Write(0x4003, 0x00);
-    ToFrame(183);
-    EXPECT_EQ(sound.Pulse1Now().loudness, 0) << "the restart waits for QF1";
-    std::vector<int> levels;
-    for (size_t quarter = 0; quarter < c.levels.size(); ++quarter) {
-      ToNextQuarter();
-      levels.push_back(sound.Pulse1Now().loudness);
+    for (const auto& voice : voices) {
+      Start(kNtsc);
+      Write(0x4017, 0x00);
+      Write(voice.base, c.control);
+      Write(voice.base + 3, 0x00);
+      ToFrame(183);
+      EXPECT_EQ(voice.loudness(sound), 0) << "the restart waits for QF1";
+      std::vector<int> levels;
+      for (size_t quarter = 0; quarter < c.levels.size(); ++quarter) {
+        ToNextQuarter();
+        levels.push_back(voice.loudness(sound));
+      }
+      EXPECT_EQ(levels, c.levels) << voice.base << " " << int(c.control);
     }
-    EXPECT_EQ(levels, c.levels) << int(c.control);
   }
   // QF16 of a plain decay lands on frame 2941; QF17 of a looped one on 3124.
   Start(kNtsc);
@@ -347,6 +358,7 @@ TEST_F(ConsoleSoundTest, SweepMovesThePeriodOnItsHalfFrames) {
     uint16_t t;
     std::vector<uint16_t> periods;  // after HF1, HF2, ...
     bool sounding;                  // after the last
+    size_t rewrite_after = 0;       // HFs after which the sweep register is written again
   } cases[] = {
       // At $798 the target is $B64: muted, and t stays.
       {0x4000, 0x81, 0x100, {0x180, 0x240, 0x360, 0x510, 0x798, 0x798, 0x798}, false},
@@ -359,6 +371,10 @@ TEST_F(ConsoleSoundTest, SweepMovesThePeriodOnItsHalfFrames) {
        {0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x240, 0x240, 0x240, 0x240, 0x240, 0x240,
         0x240, 0x240, 0x360},
        true},  // P = 7: every 8th HF
+      // A rewrite only reloads the divider at the next HF: the next move is 8 HFs after that.
+      {0x4000, 0xF1, 0x100,
+       {0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x180, 0x240},
+       true, 4},
   };
   for (const auto& c : cases) {
     Start(kNtsc);
@@ -368,6 +384,7 @@ TEST_F(ConsoleSoundTest, SweepMovesThePeriodOnItsHalfFrames) {
     Write(c.base + 1, c.sweep);
     std::vector<uint16_t> periods;
     for (size_t half = 0; half < c.periods.size(); ++half) {
+      if (half > 0 && half == c.rewrite_after) Write(c.base + 1, c.sweep);
       ToNextHalf();
       periods.push_back(c.base == 0x4000 ? sound.Pulse1Now().period : sound.Pulse2Now().period);
     }
