@@ -103,7 +103,8 @@ struct ConsoleSound {
   // A CPU write at the current time to $4000-$4013, $4015 or $4017, with all
   // its effects: fourth-register note-ons, $4015's enables and DMC start
   // (which may fetch through read_byte at once), $4017's reset and clocks.
-  // False, and nothing changes, for any other address.
+  // $4009 and $400D are taken and change nothing; false, and nothing
+  // changes, for any other address.
   bool Write(uint16_t address, uint8_t value, ByteReader read_byte);
   // A CPU read of $4015: bits 0-3 length counters above 0, bit 4 DMC bytes
   // remaining, bit 6 the frame IRQ flag (cleared by this read), bit 7 the
