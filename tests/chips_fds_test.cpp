@@ -78,6 +78,8 @@ TEST(FdsTest, VolumeEnvelopeStepsEveryEightTimesSpeedTimesMultiplierCycles) {
   chip.Write(0x408A, 0xE8);
   chip.Write(0x4080, 0x10);  // falling, speed 16: 8 x 17 x 233 cycles a step
   const uint32_t period = 31688;
+  chip.Advance(period / 2);
+  chip.Write(0x4080, 0x10);  // a write starts the count again
   chip.Advance(period - 1);
   EXPECT_EQ(chip.Read(0x4090), 32);
   chip.Advance(1);
@@ -122,6 +124,8 @@ TEST(FdsTest, ModulationBendsThePitchByCounterAndGain) {
       {0x01, 0x01, 66, 1789773 * 1031.0 * 66 / (1 << 28)},  // low bits set: rounded up
       {0x7F, 0x01, 63, 1789773 * 1031.0 * 63 / (1 << 28)},  // negative: not rounded
       {0x20, 0x00, 64, 439.94},                             // g = 0
+      {0x41, 0x3F, 73, 1789773 * 1031.0 * 73 / (1 << 28)},  // -3969 wraps to 127: rounded up
+      {0x3F, 0x3F, 56, 1789773 * 1031.0 * 56 / (1 << 28)},  // 3969 wraps to -127
   };
   for (const auto& c : cases) {
     FdsChip chip = Playing();

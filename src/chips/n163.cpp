@@ -60,14 +60,20 @@ bool N163Chip::WaveHolds(int voice, uint32_t byte) const {
   return ((2 * byte - start) & 0xFF) < length || ((2 * byte + 1 - start) & 0xFF) < length;
 }
 
+uint32_t N163Chip::Access() {
+  const uint32_t at = address & kLastAddress;
+  // Auto-increment stops at the last byte rather than wrapping.
+  if ((address & kAutoIncrement) && at < kLastAddress) ++address;
+  return at;
+}
+
 void N163Chip::Write(uint16_t port, uint8_t value) {
   if (port == 0xF800) {
     address = value;
     return;
   }
   if (port != 0x4800) return;
-  const uint32_t at = address & kLastAddress;
-  if ((address & kAutoIncrement) && at < kLastAddress) ++address;
+  const uint32_t at = Access();
 
   std::array<bool, kVoices> sounded, held;
   std::array<uint32_t, kVoices> extent;
@@ -91,9 +97,7 @@ void N163Chip::Write(uint16_t port, uint8_t value) {
 
 uint8_t N163Chip::Read(uint16_t port) {
   if (port != 0x4800) return 0;
-  const uint32_t at = address & kLastAddress;
-  if (address & kAutoIncrement && at < kLastAddress) ++address;
-  return ram[at];
+  return ram[Access()];
 }
 
 ChipVoice N163Chip::Voice(int voice, Region region) const {

@@ -58,6 +58,8 @@ struct N163Chip {
   bool operator==(const N163Chip&) const = default;
 
  private:
+  // The byte a $4800 access reaches, moving the address on after it.
+  uint32_t Access();
   bool Sounds(int voice) const;
   bool WaveHolds(int voice, uint32_t byte) const;
 };
