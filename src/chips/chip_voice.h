@@ -20,9 +20,11 @@ constexpr double CpuHz(Region region) { return region == Region::kPal ? kPalCpuH
 // One voice of a chip as its registers leave it. Each chip's header says what
 // its level and timbre count in.
 struct ChipVoice {
-  bool sounding = false;    // heard now: every gate the chip has is open
-  uint32_t level = 0;       // loudness in the chip's own units
-  double amplitude = 0.0;   // the chip's law applied to level: 0-1 of the voice's full scale
+  bool sounding = false;  // heard now: every gate the chip has is open
+  uint32_t level = 0;     // loudness in the chip's own units
+  // The chip's law applied to level, 0-1 of the voice's full scale; the
+  // gates are sounding's business, not this.
+  double amplitude = 0.0;
   double hz = 0.0;          // one cycle of the chip's natural wave
   uint32_t note_ons = 0;    // up by one at each note-on by the chip's rule (wraps)
   uint32_t timbre = 0;      // a change means "move to the slot of the new timbre"

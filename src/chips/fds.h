@@ -66,6 +66,8 @@ struct FdsChip {
   // cycles CPU cycles; Advance(a) then Advance(b) equals Advance(a + b).
   void Advance(uint32_t cycles);
 
+  // The voice at this instant, as above, with the region's pitch; a default
+  // ChipVoice for a number other than 0.
   ChipVoice Voice(int voice, Region region) const;
 
   uint32_t Pitch() const;         // p, 12 bits

@@ -72,6 +72,8 @@ struct Mmc5Chip {
   // equals Advance(a + b).
   void Advance(uint32_t cycles);
 
+  // The voice at this instant, as above, with the region's pitch; a default
+  // ChipVoice for a number outside 0-2.
   ChipVoice Voice(int voice, Region region) const;
 
   // A pulse's 11-bit period.

@@ -43,6 +43,8 @@ struct N163Chip {
   // any other address.
   uint8_t Read(uint16_t address);
 
+  // The voice at this instant, as above, with the region's pitch; a default
+  // ChipVoice for a number outside 0-7.
   ChipVoice Voice(int voice, Region region) const;
 
   // How many channels run (1-8): the last 1-8 of them, from channel 8 down.

@@ -74,12 +74,15 @@ struct Sunsoft5bChip {
   // Advance(b) equals Advance(a + b).
   void Advance(uint32_t cycles);
 
+  // The voice at this instant, as above, with the region's pitch; a default
+  // ChipVoice for a number outside 0-2.
   ChipVoice Voice(int channel, Region region) const;
 
   // Periods as the generators count them: 0 acts as 1.
   uint32_t TonePeriod(int channel) const;
   uint32_t NoisePeriod() const;
   uint32_t EnvelopePeriod() const;
+  // What the channel plays, by its mixer bits and, with both off, the envelope.
   SunsoftSound Sound(int channel) const;
   // The channel's level on the envelope's scale, 0-31.
   uint32_t Level(int channel) const;

@@ -38,7 +38,8 @@ struct Vrc6Chip {
   // counts a note-on where the enable bit rises or a voice starts to sound.
   void Write(uint16_t address, uint8_t value);
 
-  // The voice's state; a default ChipVoice for a number outside 0-2.
+  // The voice at this instant, as above, with the region's pitch; a default
+  // ChipVoice for a number outside 0-2.
   ChipVoice Voice(int voice, Region region) const;
 
   // The period t' the voice's divider counts: its 12 bits after $9003's shift.

@@ -53,8 +53,12 @@ struct Vrc7Chip {
   // are no register ($08-$0F, $16-$1F, ...) take nothing. Others change nothing.
   void Write(uint16_t address, uint8_t value);
 
+  // The voice at this instant, as above (the same in both regions); a default
+  // ChipVoice for a number outside 0-5.
   ChipVoice Voice(int channel, Region region) const;
 
+  // The channel's fields as its registers hold them: fnum 0-511, block 0-7,
+  // instrument 0-15.
   uint32_t Fnum(int channel) const;
   uint32_t Block(int channel) const;
   uint32_t Instrument(int channel) const;
