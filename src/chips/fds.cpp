@@ -31,6 +31,7 @@ int8_t Wrap7(int value) { return static_cast<int8_t>(((value + 64) & 127) - 64);
 
 // An envelope moves one unit every 8 (speed + 1) (s + 1) cycles while it
 // runs: its own bit asks for it, and neither $4083 nor $408A stops both.
+// 0 while it is stopped.
 uint32_t EnvelopePeriod(uint8_t control, uint8_t pitch_high, uint8_t speed_multiplier) {
   if ((control & kEnvelopeOff) || (pitch_high & kEnvelopesStop) || speed_multiplier == 0) return 0;
   return 8 * ((control & 0x3Fu) + 1) * (speed_multiplier + 1u);
@@ -44,7 +45,8 @@ void StepEnvelope(uint8_t control, uint8_t& gain) {
   }
 }
 
-// Counts cycles toward an envelope's next step: how many are left, or kNever.
+// Cycles until an envelope's next step: 0 when it is due (a write may have
+// shortened its period), kNever while it is stopped.
 uint32_t CyclesLeft(uint32_t period, uint32_t counted) {
   if (period == 0) return kNever;
   return counted < period ? period - counted : 0;
@@ -58,8 +60,8 @@ uint32_t FdsChip::ModFrequency() const {
 }
 
 uint32_t FdsChip::ModFactor() const {
-  // c g as a 12-bit two's-complement number, rounded up away from zero
-  // when positive, then centred on 64.
+  // The chip keeps c g in 12 bits (so large products wrap), rounds a
+  // positive one with low bits set up by two steps of k, and centres k on 64.
   int x = mod_counter * mod_gain;
   x = ((x + 2048) & 4095) - 2048;
   if (x >= 0 && (x & 15) != 0) x += 32;

@@ -13,8 +13,9 @@ constexpr uint8_t kShapeContinue = 8, kShapeAttack = 4, kShapeAlternate = 2, kSh
 constexpr uint8_t kUseEnvelope = 0x10;
 constexpr double kEnvelopeStepDb = 1.5;
 constexpr uint32_t kTopLevel = 31;
-// The envelope steps every 16 periods; a tone or the noise changes every 16
-// and a tone's cycle is two of those.
+// CPU cycles per unit of a period (the chip's clock is halved): the envelope
+// takes a step every 16 Pe, a tone a full cycle every 32 P, the noise a new
+// bit every 32 Pn.
 constexpr uint32_t kEnvelopeStepCycles = 16;
 constexpr uint32_t kToneCycles = 32;
 // A shape that never holds comes back to where it was after this many steps.
