@@ -10,10 +10,9 @@
 
 #include "instruments/instrument_config.h"
 #include "instruments/instrument_set.h"
+#include "max_len.h"
 
 using namespace chiptape;
-
-#include "max_len.h"
 
 namespace {
 
