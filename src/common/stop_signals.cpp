@@ -1,15 +1,18 @@
 // The handler only records the signal; the program's loop looks at it.
 #include "common/stop_signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace chiptape {
 
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;
+// A lock-free atomic, so the handler may set it and any thread read it.
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void OnStopSignal(int signal_number) { stop_signal = signal_number; }
+void OnStopSignal(int signal_number) { stop_signal.store(signal_number, std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -21,6 +24,6 @@ void InstallStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-int StopSignal() { return stop_signal; }
+int StopSignal() { return stop_signal.load(std::memory_order_relaxed); }
 
 }  // namespace chiptape

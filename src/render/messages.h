@@ -15,4 +15,17 @@ void Message(const std::string& text);
 // Message("warning: " + text).
 void Warn(const std::string& text);
 
+// While one lives, Message on its thread appends its line to text instead of
+// printing it: a worker's lines wait for their turn.
+class MessageSink {
+ public:
+  explicit MessageSink(std::string& text);
+  ~MessageSink();
+  MessageSink(const MessageSink&) = delete;
+  MessageSink& operator=(const MessageSink&) = delete;
+
+ private:
+  std::string* previous_;
+};
+
 }  // namespace chiptape

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <unistd.h>
 
 namespace chiptape {
 
@@ -18,11 +17,13 @@ struct ProgressState {
   uint64_t total = 0;
   Clock::time_point started;
   Clock::time_point last_draw;
-  int forward_fd = -1;
-  uint64_t forwarded = 0;
 };
 
+// Drawn by the program's main thread only.
 ProgressState Progress;
+
+// The thread's sink, if it has one (see ProgressSink).
+thread_local std::atomic<uint64_t>* progress_units = nullptr;
 
 constexpr auto kQuietPeriod = std::chrono::seconds(1);
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);
@@ -37,22 +38,15 @@ void StartProgress(bool enabled, uint64_t total_frames) {
   Progress.started = Clock::now();
 }
 
-void ForwardProgress(int fd) {
-  Progress = ProgressState{};
-  Progress.forward_fd = fd;
-  Progress.last_draw = Clock::now();
-}
+ProgressSink::ProgressSink(std::atomic<uint64_t>& units) : previous_(progress_units) { progress_units = &units; }
+ProgressSink::~ProgressSink() { progress_units = previous_; }
 
 void UpdateProgress(uint64_t frames_done, const std::string& label) {
-  Clock::time_point now = Clock::now();
-  if (Progress.forward_fd >= 0) {
-    if (frames_done == Progress.forwarded || now - Progress.last_draw < kRedrawPeriod / 2) return;
-    Progress.last_draw = now;
-    Progress.forwarded = frames_done;
-    // A pipe takes 8 bytes whole; a parent that is gone only loses the bar.
-    if (write(Progress.forward_fd, &frames_done, sizeof frames_done) < 0) Progress.forward_fd = -1;
+  if (progress_units != nullptr) {
+    progress_units->store(frames_done, std::memory_order_relaxed);
     return;
   }
+  Clock::time_point now = Clock::now();
   if (!Progress.enabled) return;
   if (now - Progress.started < kQuietPeriod) return;
   if (Progress.drawn && now - Progress.last_draw < kRedrawPeriod) return;

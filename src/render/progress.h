@@ -1,6 +1,7 @@
 // The progress bar on stderr, for renders long enough to wait for.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -11,9 +12,18 @@ namespace chiptape {
 void StartProgress(bool enabled, uint64_t total_frames);
 // label names the file being rendered.
 void UpdateProgress(uint64_t frames_done, const std::string& label);
-// In a worker process: UpdateProgress sends what is done, as a uint64_t, to
-// the descriptor fd for the parent to draw, instead of drawing it.
-void ForwardProgress(int fd);
+// While one lives, UpdateProgress on its thread stores what is done in units
+// for the thread that draws the bar, instead of drawing it.
+class ProgressSink {
+ public:
+  explicit ProgressSink(std::atomic<uint64_t>& units);
+  ~ProgressSink();
+  ProgressSink(const ProgressSink&) = delete;
+  ProgressSink& operator=(const ProgressSink&) = delete;
+
+ private:
+  std::atomic<uint64_t>* previous_;
+};
 // Clears the bar, if one was drawn, so that messages start on a clean line.
 void EndProgress();
 

@@ -69,7 +69,7 @@ inline constexpr OptionSpec kRenderOptions[] = {
      "also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n-triangle, -noise), each with the other voices silent",
      render_table::Id(Opt::kStems)},
     {"jobs", 'j', render_table::V::kText, "N",
-     "with --all or --stems, render N files at once, each in a\nprocess of its own (default: one per core)",
+     "with --all or --stems, render N files at once, each on a\nthread of its own (default: one per core)",
      render_table::Id(Opt::kJobs)},
     {"mute", 0, render_table::V::kText, "LIST", "silence voices in the mix: pulse1,pulse2,triangle,noise",
      render_table::Id(Opt::kMute)},
