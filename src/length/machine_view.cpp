@@ -88,7 +88,7 @@ Hash128 MachineStateHash(const Machine& m) {
   // frames and calls, which the search counts itself, and holds the choices
   // and hooks of the program that runs the song.
   [[maybe_unused]] const auto& [quit_flag, play_timer, current_song, order, position, tune, frames_rendered,
-                                song_frames, paused, play_period, song_end, fade_frames, observer] = pass;
+                                song_frames, paused, play_period, song_end, fade_frames, observer, choices] = pass;
   // Left out: the stub and the image, the same through a song; the bank
   // bytes, which follow from the bank map; the listener, which only watches;
   // and whether DPCM was asked for, which changes nothing the tune runs.

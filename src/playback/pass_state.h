@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "playback/player_choices.h"
+
 namespace chiptape {
 
 class PlayOrder;
@@ -51,6 +53,7 @@ struct PassState {
   uint64_t song_end = 0;
   uint64_t fade_frames = 0;
   PassObserver* observer = nullptr;  // null: none. Not owned.
+  PlayerChoices choices;             // the voice keys' selection and solo, and repeat
 };
 
 }  // namespace chiptape

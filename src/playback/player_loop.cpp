@@ -7,6 +7,8 @@
 
 #include "nsf/nsf_image.h"
 #include "playback/fade.h"
+#include "playback/player_choices.h"
+#include "playback/song_seek.h"
 #include "playback/song_start.h"
 
 namespace chiptape {
@@ -76,6 +78,35 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
     case PlayerKey::kPause:
       pass.paused = !pass.paused;
       break;
+    case PlayerKey::kMuteVoice1: case PlayerKey::kMuteVoice2: case PlayerKey::kMuteVoice3:
+    case PlayerKey::kMuteVoice4: case PlayerKey::kMuteVoice5: case PlayerKey::kMuteVoice6:
+    case PlayerKey::kMuteVoice7: case PlayerKey::kMuteVoice8: case PlayerKey::kMuteVoice9:
+      ToggleVoiceMute(pass.choices, m.sound.muted, VoiceOfMuteKey(key));
+      break;
+    case PlayerKey::kSelectNext:
+    case PlayerKey::kSelectPrevious:
+      MoveSelection(pass.choices, key == PlayerKey::kSelectNext ? 1 : -1);
+      break;
+    case PlayerKey::kMuteSelected:
+      ToggleVoiceMute(pass.choices, m.sound.muted, pass.choices.selected);
+      break;
+    case PlayerKey::kSoloSelected:
+      ToggleSolo(pass.choices, m.sound.muted);
+      break;
+    case PlayerKey::kSeekBack:
+    case PlayerKey::kSeekForward: {
+      // A seek takes the whole pass, as a song change does.
+      const StuckRoutine stuck = SeekSong(m, key == PlayerKey::kSeekBack ? -int64_t{kSeekBlocks} : kSeekBlocks);
+      return stuck == StuckRoutine::kNone ? result : Stuck(stuck);
+    }
+    case PlayerKey::kVolumeUp:
+    case PlayerKey::kVolumeDown:
+      ring.SetVolume(SteppedVolume(ring.Volume(), key == PlayerKey::kVolumeUp ? 1 : -1));
+      break;
+    case PlayerKey::kToggleRepeat:
+      pass.choices.repeat = !pass.choices.repeat;
+      break;
+    case PlayerKey::kReloadSet:  // the program that plays loads sets
     case PlayerKey::kNone:
     case PlayerKey::kOther:
       break;
@@ -92,7 +123,7 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
       uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, to_play));
       const uint32_t run_start = ring.write_index;
       RenderFrames(m.sound, ring, run);
-      if (pass.song_end != 0 && pass.song_frames + run + pass.fade_frames > pass.song_end) {
+      if (pass.song_end != 0 && !pass.choices.repeat && pass.song_frames + run + pass.fade_frames > pass.song_end) {
         FadeRun(pass, ring, run_start, run);
       }
       pass.frames_rendered += run;
@@ -107,7 +138,7 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
     }
     ring.PublishBlock();
     ++result.blocks;
-    if (pass.song_end != 0 && pass.song_frames >= pass.song_end) {
+    if (pass.song_end != 0 && !pass.choices.repeat && pass.song_frames >= pass.song_end) {
       if (ChangeSong(m, NextSongAfterEnd(m)) != StuckRoutine::kNone) return Stuck(StuckRoutine::kInit, result.blocks);
       return result;
     }

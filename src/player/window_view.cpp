@@ -1,6 +1,6 @@
 // Draws the window from a WindowContent: the header's words, the song row,
-// one row per voice with its meter, the oscilloscope, the notice and the
-// key help.
+// the choices row, one row per voice with its meter, the oscilloscope, the
+// notice and the key help.
 #include "player/window_view.h"
 
 #include <algorithm>
@@ -17,7 +17,9 @@ using namespace layout;
 constexpr SDL_Color kBright{235, 235, 225, 0}, kText{190, 195, 200, 0}, kDim{120, 128, 138, 0},
     kWarning{240, 170, 60, 0};
 constexpr Uint8 kBackground[3] = {22, 26, 32};
-constexpr Uint8 kMeterTrack[3] = {40, 46, 56}, kMeterBar[3] = {90, 200, 120};
+constexpr SDL_Color kSolo{120, 220, 150, 0};
+constexpr Uint8 kSelectedRow[3] = {34, 40, 50};
+constexpr Uint8 kMeterTrack[3] = {40, 46, 56}, kMeterBar[3] = {90, 200, 120}, kMutedBar[3] = {88, 94, 104};
 constexpr Uint8 kScopeBack[3] = {14, 17, 22}, kScopeAxis[3] = {40, 46, 56};
 constexpr Uint8 kScopeLeft[3] = {90, 170, 240}, kScopeRight[3] = {240, 120, 140};
 
@@ -43,10 +45,36 @@ void DrawTrace(SDL_Surface* s, const StereoFrame* frames, bool right, Uint32 col
   }
 }
 
-std::string SlotText(const VoiceShown& voice) {
-  std::string text = "slot " + std::to_string(voice.slot);
+std::string SlotText(const VoiceShown& voice, const char* state) {
+  std::string text = std::string(state) + "slot " + std::to_string(voice.slot);
   if (!voice.file.empty()) text += "  " + voice.file;
   if (!voice.playable) text += "  (silent)";
+  return text;
+}
+
+// The key table's parts set out in lines that fit the text width, as many
+// to a line as fit; the last line takes what is left.
+template <size_t kLines>
+std::array<std::string, kLines> KeyLines(TTF_Font* font) {
+  std::array<std::string, kLines> lines;
+  size_t line = 0;
+  for (const std::string& part : WindowKeyParts()) {
+    const std::string longer = lines[line].empty() ? part : lines[line] + "   " + part;
+    int width = 0, height = 0;
+    if (font != nullptr) TTF_SizeUTF8(font, longer.c_str(), &width, &height);
+    if (width > kTextWidth && !lines[line].empty() && line + 1 < kLines) {
+      lines[++line] = part;
+    } else {
+      lines[line] = longer;
+    }
+  }
+  return lines;
+}
+
+std::string ChoicesText(const WindowContent& c) {
+  std::string text = c.smoothing ? "smoothing on" : "smoothing off";
+  text += "   volume " + std::to_string(c.volume) + "%";
+  if (c.repeat) text += "   repeat";
   return text;
 }
 
@@ -59,6 +87,7 @@ bool WindowView::Open(SDL_Surface* screen) {
   title_font_.Open(files.text, files.fallback, kTitleFontSize);
   text_font_.Open(files.text, files.fallback, kTextFontSize);
   small_font_.Open(files.text, files.fallback, kSmallFontSize);
+  help_text_ = KeyLines<kHelpLines>(small_font_.text());
   return text_font_.height() > 0;
 }
 
@@ -85,22 +114,12 @@ void WindowView::Draw(const WindowContent& c) {
   time_.Draw(s, kTimeX, kSongY, kStateX - kTimeX - 8);
   state_.Set(text_font_, c.paused ? "paused" : "playing", c.paused ? kWarning : kText);
   state_.Draw(s, kStateX, kSongY, kWidth - kMargin - kStateX);
-  smoothing_.Set(text_font_, c.smoothing ? "smoothing on" : "smoothing off", kDim);
+  smoothing_.Set(text_font_, ChoicesText(c), kDim);
   smoothing_.Draw(s, kMargin, kSmoothingY, kTimeX - kMargin - 8);
-  set_line_.Set(text_font_, set_, kDim);
+  set_line_.Set(text_font_, c.set_loaded.empty() ? set_ : set_ + ", loaded " + c.set_loaded, kDim);
   set_line_.Draw(s, kTimeX, kSmoothingY, kWidth - kMargin - kTimeX);
 
-  const Uint32 track = Color(s, kMeterTrack), bar = Color(s, kMeterBar);
-  for (int v = 0; v < kVoiceCount; ++v) {
-    const int y = kVoiceY + v * kVoiceRow;
-    voice_names_[v].Set(text_font_, c.voices[v].name, kText);
-    voice_names_[v].Draw(s, kMargin, y, kSlotX - kMargin - 8);
-    voice_slots_[v].Set(small_font_, SlotText(c.voices[v]), kDim);
-    voice_slots_[v].Draw(s, kSlotX, y + 2, kMeterX - kSlotX - 12);
-    Fill(s, kMeterX, y + kMeterY, kMeterWidth, kMeterHeight, track);
-    const int lit = static_cast<int>(std::clamp(c.levels[v], 0.0f, 1.0f) * kMeterWidth);
-    if (lit > 0) Fill(s, kMeterX, y + kMeterY, lit, kMeterHeight, bar);
-  }
+  DrawVoices(c);
 
   Fill(s, kMargin, kScopeY, kTextWidth, kScopeHeight, Color(s, kScopeBack));
   Fill(s, kMargin, kScopeY + kScopeHeight / 2, kTextWidth, 1, Color(s, kScopeAxis));
@@ -109,11 +128,34 @@ void WindowView::Draw(const WindowContent& c) {
     DrawTrace(s, c.scope, true, Color(s, kScopeRight));
   }
 
-  notice_.Set(small_font_, c.unplayed.empty() ? "" : "not played: " + c.unplayed, kWarning);
+  // A set that was not taken comes first: it is what the user is editing.
+  std::string notice = c.set_problem.empty() ? "" : "set not reloaded: " + c.set_problem;
+  if (!c.unplayed.empty()) notice += (notice.empty() ? "" : "   ") + ("not played: " + c.unplayed);
+  notice_.Set(small_font_, notice, kWarning);
   notice_.Draw(s, kMargin, kNoticeY, kTextWidth);
-  help_.Set(small_font_, WindowKeyLine(), kDim);
-  help_.Draw(s, kMargin, kHelpY, kTextWidth);
+  for (int line = 0; line < kHelpLines; ++line) {
+    help_[line].Set(small_font_, help_text_[line], kDim);
+    help_[line].Draw(s, kMargin, kHelpY + line * kHelpLine, kTextWidth);
+  }
   SDL_Flip(s);
+}
+
+void WindowView::DrawVoices(const WindowContent& c) {
+  SDL_Surface* s = screen_;
+  const Uint32 track = Color(s, kMeterTrack), bar = Color(s, kMeterBar), muted_bar = Color(s, kMutedBar);
+  for (int v = 0; v < kVoiceCount; ++v) {
+    const int y = kVoiceY + v * kVoiceRow;
+    const bool muted = (c.muted >> v & 1) != 0, solo = c.solo == v;
+    if (v == c.selected) Fill(s, kMargin / 2, y - 4, kWidth - kMargin, kVoiceRow - 2, Color(s, kSelectedRow));
+    voice_names_[v].Set(text_font_, c.voices[v].name, muted ? kDim : v == c.selected ? kBright : kText);
+    voice_names_[v].Draw(s, kMargin, y, kSlotX - kMargin - 8);
+    voice_slots_[v].Set(small_font_, SlotText(c.voices[v], solo ? "solo   " : muted ? "muted   " : ""),
+                        solo ? kSolo : muted ? kWarning : kDim);
+    voice_slots_[v].Draw(s, kSlotX, y + 2, kMeterX - kSlotX - 12);
+    Fill(s, kMeterX, y + kMeterY, kMeterWidth, kMeterHeight, track);
+    const int lit = static_cast<int>(std::clamp(c.levels[v], 0.0f, 1.0f) * kMeterWidth);
+    if (lit > 0) Fill(s, kMeterX, y + kMeterY, lit, kMeterHeight, muted ? muted_bar : bar);
+  }
 }
 
 }  // namespace chiptape

@@ -78,18 +78,31 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   job.order = &session.order;
   job.set = &session.set;
   job.position = request.song - 1;
-  job.frames = length.frames;
-  job.fade_frames = length.fade_frames;
+  // A length given is the file's, its fade inside it; any other is the
+  // song's, which ends where it ends whatever --start says.
+  job.start = o.start_frames;
+  if (length.source == LengthSource::kGiven) {
+    job.frames = length.frames;
+    job.fade_frames = std::min(length.fade_frames, length.frames);
+  } else if (length.frames > o.start_frames) {
+    job.frames = length.frames - o.start_frames;
+    job.fade_frames = length.fade_frames;
+  } else {
+    Message("--start " + FormatFrames(o.start_frames) + " is past the end of song " + std::to_string(request.song) +
+            " (" + FormatFrames(length.frames) + "); " + (path == "-" ? "standard output" : path) +
+            " is not written");
+    return kExitUsage;
+  }
   job.smoothing = o.smoothing;
   job.play_period = PlayPeriodOf(o, session.order, request.song - 1);
   job.muted = request.muted;
   job.keys = &o.keys;
 
   std::string error;
-  uint64_t declared = length.frames;
+  uint64_t declared = job.frames;
   uint64_t passes_done = 0;  // of two into a pipe, for the progress bar
   const AudioFormat format = OutputFormat(NamingOf(o), path);
-  if (length.stuck_frame) declared = std::min(declared, *length.stuck_frame);
+  if (length.stuck_frame) declared = std::min(declared, *length.stuck_frame > job.start ? *length.stuck_frame - job.start : 0);
   if (path == "-" && !StreamIsSeekable(stdout) && format == AudioFormat::kWav && length.source == LengthSource::kGiven) {
     // A pipe cannot take a corrected header, so learn the length first: the
     // render is deterministic, and a second run gives the same frames.
@@ -113,7 +126,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   TraceFile trace;
   if (request.traced) {
     trace_path = TracePath(NamingOf(o), request.song);
-    if (!trace.Open(trace_path, length.frames, error)) {
+    if (!trace.Open(trace_path, job.start + job.frames, error)) {
       out.Abandon();
       Message("cannot write " + trace_path + ": " + error);
       return kExitOutput;

@@ -88,6 +88,7 @@ void AudioCallback(void* userdata, uint8_t* stream, int len) {
   const uint32_t bytes = static_cast<uint32_t>(len);
   const uint32_t frames = bytes / kDeviceFrameBytes;
   uint64_t finished = ring.blocks_finished_.load(std::memory_order_relaxed);
+  const uint32_t gain = VolumeGain(ring.Volume());
   uint32_t done = 0;
   while (done < frames) {
     const uint32_t in_block = ring.read_index % kBlockFrames;
@@ -100,6 +101,7 @@ void AudioCallback(void* userdata, uint8_t* stream, int len) {
     if (take > frames - done) take = frames - done;
     const StereoFrame* from = ring.frames + ring.read_index;
     PutFrames(stream + done * kDeviceFrameBytes, from, take);
+    if (gain != VolumeGain(kFullVolume)) ScaleDeviceSamples(stream + done * kDeviceFrameBytes, take * 2, gain);
     done += take;
     ring.read_index = (ring.read_index + take) % kRingFrames;
     if (ring.read_index % kBlockFrames == 0) {
