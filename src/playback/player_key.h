@@ -18,7 +18,7 @@ enum class PlayerKey : uint8_t {
   kMuteVoice1, kMuteVoice2, kMuteVoice3, kMuteVoice4, kMuteVoice5, kMuteVoice6, kMuteVoice7, kMuteVoice8,
   kMuteVoice9,
   kSelectNext, kSelectPrevious, kMuteSelected, kSoloSelected, kSeekBack, kSeekForward, kVolumeUp, kVolumeDown,
-  kToggleRepeat, kReloadSet,
+  kToggleRepeat, kReloadSet, kSwitchRules,
   kOther,
 };
 
@@ -66,6 +66,10 @@ inline constexpr KeyRow kKeyRows[] = {
      "with a playlist the next entry, from the last to the first",
      ""},
     {PlayerKey::kToggleSmoothing, 'f', "f", true, "averaging resampler off and on (on at start)", "f smoothing"},
+    {PlayerKey::kSwitchRules, 'c', "c", true,
+     "the other sound rules (the default ones or the console's),\n"
+     "and the song again from its start under them",
+     "c rules"},
     {PlayerKey::kMuteVoice1, '1', "1", true,
      "mute and unmute the first, second, ... ninth voice shown\n(pulse 1, pulse 2, triangle, noise, ...)",
      "1-9 mute", false, "1-9"},

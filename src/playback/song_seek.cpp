@@ -12,15 +12,19 @@ SongStart RestartOf(const Machine& m) {
   // Named one by one, so that a choice added to SongStart stops this
   // compiling until it is carried here too.
   SongStart start;
-  auto& [order, position, set, smoothing, play_period, muted, listener, observer] = start;
+  auto& [order, position, set, smoothing, play_period, other_play_period, muted, listener, observer, rules,
+         no_echo] = start;
   order = m.pass.order;
   position = m.pass.position;
   set = m.sound.set;
   smoothing = m.sound.smoothing != 0;
   play_period = m.pass.play_period;
+  other_play_period = m.pass.rule_periods[1 - static_cast<int>(m.sound.rules)];
   muted = m.sound.muted;
   listener = m.memory.listener;
   observer = m.pass.observer;
+  rules = m.sound.rules;
+  no_echo = m.sound.no_echo;
   return start;
 }
 

@@ -17,8 +17,8 @@ namespace chiptape {
 constexpr uint32_t kSeekBlocks = 431;
 
 // The start that makes m's song afresh with the choices m plays it with
-// (its order and entry, set, reading, play period, muted voices, listener
-// and observer). m must have an order.
+// (its order and entry, set, reading, rules and their play periods, muted
+// voices, echo, listener and observer). m must have an order.
 SongStart RestartOf(const Machine& m);
 
 // Runs m's song blocks blocks on, as that many passes would with the device

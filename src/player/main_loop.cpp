@@ -58,8 +58,14 @@ uint32_t HeardRingBlock(const OutputRing& ring) { return static_cast<uint32_t>(r
 }  // namespace
 
 MainLoop::MainLoop(WindowView& view, Machine& m, OutputRing& ring, SetReload& reload,
-                   std::shared_ptr<const InstrumentSet> set)
-    : view_(view), machine_(m), ring_(ring), reload_(reload), set_(std::move(set)), set_loaded_(ClockTime()) {}
+                   std::shared_ptr<const InstrumentSet> set, bool quiet)
+    : view_(view),
+      machine_(m),
+      ring_(ring),
+      reload_(reload),
+      set_(std::move(set)),
+      set_loaded_(ClockTime()),
+      quiet_(quiet) {}
 
 void MainLoop::TakeReloadedSet() {
   std::optional<LoadedSet> loaded = reload_.Collect();
@@ -80,14 +86,15 @@ void MainLoop::TakeReloadedSet() {
 void MainLoop::NameUnplayedSounds() {
   const std::vector<std::string> sounds = UnplayedSounds(machine_);
   unplayed_.clear();
-  for (const std::string& sound : sounds) {
-    unplayed_ += (unplayed_.empty() ? "" : "; ") + sound;
-    if (std::find(named_.begin(), named_.end(), sound) != named_.end()) continue;
-    // The chips the header names are among the tune's warnings already.
-    if (sound == ExpansionSoundWords(machine_)) continue;
-    std::fprintf(stderr, "chiptape: this tune uses %s, which chiptape does not play\n", sound.c_str());
-    named_.push_back(sound);
-  }
+  for (const std::string& sound : sounds) unplayed_ += (unplayed_.empty() ? "" : "; ") + sound;
+  // One line on stderr, once, naming what the tune has asked for so far (the
+  // window names what it asks for later); the chips the header names are
+  // among the tune's warnings already.
+  if (named_ || quiet_) return;
+  const std::string notice = UnplayedNotice(sounds, ExpansionSoundWords(machine_));
+  if (notice.empty()) return;
+  std::fprintf(stderr, "chiptape: %s\n", notice.c_str());
+  named_ = true;
 }
 
 void MainLoop::Draw() {
@@ -109,11 +116,13 @@ void MainLoop::Draw() {
   content.smoothing = machine_.sound.smoothing != 0;
   content.muted = machine_.sound.muted;
   content.solo = pass.choices.solo;
-  content.selected = pass.choices.selected;
+  content.selected = SelectedVoice(pass.choices, VoiceCountUnder(machine_.sound.rules));
   content.volume = ring_.Volume();
   content.repeat = pass.choices.repeat;
   content.set_loaded = set_loaded_;
   content.set_problem = set_problem_;
+  content.rules = machine_.sound.rules;
+  content.voice_count = VoiceCountUnder(machine_.sound.rules);
   content.unplayed = unplayed_;
   view_.Draw(content);
   if (running_) figures_.longest_draw_us = std::max(figures_.longest_draw_us, NowUs() - now);

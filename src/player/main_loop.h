@@ -31,9 +31,9 @@ class MainLoop {
  public:
   // The loop over machine m, whose sound goes through ring to the device;
   // m plays set, which reload watches (and loads again when its files
-  // change, or at r).
+  // change, or at r); quiet: no notice on stderr of what is not played.
   MainLoop(WindowView& view, Machine& m, OutputRing& ring, SetReload& reload,
-           std::shared_ptr<const InstrumentSet> set);
+           std::shared_ptr<const InstrumentSet> set, bool quiet);
   // Gathers what the window shows, draws it, and names on stderr the sounds
   // the tune asks for that are not played, each once.
   void Draw();
@@ -54,10 +54,11 @@ class MainLoop {
   // The set the machine plays: kept here until the machine plays another.
   std::shared_ptr<const InstrumentSet> set_;
   std::string set_loaded_, set_problem_;
+  bool quiet_;
   VoiceMeters meters_;
   uint64_t last_draw_us_ = 0;
   bool running_ = false;  // the figures count only drawings in the loop
-  std::vector<std::string> named_;  // on stderr already
+  bool named_ = false;  // the notice is on stderr already
   std::string unplayed_;
   LoopFigures figures_;
 };

@@ -73,8 +73,8 @@ std::array<std::string, kLines> KeyLines(TTF_Font* font) {
 
 std::string ChoicesText(const WindowContent& c) {
   std::string text = c.smoothing ? "smoothing on" : "smoothing off";
-  text += "   volume " + std::to_string(c.volume) + "%";
-  if (c.repeat) text += "   repeat";
+  text += c.rules == SoundRules::kConsole ? ", console rules" : ", default rules";
+  if (c.repeat) text += ", repeat";
   return text;
 }
 
@@ -113,7 +113,9 @@ void WindowView::Draw(const WindowContent& c) {
   time_.Set(text_font_, PlayTime(c.song_frames), kBright);
   time_.Draw(s, kTimeX, kSongY, kStateX - kTimeX - 8);
   state_.Set(text_font_, c.paused ? "paused" : "playing", c.paused ? kWarning : kText);
-  state_.Draw(s, kStateX, kSongY, kWidth - kMargin - kStateX);
+  state_.Draw(s, kStateX, kSongY, kVolumeX - kStateX - 8);
+  volume_.Set(text_font_, "vol " + std::to_string(c.volume) + "%", c.volume == kFullVolume ? kDim : kText);
+  volume_.Draw(s, kVolumeX, kSongY, kWidth - kMargin - kVolumeX);
   smoothing_.Set(text_font_, ChoicesText(c), kDim);
   smoothing_.Draw(s, kMargin, kSmoothingY, kTimeX - kMargin - 8);
   set_line_.Set(text_font_, c.set_loaded.empty() ? set_ : set_ + ", loaded " + c.set_loaded, kDim);
@@ -143,10 +145,12 @@ void WindowView::Draw(const WindowContent& c) {
 void WindowView::DrawVoices(const WindowContent& c) {
   SDL_Surface* s = screen_;
   const Uint32 track = Color(s, kMeterTrack), bar = Color(s, kMeterBar), muted_bar = Color(s, kMutedBar);
-  for (int v = 0; v < kVoiceCount; ++v) {
-    const int y = kVoiceY + v * kVoiceRow;
+  // The rows share the room above the oscilloscope.
+  const int row_height = std::min(kVoiceRow, (kScopeY - 6 - kVoiceY) / std::max(c.voice_count, 1));
+  for (int v = 0; v < c.voice_count; ++v) {
+    const int y = kVoiceY + v * row_height;
     const bool muted = (c.muted >> v & 1) != 0, solo = c.solo == v;
-    if (v == c.selected) Fill(s, kMargin / 2, y - 4, kWidth - kMargin, kVoiceRow - 2, Color(s, kSelectedRow));
+    if (v == c.selected) Fill(s, kMargin / 2, y - 4, kWidth - kMargin, row_height - 2, Color(s, kSelectedRow));
     voice_names_[v].Set(text_font_, c.voices[v].name, muted ? kDim : v == c.selected ? kBright : kText);
     voice_names_[v].Draw(s, kMargin, y, kSlotX - kMargin - 8);
     voice_slots_[v].Set(small_font_, SlotText(c.voices[v], solo ? "solo   " : muted ? "muted   " : ""),

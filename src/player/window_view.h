@@ -31,7 +31,9 @@ struct WindowContent {
   bool repeat = false;
   std::string set_loaded;  // when the set playing was loaded, "14:02:33"
   std::string set_problem; // why the set last loaded was not taken; empty when it was
-  std::string unplayed;    // empty when there is nothing to name
+  SoundRules rules = SoundRules::kSpec;
+  int voice_count = 4;                       // the rules' voices: the first ones of voices
+  std::string unplayed;                      // empty when there is nothing to name
 };
 
 class WindowView {
@@ -50,7 +52,7 @@ class WindowView {
   SDL_Surface* screen_ = nullptr;
   std::string set_;
   FontPair title_font_, text_font_, small_font_;
-  TextLine title_, artist_, copyright_, song_, time_, state_, smoothing_, set_line_, notice_;
+  TextLine title_, artist_, copyright_, song_, time_, state_, volume_, smoothing_, set_line_, notice_;
   std::array<TextLine, layout::kHelpLines> help_;
   std::array<std::string, layout::kHelpLines> help_text_;
   std::array<TextLine, kVoiceCount> voice_names_, voice_slots_;

@@ -32,8 +32,10 @@ void SwapPulse(const InstrumentSet& old_set, const InstrumentSet& set, PulseVoic
 
 }  // namespace
 
-// Adding a voice (docs/architecture.md) fits its record here too.
-static_assert(kVoiceCount == 4, "SwapSet needs the new voice's record fitted to the new set");
+// Adding a voice (docs/architecture.md) fits its record here too. The DPCM
+// voice plays the console unit's level, no slot; a recording of the set it
+// plays in place of a sample would be fitted here.
+static_assert(kVoiceCount == 5, "SwapSet needs the new voice's record fitted to the new set");
 
 void SwapSet(SoundState& sound, const InstrumentSet& set) {
   const InstrumentSet& old_set = *sound.set;
