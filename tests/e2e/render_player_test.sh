@@ -8,6 +8,7 @@
 # Usage: render_player_test.sh PLAYER RENDER DEMO-DIR [NSF...]
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
+source "$(dirname "$0")/stream_lib.sh"
 player=$(realpath "$1") render=$(realpath "$2") demo=$(realpath "$3")
 shift 3
 tunes=()
@@ -19,28 +20,6 @@ make_tone_tune tone.nsf
 frames=$((2 * 44100 + 512))  # over two seconds
 block=2048                   # bytes in one 512-frame block
 start_xvfb
-
-# is_silence FILE OFFSET BYTES: those bytes of the device output are
-# silence (0 as unsigned samples: 00 80).
-is_silence() {
-  [ -z "$(slice "$1" "$2" "$3" | od -An -v -tx1 | tr -s ' \n' '\n' | grep -v '^$' | paste -sd' ' \
-          | sed 's/00 80//g' | tr -d ' ')" ]
-}
-
-# to_signed IN OUT: offset form to two's complement (the top bit of every
-# sample flipped).
-to_signed() {
-  sox -D -t raw -r 44100 -e unsigned-integer -b 16 -c 2 -L "$1" -t raw -e signed-integer -b 16 -c 2 -L "$2"
-}
-
-# first_difference A B: the offset of the first byte where A and B differ
-# (empty when one is the start of the other).
-first_difference() { cmp "$1" "$2" 2>/dev/null | sed -n 's/.* differ: byte \([0-9]*\),.*/\1/p' | awk '{ print $1 - 1 }'; }
-
-# The underruns the player counted (its --stats line). On a loaded machine
-# the main loop can miss the whole ring; the device then plays silence
-# that the render does not hold, and the run is tried again.
-underruns() { sed -n 's/^chiptape: [0-9]* blocks played, \([0-9]*\) underruns.*/\1/p' "$E2E_TMP/player.err"; }
 
 # play NAME NSF CFG BYTES [pause]: the player's device output, BYTES after
 # the start-up silence at least, in NAME.raw. With pause, space is pressed
