@@ -20,11 +20,11 @@ std::string KeyHelpLines() {
   for (const KeyRow& row : kKeyRows) {
     if (*row.help == '\0') continue;
     char head[16];
-    std::snprintf(head, sizeof head, "  %-9s ", row.help_name != nullptr ? row.help_name : row.name);
+    std::snprintf(head, sizeof head, "  %-10s ", row.help_name != nullptr ? row.help_name : row.name);
     lines += head;
     for (const char* c = row.help; *c != '\0'; ++c) {
       lines += *c;
-      if (*c == '\n') lines += std::string(12, ' ');
+      if (*c == '\n') lines += std::string(13, ' ');
     }
     lines += '\n';
   }

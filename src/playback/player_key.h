@@ -60,7 +60,7 @@ inline constexpr KeyRow kKeyRows[] = {
     {PlayerKey::kPreviousSong, 'a', "a", true,
      "previous song (stays at the first) and restarts it; with a\n"
      "playlist the previous entry, from the first to the last",
-     "a / d previous / next song"},
+     "a / d song"},
     {PlayerKey::kNextSong, 'd', "d", true,
      "next song (up to 256, whatever the file holds) and restarts it;\n"
      "with a playlist the next entry, from the last to the first",
@@ -71,7 +71,8 @@ inline constexpr KeyRow kKeyRows[] = {
      "and the song again from its start under them",
      "c rules"},
     {PlayerKey::kMuteVoice1, '1', "1", true,
-     "mute and unmute the first, second, ... ninth voice shown\n(pulse 1, pulse 2, triangle, noise, ...)",
+     "mute and unmute the first, second, ... ninth voice shown (pulse 1,\n"
+     "pulse 2, triangle, noise, and DPCM under the console rules)",
      "1-9 mute", false, "1-9"},
     {PlayerKey::kMuteVoice2, '2', "2", true, "", ""},
     {PlayerKey::kMuteVoice3, '3', "3", true, "", ""},
@@ -81,7 +82,7 @@ inline constexpr KeyRow kKeyRows[] = {
     {PlayerKey::kMuteVoice7, '7', "7", true, "", ""},
     {PlayerKey::kMuteVoice8, '8', "8", true, "", ""},
     {PlayerKey::kMuteVoice9, '9', "9", true, "", ""},
-    {PlayerKey::kSelectNext, kSymbolTab, "Tab", true, "select the next voice (the first at start)", "Tab select"},
+    {PlayerKey::kSelectNext, kSymbolTab, "Tab", true, "select the next voice (the first at start)", "Tab / shift-Tab select"},
     {PlayerKey::kSelectPrevious, kSymbolTab, "shift-Tab", true, "select the previous voice", "", true},
     {PlayerKey::kMuteSelected, 'm', "m", true, "mute and unmute the selected voice", "m mute"},
     {PlayerKey::kSoloSelected, 's', "s", true,
@@ -91,11 +92,13 @@ inline constexpr KeyRow kKeyRows[] = {
     {PlayerKey::kSeekBack, kSymbolLeft, "Left", true,
      "5 s back in the song (the song starts again and runs ahead)", "\xE2\x86\x90 / \xE2\x86\x92 seek"},
     {PlayerKey::kSeekForward, kSymbolRight, "Right", true, "5 s on in the song", ""},
-    {PlayerKey::kVolumeUp, '+', "+", false, "output volume up a step (the keypad's + and = too)", "+ / - volume"},
+    {PlayerKey::kVolumeUp, '+', "+", false, "output volume up a step of 10 % (also = and the keypad's +)",
+     "+ / - volume"},
     {PlayerKey::kVolumeUp, '=', "=", false, "", ""},
     {PlayerKey::kVolumeUp, kSymbolKeypadPlus, "keypad+", false, "", ""},
     {PlayerKey::kVolumeDown, '-', "-", false,
-     "output volume down a step (and the keypad's -); files are\nnot changed by it",
+     "output volume down a step (also the keypad's -); only the\n"
+     "device hears it: the renderer's files are the same",
      ""},
     {PlayerKey::kVolumeDown, kSymbolKeypadMinus, "keypad-", false, "", ""},
     {PlayerKey::kToggleRepeat, 'l', "l", false, "repeat the song for ever on and off (--repeat)", "l repeat"},

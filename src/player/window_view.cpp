@@ -118,7 +118,7 @@ void WindowView::Draw(const WindowContent& c) {
   volume_.Draw(s, kVolumeX, kSongY, kWidth - kMargin - kVolumeX);
   smoothing_.Set(text_font_, ChoicesText(c), kDim);
   smoothing_.Draw(s, kMargin, kSmoothingY, kTimeX - kMargin - 8);
-  set_line_.Set(text_font_, c.set_loaded.empty() ? set_ : set_ + ", loaded " + c.set_loaded, kDim);
+  set_line_.Set(text_font_, c.set_loaded.empty() ? set_ : set_ + ", " + c.set_loaded, kDim);
   set_line_.Draw(s, kTimeX, kSmoothingY, kWidth - kMargin - kTimeX);
 
   DrawVoices(c);

@@ -29,7 +29,7 @@ struct WindowContent {
   int selected = 0;        // the voice m and s act on
   uint8_t volume = kFullVolume;
   bool repeat = false;
-  std::string set_loaded;  // when the set playing was loaded, "14:02:33"
+  std::string set_loaded;  // when the set playing was loaded, "14:02:33", shown after its name
   std::string set_problem; // why the set last loaded was not taken; empty when it was
   SoundRules rules = SoundRules::kSpec;
   int voice_count = 4;                       // the rules' voices: the first ones of voices
