@@ -47,6 +47,7 @@ bool WritePulse(ConsolePulse& pulse, uint16_t reg, uint8_t value) {
 }  // namespace
 
 bool ConsoleSound::Write(uint16_t address, uint8_t value, ByteReader read_byte) {
+  ++changes;
   switch (address) {
     case 0x4000: case 0x4001: case 0x4002: case 0x4003:
       return WritePulse(pulse1, address & 3, value);
@@ -134,6 +135,7 @@ void ConsoleSound::Advance(uint64_t cycles, ByteReader read_byte) {
 }
 
 void ConsoleSound::Clock(FrameClocks clocks) {
+  if (clocks.quarter || clocks.half) ++changes;
   if (clocks.quarter) {
     pulse1.envelope.ClockQuarter();
     pulse2.envelope.ClockQuarter();

@@ -91,6 +91,9 @@ inline constexpr uint8_t kStatusOpenBusBit = 0x20;
 // state a tune starts in.
 struct ConsoleSound {
   uint64_t now = 0;  // CPU cycles since start-up
+  // Counts every register write and every quarter- or half-frame clock: what
+  // the voices' views show can change only when it moves on.
+  uint32_t changes = 0;
   ConsolePulse pulse1 = Pulse1PowerUp();
   ConsolePulse pulse2;
   ConsoleTriangle triangle;

@@ -46,28 +46,25 @@ class ConsoleRun {
   void Until(uint64_t until) {
     for (;;) {
       if (k_.routine == Routine::kNone) {
-        const uint64_t tick = NextTick();
-        uint64_t target = std::min(until, tick);
-        if (IrqsReachTheCpu()) target = std::min(target, unit_.now + kWaitingStep);
-        MoveUnitTo(target);
+        uint64_t target = std::min(until, k_.next_tick);
+        if (IrqsReachTheCpu()) target = std::min(target, std::max(k_.cpu_cycle, unit_.now) + kWaitingStep);
         k_.cpu_cycle = std::max(k_.cpu_cycle, target);
-        if (target == tick) {
-          ++k_.ticks;
+        if (target == k_.next_tick) {
+          NextTick();
           StartPlay();
           continue;
         }
         if (TakeIrq()) continue;
-        if (target == until) return;
+        if (target == until) break;
         continue;
       }
       const uint32_t cycles = NextInstructionCycles(m_.cpu, bus_);
       const uint64_t end = k_.cpu_cycle + cycles;
-      if (end > until) {
-        MoveUnitTo(until);
-        return;
-      }
+      if (end > until) break;
       TicksWhileBusy();
-      MoveUnitTo(end);
+      // The instruction's writes land at its last cycle; the unit is brought
+      // there only when the bus reaches it.
+      m_.sound.console_time = end;
       const uint16_t before = m_.cpu.pc;
       CpuExecute(m_.cpu, bus_, 1);
       k_.cpu_cycle = end;
@@ -78,20 +75,28 @@ class ConsoleRun {
       }
       TakeIrq();
     }
+    m_.sound.console_time = until;
+    // The unit changes by itself only at the sequencer's clocks and while the
+    // DMC plays (or counts the IRQ timer the CPU may be waiting for); until
+    // then it is brought on only when the bus reaches it.
+    if (unit_.dmc.Playing() || unit_.now + unit_.sequencer.UntilNextEvent() <= until || IrqsReachTheCpu()) {
+      CatchUpConsole(m_.memory, m_.sound);
+    }
   }
 
  private:
   bool PlayIsCalled() const { return (k_.nsf2_flags & kNsf2NoPlay) == 0; }
 
-  uint64_t NextTick() const {
-    return PlayIsCalled() ? TickCycle(m_.pass.play_period, cpu_hz_, k_.ticks + 1) : UINT64_MAX;
+  void NextTick() {
+    ++k_.ticks;
+    k_.next_tick = PlayIsCalled() ? TickCycle(m_.pass.play_period, cpu_hz_, k_.ticks + 1) : UINT64_MAX;
   }
 
   // Play calls that fall due while a routine runs wait for it to return;
   // over an init that never returns, play comes as an interrupt instead.
   void TicksWhileBusy() {
-    while (NextTick() <= k_.cpu_cycle) {
-      ++k_.ticks;
+    while (k_.next_tick <= k_.cpu_cycle) {
+      NextTick();
       if (k_.routine == Routine::kInit && k_.init_calls == 2) {
         CpuInterrupt(m_.cpu, bus_, 0);  // pushes and sets I; the stub is the entry
         m_.cpu.pc = kInterruptStubAddress;
@@ -145,7 +150,10 @@ class ConsoleRun {
   bool IrqsReachTheCpu() const { return (k_.nsf2_flags & kNsf2Irq) != 0 && (m_.cpu.p & kFlagI) == 0; }
 
   bool TakeIrq() {
-    if (!IrqsReachTheCpu() || !(unit_.Irq() || m_.memory.irq_timer.flag)) return false;
+    if (!IrqsReachTheCpu()) return false;
+    m_.sound.console_time = k_.cpu_cycle;
+    CatchUpConsole(m_.memory, m_.sound);
+    if (!(unit_.Irq() || m_.memory.irq_timer.flag)) return false;
     if (k_.routine == Routine::kNone) {
       k_.waiting_pc = m_.cpu.pc;
       k_.routine = Routine::kInterrupt;
@@ -153,25 +161,6 @@ class ConsoleRun {
     CpuInterrupt(m_.cpu, bus_, kIrqVector);
     k_.cpu_cycle += kInterruptCycles;
     return true;
-  }
-
-  void MoveUnitTo(uint64_t cycle) {
-    if (cycle <= unit_.now) return;
-    const uint64_t cycles = cycle - unit_.now;
-    Nsf2Timer& timer = m_.memory.irq_timer;
-    if (timer.on) {
-      // Each run-out raises the flag and reloads the count.
-      const uint64_t period = uint64_t{timer.reload} + 1;
-      if (cycles >= timer.counter + uint64_t{1}) {
-        timer.flag = true;
-        const uint64_t past = cycles - timer.counter - 1;
-        timer.counter = static_cast<uint32_t>(timer.reload - past % period);
-      } else {
-        timer.counter -= static_cast<uint32_t>(cycles);
-      }
-    }
-    const NsfBus bus = bus_;
-    unit_.Advance(cycles, [&bus](uint16_t at) { return bus.Read(at); });
   }
 
   Machine& m_;
@@ -214,11 +203,15 @@ void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags) {
   m.cpu.y = (nsf2_flags & kNsf2NonReturningInit) != 0 ? 0x80 : 0;
   m.memory.stub[1] = song;
   m.cpu.pc = kInitEntry;
+  m.sound.console_time = 0;
   ConsoleClock& k = m.pass.console;
   k = ConsoleClock{};
   k.routine = ConsoleClock::Routine::kInit;
   k.init_calls = 1;
   k.nsf2_flags = nsf2_flags;
+  k.next_tick = (nsf2_flags & kNsf2NoPlay) != 0
+                    ? UINT64_MAX
+                    : TickCycle(m.pass.play_period, ConstantsOf(region).cpu_hz, 1);
 }
 
 void RunConsoleUntil(Machine& m, uint64_t until) { ConsoleRun(m).Until(until); }
@@ -226,41 +219,56 @@ void RunConsoleUntil(Machine& m, uint64_t until) { ConsoleRun(m).Until(until); }
 void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
   SoundState& sound = m.sound;
   const ConsoleRegion region = sound.console.Region();
+  const uint32_t cpu_hz = ConstantsOf(region).cpu_hz;
   int16_t values[kVoiceCount][256];
   bool heard[kVoiceCount] = {};
-  const uint8_t dpcm = static_cast<uint8_t>(Voice::kDpcm);
-  const uint64_t first = m.pass.song_frames;
+  const uint8_t dpcm = static_cast<uint8_t>(Voice::kDpcm), triangle = static_cast<uint8_t>(Voice::kTriangle);
+  const uint64_t first = m.pass.song_frames, rendered = m.pass.frames_rendered;
+  // Frame starts one after another: floor(f x clock / 44100), kept as a
+  // quotient and a remainder.
+  uint64_t start = FrameStartCycle(region, first);
+  uint64_t remainder = (first * cpu_hz) % kOutputRate;
   ConsoleVoiceInputs inputs_of_run{};
+  uint32_t changes_of_run = 0;
   uint32_t run_start = 0;
   bool releasing = false;
+  // A fading triangle renders a frame at a time, each at its gain.
+  auto end_run = [&](uint32_t to) {
+    RenderSlotVoices(sound, values, heard, run_start, to);
+    if (releasing) {
+      values[triangle][to - 1] = static_cast<int16_t>(
+          values[triangle][to - 1] * TriangleReleaseGain(sound.console_voices.triangle_release + 1));
+    }
+  };
   for (uint32_t i = 0; i < count; ++i) {
-    // The observer told of a play call sees the frame it falls before.
+    // Whatever the CPU does before a frame's start is heard from that frame
+    // on; an observer told of a play call, or a trace, sees that frame.
     m.pass.song_frames = first + i;
-    RunConsoleUntil(m, FrameStartCycle(region, first + i));
+    m.pass.frames_rendered = rendered + i;
+    RunConsoleUntil(m, start);
     values[dpcm][i] = NextDpcmValue(sound);
     heard[dpcm] = heard[dpcm] || values[dpcm][i] != 0;
-    const ConsoleVoiceInputs inputs = ReadConsoleVoices(sound);
-    // A fading triangle renders a frame at a time, each at its gain.
-    if (i == 0 || releasing || !(inputs == inputs_of_run)) {
-      if (i > 0) RenderSlotVoices(sound, values, heard, run_start, i);
-      if (releasing) {
-        const uint8_t t = static_cast<uint8_t>(Voice::kTriangle);
-        values[t][i - 1] = static_cast<int16_t>(values[t][i - 1] * TriangleReleaseGain(sound.console_voices.triangle_release + 1));
+    // The views can only differ once the unit has changed.
+    const bool changed = i == 0 || sound.console.changes != changes_of_run;
+    if (changed || releasing) {
+      const ConsoleVoiceInputs inputs = ReadConsoleVoices(sound);
+      if (i == 0 || releasing || !(inputs == inputs_of_run)) {
+        if (i > 0) end_run(i);
+        TakeConsoleVoices(sound, inputs);
+        inputs_of_run = inputs;
+        run_start = i;
       }
-      TakeConsoleVoices(sound, inputs);
-      inputs_of_run = inputs;
-      run_start = i;
+      changes_of_run = sound.console.changes;
     }
     releasing = sound.console_voices.triangle_release > 0;
     if (releasing) --sound.console_voices.triangle_release;
+    remainder += cpu_hz;
+    start += remainder / kOutputRate;
+    remainder %= kOutputRate;
   }
-  RenderSlotVoices(sound, values, heard, run_start, count);
-  if (releasing) {
-    const uint8_t t = static_cast<uint8_t>(Voice::kTriangle);
-    values[t][count - 1] =
-        static_cast<int16_t>(values[t][count - 1] * TriangleReleaseGain(sound.console_voices.triangle_release + 1));
-  }
+  end_run(count);
   m.pass.song_frames = first;
+  m.pass.frames_rendered = rendered;
   const int16_t* voices[kVoiceCount];
   for (int v = 0; v < kVoiceCount; ++v) voices[v] = heard[v] ? values[v] : nullptr;
   MixIntoRing(sound, ring, voices, count);
