@@ -54,6 +54,13 @@ struct NsfBus {
   }
 };
 
+// The bus under the console rules: the CPU core charges each instruction's
+// cycles to it as it runs, so sound.console_time is the cycle each access
+// lands at (the instruction's last).
+struct TimedNsfBus : NsfBus {
+  [[gnu::always_inline]] void Charge(uint32_t cycles) const { sound.console_time += cycles; }
+};
+
 // Under the console rules: brings the sound unit and NSF2's IRQ timer up to
 // sound.console_time, with the DMC's fetches through this memory.
 void CatchUpConsole(NsfMemory& memory, SoundState& sound);

@@ -25,6 +25,10 @@ using Routine = ConsoleClock::Routine;
 constexpr uint16_t kInitEntry = 0x5000, kInitStop = 0x5005;
 constexpr uint16_t kPlayEntry = 0x5006, kPlayStop = 0x5009;
 constexpr uint16_t kIrqVector = 0xFFFE;
+// The driver's stubs lie in $5000-$500F.
+constexpr uint16_t kStubPageMask = 0xFFF0, kStubPage = 0x5000;
+// No instruction takes more cycles, extras included.
+constexpr uint64_t kLongestInstruction = 7;
 // While the CPU waits with interrupts allowed, time moves on at most this far
 // at once, so that an IRQ is taken within a few cycles of being raised.
 constexpr uint64_t kWaitingStep = 16;
@@ -58,15 +62,15 @@ class ConsoleRun {
         if (target == until) break;
         continue;
       }
-      const uint32_t cycles = NextInstructionCycles(m_.cpu, bus_);
-      const uint64_t end = k_.cpu_cycle + cycles;
-      if (end > until) break;
       TicksWhileBusy();
-      // The instruction's writes land at its last cycle; the unit is brought
-      // there only when the bus reaches it.
-      m_.sound.console_time = end;
+      if (CanRunFast() && RunFast(until)) continue;
+      // Near the frame's start an instruction runs only if it ends by then,
+      // so its cycles are worked out ahead.
+      const uint64_t end = k_.cpu_cycle + NextInstructionCycles(m_.cpu, bus_);
+      if (end > until) break;
+      m_.sound.console_time = k_.cpu_cycle;
       const uint16_t before = m_.cpu.pc;
-      CpuExecute(m_.cpu, bus_, 1);
+      CpuExecute(m_.cpu, TimedNsfBus{bus_}, 1);
       k_.cpu_cycle = end;
       Returned(before);
       if (k_.routine == Routine::kNone && k_.tick_pending) {
@@ -85,6 +89,42 @@ class ConsoleRun {
   }
 
  private:
+  // Whether instructions may run many at a time: only while no IRQ can
+  // come and the routine's end is told by where it returns to.
+  bool CanRunFast() const {
+    return (k_.nsf2_flags & kNsf2Irq) == 0 && k_.routine != Routine::kInterrupt &&
+           (m_.cpu.pc & kStubPageMask) != kStubPage;
+  }
+
+  // Runs instructions while each surely ends by `until` and no play call
+  // falls due, until one returns into the driver's stubs (which then runs
+  // a step at a time). The same as stepping one at a time with their cycles
+  // worked out ahead: ConsoleFrames.QuietStretchesRenderAsFrameByFrame and
+  // the timing tests prove it. Returns whether any instruction ran.
+  bool RunFast(uint64_t until) {
+    M6502 cpu = m_.cpu;
+    const TimedNsfBus bus{bus_};
+    uint64_t& now = m_.sound.console_time;
+    now = k_.cpu_cycle;
+    const uint64_t stop = std::min(until >= kLongestInstruction ? until - kLongestInstruction + 1 : 0, k_.next_tick);
+    uint16_t before = cpu.pc;
+    bool ran = false;
+    while (now < stop) {
+      before = cpu.pc;
+      CpuExecute(cpu, bus, 1);
+      ran = true;
+      if ((cpu.pc & kStubPageMask) == kStubPage) break;
+    }
+    m_.cpu = cpu;
+    k_.cpu_cycle = now;
+    if (ran) Returned(before);
+    if (k_.routine == Routine::kNone && k_.tick_pending) {
+      k_.tick_pending = false;
+      StartPlay();
+    }
+    return ran;
+  }
+
   bool PlayIsCalled() const { return (k_.nsf2_flags & kNsf2NoPlay) == 0; }
 
   void NextTick() {
@@ -169,6 +209,21 @@ class ConsoleRun {
   NsfBus bus_;
   uint32_t cpu_hz_;
 };
+
+// The first cycle at which the machine may change by itself, or 0 when it
+// may change at any cycle: no routine runs and no IRQ can reach the CPU, so
+// the next play call or sequencer clock is the next thing to happen; a DMC
+// playing, or one whose voice has not settled, changes the DPCM voice's
+// value every frame.
+uint64_t QuietUntil(const Machine& m) {
+  const ConsoleClock& k = m.pass.console;
+  const ConsoleSound& unit = m.sound.console;
+  const ConsoleVoices& c = m.sound.console_voices;
+  if (k.routine != Routine::kNone || k.tick_pending || unit.dmc.Playing()) return 0;
+  if ((k.nsf2_flags & kNsf2Irq) != 0 && (m.cpu.p & kFlagI) == 0) return 0;
+  if (c.dpcm_direct_writes != 0 || c.dpcm_reference != unit.dmc.level || c.triangle_release != 0) return 0;
+  return std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
+}
 
 // The voices that play slots, rendered over frames [from, to) of a stretch.
 void RenderSlotVoices(SoundState& sound, int16_t (&values)[kVoiceCount][256], bool (&heard)[kVoiceCount],
@@ -265,6 +320,27 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     remainder += cpu_hz;
     start += remainder / kOutputRate;
     remainder %= kOutputRate;
+    // Quiet frames: the same as taking each on its own (a frame in which no
+    // instruction runs and nothing falls due leaves every input as it was
+    // and the DPCM voice at 0); ConsoleFrames.QuietStretchesRenderAsFrameByFrame
+    // proves it.
+    const uint64_t quiet = releasing ? 0 : QuietUntil(m);
+    if (start < quiet && i + 1 < count) {
+      // Frames up to FrameOfCycle(quiet) - 1 start before it.
+      const uint64_t quiet_frame = FrameOfCycle(region, quiet) - first;
+      const auto last = static_cast<uint32_t>(std::min<uint64_t>(count - 1, quiet_frame - 1));
+      std::fill(values[dpcm] + i + 1, values[dpcm] + last + 1, int16_t{0});
+      const uint64_t last_start = FrameStartCycle(region, first + last);
+      start = FrameStartCycle(region, first + last + 1);
+      remainder = ((first + last + 1) * cpu_hz) % kOutputRate;
+      ConsoleVoices& c = sound.console_voices;
+      c.dpcm_idle_frames = std::min(kDpcmIdleFrames, c.dpcm_idle_frames + (last - i));
+      m.pass.song_frames = first + last;
+      m.pass.frames_rendered = rendered + last;
+      RunConsoleUntil(m, last_start);
+      sound.console.MarkDmcLevelAt(last_start);
+      i = last;
+    }
   }
   end_run(count);
   m.pass.song_frames = first;

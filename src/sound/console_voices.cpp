@@ -95,17 +95,21 @@ double TriangleReleaseGain(uint32_t release_left) {
 
 int16_t NextDpcmValue(SoundState& sound) {
   ConsoleVoices& c = sound.console_voices;
-  Dmc& unit = sound.console.dmc;
+  ConsoleSound& console = sound.console;
+  const Dmc& unit = console.dmc;
   const bool playing = unit.Playing();
+  // The frame starts at console_time; the unit may lag behind it while its
+  // DMC is still.
+  const uint64_t frame_start = sound.console_time;
   // A still DMC whose reference has reached its level gives 0 (and stays so)
   // without working anything out.
   if (!playing && c.dpcm_direct_writes == 0 && c.dpcm_reference == unit.level) {
-    unit.MarkLevel();
+    console.MarkDmcLevelAt(frame_start);
     if (c.dpcm_idle_frames < kDpcmIdleFrames) ++c.dpcm_idle_frames;
     return 0;
   }
-  const double level = unit.LevelMean();
-  unit.MarkLevel();
+  const double level = console.DmcLevelMeanTo(frame_start);
+  console.MarkDmcLevelAt(frame_start);
   const bool active = playing || c.dpcm_direct_writes > 0;
   if (c.dpcm_direct_writes > 0 && !playing && c.dpcm_idle_frames >= kDpcmIdleFrames) {
     c.dpcm_reference = level;
