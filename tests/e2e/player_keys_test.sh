@@ -40,7 +40,7 @@ from_block() { tail -c +$(($2 * block + 1)) "$1" >"$3"; }
 
 # session NAME FRAMES:KEY...: plays the tone tune and presses each KEY once
 # FRAMES frames of sound have reached the device, then lets 2 s more play;
-# NAME is the stream after the ring's 4096 silent frames, as signed samples.
+# NAME is the stream from the render's first frame on, as signed samples.
 # False when underruns spoiled it (silence the render does not hold).
 session() {
   local name=$1 disk="$E2E_TMP/$1.raw" item size
@@ -57,9 +57,7 @@ session() {
   send_key Escape
   stop_player
   [ "$PLAYER_STATUS" = 0 ] || fail "$name: the player ended with status $PLAYER_STATUS"
-  is_silence "$disk" 0 $((4096 * 4)) || fail "$name: the first 4096 frames are not silence"
-  tail -c +$((4096 * 4 + 1)) "$disk" >"$name.unsigned"
-  to_signed "$name.unsigned" "$name"
+  after_silence "$disk" plain "$name"
   [ "$(underruns)" = 0 ]
 }
 # played NAME FRAMES:KEY...: session, tried again while underruns spoil it.

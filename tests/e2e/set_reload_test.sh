@@ -30,7 +30,8 @@ notice_changed() {
 
 # reload: plays live/ (at first a copy of before/), overwrites its WAV file
 # with after/'s once a second has played and its configuration with a
-# broken one 3 s later; the stream after the ring's silence in stream.
+# broken one 3 s later; the stream from the render's first frame on in
+# stream.
 # False when underruns spoiled it.
 reload() {
   cp before/* live/
@@ -40,9 +41,9 @@ reload() {
   wait_for_window
   wait_for_bytes "$disk" $(((4096 + second) * 4))
   shot clean.png
-  overwritten=$(($(stat -c %s "$disk") / 4 - 4096))
+  written=$(($(stat -c %s "$disk") / 4))  # device frames when the WAV file is written
   cp after/saw.wav live/saw.wav
-  wait_for_bytes "$disk" $(((4096 + overwritten + 3 * second) * 4))
+  wait_for_bytes "$disk" $(((written + 3 * second) * 4))
   printf 'wave 0 {\n  file: missing.wav\n}\n' >live/tone.cfg
   local i
   for i in $(seq 40); do
@@ -59,24 +60,22 @@ reload() {
   [ "$PLAYER_STATUS" = 0 ] || fail "the player ended with status $PLAYER_STATUS"
   grep -q "^chiptape: not reloaded: live/tone.cfg: line 2: cannot open live/missing.wav" "$E2E_TMP/player.err" \
     || fail "stderr does not say why the set was not taken: $(cat "$E2E_TMP/player.err")"
-  is_silence "$disk" 0 $((4096 * 4)) || fail "the first 4096 frames are not silence"
-  tail -c +$((4096 * 4 + 1)) "$disk" >stream.unsigned
-  to_signed stream.unsigned stream
+  after_silence "$disk" before.rendered stream
   [ "$(underruns)" = 0 ]
 }
 
+"$render" -q --frames $((20 * second)) --fade 0 -o before.wav tone.nsf before/tone.cfg
+tail -c +45 before.wav >before.rendered
 for attempt in 1 2 3; do
   reload && break
   [ "$attempt" = 3 ] && fail "underruns on every attempt"
   echo "note: the player ran out of blocks ($(underruns) underruns) on a busy machine; again" >&2
 done
 
-"$render" -q --frames $((20 * second)) --fade 0 -o before.wav tone.nsf before/tone.cfg
-tail -c +45 before.wav >before.rendered
 at=$(first_difference stream before.rendered)
 [ -n "$at" ] || fail "the sound never changed"
 swap=$((at / block))
-late=$((swap * 512 - overwritten))
+late=$((swap * 512 - (written - SILENT_BYTES / 4)))
 [ "$late" -ge 0 ] && [ "$late" -le "$second" ] || fail "the new sound came $late frames after the file was written"
 "$swap_render" tone.nsf before/tone.cfg after/tone.cfg "$swap" $((20 * second)) swapped
 cmp -s -n "$(stat -c %s stream)" stream swapped \
