@@ -67,7 +67,8 @@ SetReload::~SetReload() {
 void SetReload::Start() {
   if (pending_.valid()) return;
   looked_once_ = false;
-  pending_ = std::async(std::launch::async, [path = config_path_, files = files_] { return LoadSetFiles(path, files); });
+  pending_ = std::async(std::launch::async,
+                        [path = config_path_, files = files_] { return LoadSetFiles(path, files); });
 }
 
 void SetReload::Request() { Start(); }

@@ -72,8 +72,11 @@ void MainLoop::TakeReloadedSet() {
   if (!loaded) return;
   if (!loaded->clean()) {
     set_problem_ = loaded->diagnostics.front();
-    if (loaded->diagnostics.size() > 1) set_problem_ += " (and " + std::to_string(loaded->diagnostics.size() - 1) + " more)";
-    for (const std::string& line : loaded->diagnostics) std::fprintf(stderr, "chiptape: not reloaded: %s\n", line.c_str());
+    const size_t more = loaded->diagnostics.size() - 1;
+    if (more > 0) set_problem_ += " (and " + std::to_string(more) + " more)";
+    for (const std::string& line : loaded->diagnostics) {
+      std::fprintf(stderr, "chiptape: not reloaded: %s\n", line.c_str());
+    }
     return;
   }
   // The machine lets go of the old set here; nothing else holds it.

@@ -90,8 +90,8 @@ inline constexpr OptionSpec kRenderOptions[] = {
      render_table::Id(Opt::kNoSmooth)},
     {"keys", 0, render_table::V::kText, "LIST",
      "press player keys between blocks of 512 frames, counted\n"
-     "from the song's start: BLOCK:KEY items, keys a, d, f, 1-9,\n"
-     "Tab, shift-Tab, m, s, Left, Right (e.g. 8:d,20:f)",
+     "from the song's start: BLOCK:KEY items, keys a, d, f, c,\n"
+     "1-9, Tab, shift-Tab, m, s, Left, Right (e.g. 8:d,20:f)",
      render_table::Id(Opt::kKeys)},
     {"trace", 0, render_table::V::kFile, "FILE",
      "write every sound and bank register write to FILE ('-'\nfor standard output) as 'FRAME $ADDR $VALUE'",
