@@ -115,10 +115,18 @@ uint64_t CallAt(double seconds) { return static_cast<uint64_t>(seconds * kSecond
 // A stream of play calls made by hand, one a frame period apart: every
 // state different, the writes of call i given by writes(i), silence by
 // silent(i); the lookahead at a silence sees the calls after it.
+// A note on pulse 1 that no other call of the stream sounds alike.
+HeardNotes UniqueNotes(uint64_t i) {
+  HeardNotes notes{};
+  notes[0] = VoiceNote{4, 0, static_cast<uint16_t>((i * 0x9E3779B97F4A7C15ull) >> 48)};
+  return notes;
+}
+
 template <typename Writes, typename Silent>
 FoundLength SearchStream(const LengthRules& rules, Writes writes, Silent silent) {
   LengthSearch search(rules);
-  for (uint64_t i = 0; !search.Observe(PlayCallView{i * kFramesPerPlay, Hash128{i, ~i}, writes(i), i, silent(i)});
+  for (uint64_t i = 0;
+       !search.Observe(PlayCallView{i * kFramesPerPlay, Hash128{i, ~i}, writes(i), i, silent(i), UniqueNotes(i)});
        ++i) {
     if (!search.wants_lookahead()) continue;
     bool stays = true;
@@ -185,7 +193,7 @@ TEST(LengthSearchStreams, AnExactLoopFoundBeforeTheWriteLoopsEndWins) {
   const uint64_t half = CallAt(30);
   LengthSearch search(rules);
   for (uint64_t i = 0; !search.Observe(PlayCallView{i * kFramesPerPlay, Hash128{i % (2 * half), 5},
-                                                    Hash128{i % half, 6}, i, false});
+                                                    Hash128{i % half, 6}, i, false, UniqueNotes(i)});
        ++i) {
   }
   EXPECT_EQ(search.found()->rule, LengthRule::kStateLoop);

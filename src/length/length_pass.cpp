@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "length/heard_notes.h"
 #include "length/machine_view.h"
 
 namespace chiptape {
@@ -20,7 +21,8 @@ Hash128 WriteHasher::Take() {
 }
 
 PlayCallView ViewMachine(const Machine& m, WriteHasher& hasher, uint64_t frame) {
-  return PlayCallView{frame, MachineStateHash(m), hasher.Take(), AudibleStateHash(m.sound), AllVoicesSilent(m.sound)};
+  return PlayCallView{frame, MachineStateHash(m), hasher.Take(), AudibleStateHash(m.sound), AllVoicesSilent(m.sound),
+                      HeardNotesOf(m.sound)};
 }
 
 bool StaysSilent(const Machine& m, uint64_t calls, uint64_t frame) {

@@ -49,8 +49,10 @@ RegisterImage ImageOfRegisters(const SoundRegisterFile& r) {
   return image;
 }
 
+// A pulse at period 0 holds its sample's first value: a constant level, an
+// offset and not a sound.
 bool PulseSilent(const InstrumentSet& set, const PulseVoice& p) {
-  return p.enabled == 0 || p.volume == 0 || !IsSlotPlayable(set, p.slot);
+  return p.enabled == 0 || p.volume == 0 || p.period == 0 || !IsSlotPlayable(set, p.slot);
 }
 
 bool TriangleSilent(const InstrumentSet& set, const TriangleVoice& t) {
@@ -121,13 +123,24 @@ Hash128 MachineStateHash(const Machine& m) {
 
 // Adding a voice (docs/architecture.md) gives it its silence here and its
 // fields in the register image above.
-static_assert(kVoiceCount == 4, "AllVoicesSilent and AudibleStateHash need the new voice");
+static_assert(kVoiceCount == 4, "VoiceSilent and AudibleStateHash need the new voice");
+
+bool VoiceSilent(const SoundState& sound, Voice voice) {
+  const SoundRegisterFile& r = sound.registers;
+  switch (voice) {
+    case Voice::kPulse1: return PulseSilent(*sound.set, r.pulse1);
+    case Voice::kPulse2: return PulseSilent(*sound.set, r.pulse2);
+    case Voice::kTriangle: return TriangleSilent(*sound.set, r.triangle);
+    case Voice::kNoise: return NoiseSilent(*sound.set, r.noise);
+  }
+  return true;
+}
 
 bool AllVoicesSilent(const SoundState& sound) {
-  const SoundRegisterFile& r = sound.registers;
-  const InstrumentSet& set = *sound.set;
-  return PulseSilent(set, r.pulse1) && PulseSilent(set, r.pulse2) && TriangleSilent(set, r.triangle) &&
-         NoiseSilent(set, r.noise);
+  for (const VoiceRow& row : kShownVoices) {
+    if (!VoiceSilent(sound, static_cast<Voice>(row.index))) return false;
+  }
+  return true;
 }
 
 void CountDownTriangle(SoundState& sound, uint32_t frames) {

@@ -16,7 +16,8 @@ SongEnd EndOfSong(const FoundLength& found, const LengthRules& rules, uint64_t f
   SongEnd end;
   switch (found.rule) {
     case LengthRule::kStateLoop:
-    case LengthRule::kWriteLoop: {
+    case LengthRule::kWriteLoop:
+    case LengthRule::kNearLoop: {
       // Enough passes of the loop to reach the pass under way.
       uint64_t music = found.music_frames;
       while (music < now) music += found.loop_frames;
@@ -28,7 +29,7 @@ SongEnd EndOfSong(const FoundLength& found, const LengthRules& rules, uint64_t f
       break;
     case LengthRule::kSilence:
       // Nothing sounds after a silence: a fade would only add to it.
-      end = SongEnd{std::max(found.music_frames, now), 0};
+      end = SongEnd{std::max(found.music_frames, now), kSilenceRampFrames};
       break;
     case LengthRule::kCap:
       return cap;

@@ -15,6 +15,7 @@ const char* LengthSourceName(LengthSource source) {
     case LengthSource::kFile: return "file";
     case LengthSource::kPlaylist: return "playlist";
     case LengthSource::kLoop: return "loop";
+    case LengthSource::kNearLoop: return "near loop";
     case LengthSource::kSilence: return "silence";
     case LengthSource::kCap: return "cap";
   }
@@ -54,9 +55,10 @@ SongLength ChooseLength(const RenderOptions& o, const GivenLength& given,
   const SongEnd end = EndOfSong(found, RulesOf(o), fade, 0);
   length.frames = end.frame;
   length.fade_frames = end.fade_frames;
-  length.source = end.capped                         ? LengthSource::kCap
-                  : found.rule == LengthRule::kSilence ? LengthSource::kSilence
-                                                       : LengthSource::kLoop;
+  length.source = end.capped                          ? LengthSource::kCap
+                  : found.rule == LengthRule::kSilence  ? LengthSource::kSilence
+                  : found.rule == LengthRule::kNearLoop ? LengthSource::kNearLoop
+                                                        : LengthSource::kLoop;
   return length;
 }
 
@@ -77,6 +79,12 @@ std::string DescribeFound(const FoundLength& found) {
   switch (found.rule) {
     case LengthRule::kStateLoop: return loop("an exact loop in the machine's state");
     case LengthRule::kWriteLoop: return loop("a loop in the register writes");
+    case LengthRule::kNearLoop: {
+      char shares[96];
+      std::snprintf(shares, sizeof shares, ": %.1f %% of its play calls alike one loop later, %.1f %% the same",
+                    found.alike * 100, found.same * 100);
+      return loop("a near loop in what is heard") + shares;
+    }
     case LengthRule::kStopped:
       return "the tune stopped changing after " + std::to_string(found.intro_calls) + " play calls";
     case LengthRule::kSilence: return "a silence that lasts, from " + FormatFrames(found.music_frames - kEchoTailFrames);
@@ -88,7 +96,8 @@ std::string DescribeFound(const FoundLength& found) {
 std::string DescribeLength(uint32_t number, const SongLength& length) {
   std::string line = "  song " + std::to_string(number) + ": " + FormatFrames(length.frames) + ", " +
                      LengthSourceName(length.source);
-  if (length.fade_frames != 0) line += " (its last " + FormatFrames(length.fade_frames) + " fading out)";
+  if (length.fade_frames != 0 && length.source != LengthSource::kSilence)
+    line += " (its last " + FormatFrames(length.fade_frames) + " fading out)";
   if (length.found) line += ": " + DescribeFound(*length.found);
   if (length.stuck_frame) line += "; a tune routine does not return after " + FormatFrames(*length.stuck_frame);
   return line + "\n";

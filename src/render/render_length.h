@@ -13,8 +13,8 @@
 namespace chiptape {
 
 // How the length was found, as the line for each file says it.
-enum class LengthSource : uint8_t { kGiven, kFile, kPlaylist, kLoop, kSilence, kCap };
-const char* LengthSourceName(LengthSource source);  // "given", "file", ...
+enum class LengthSource : uint8_t { kGiven, kFile, kPlaylist, kLoop, kNearLoop, kSilence, kCap };
+const char* LengthSourceName(LengthSource source);  // "given", "file", ..., "near loop"
 
 struct SongLength {
   uint64_t frames = 0;       // the whole render
