@@ -66,6 +66,7 @@ FoundLength Search(const std::string& path, uint8_t song, const LengthRules& rul
 }
 
 struct TuneCase {
+  const char* tune;
   const char* name;
   uint8_t song;  // zero-based
   uint64_t silence_frames;
@@ -73,33 +74,51 @@ struct TuneCase {
   uint64_t intro_calls, loop_calls, music_frames;
 };
 
-// tests/tunes/lengths.s says what each song does.
+// Each test tune (tests/tunes/*.s) says what its songs do.
 TEST(LengthSearchTunes, FindsEachRuleWhereTheTuneSaysItIs) {
   constexpr uint64_t kLoopEnd = (100 + 2 * 150) * kFramesPerPlay;
+  // near_loops.s: an intro of 1 + 120 calls, a phrase of 480.
+  constexpr uint64_t kPhrase = 480, kIntro = 121, kBuildUp = kIntro + 5 * kPhrase;
   const TuneCase cases[] = {
-      {"loop", 0, 2 * kSecond, LengthRule::kStateLoop, 100, 150, kLoopEnd},
-      {"counter", 1, 2 * kSecond, LengthRule::kWriteLoop, 100, 150, kLoopEnd},
+      {"lengths", "loop", 0, 2 * kSecond, LengthRule::kStateLoop, 100, 150, kLoopEnd},
+      {"lengths", "counter", 1, 2 * kSecond, LengthRule::kWriteLoop, 100, 150, kLoopEnd},
       // Silent from play call 62 on; the echo of the last note dies out after.
-      {"fading", 2, 2 * kSecond, LengthRule::kSilence, 0, 0, 62 * kFramesPerPlay + kEchoTailFrames},
+      {"lengths", "fading", 2, 2 * kSecond, LengthRule::kSilence, 0, 0, 62 * kFramesPerPlay + kEchoTailFrames},
       // Call 62 leaves the registers of a call that plays nothing, and call
       // 63 repeats it.
-      {"held", 3, 2 * kSecond, LengthRule::kStopped, 62, 1, 63 * kFramesPerPlay},
-      {"endless", 4, 2 * kSecond, LengthRule::kCap, 0, 0, 40 * kSecond},
+      {"lengths", "held", 3, 2 * kSecond, LengthRule::kStopped, 62, 1, 63 * kFramesPerPlay},
+      // Pulse 1 sweeps the counter's low byte; its high byte goes to a pulse
+      // that is never heard: what is heard repeats every 256 calls.
+      {"lengths", "sweep", 4, 2 * kSecond, LengthRule::kNearLoop, 0, 256, 2 * 256 * kFramesPerPlay},
       // A quarter second of silence would end a song, but not in its first second.
-      {"late", 5, kSecond / 4, LengthRule::kStateLoop, 100, 150, kLoopEnd},
+      {"lengths", "late", 5, kSecond / 4, LengthRule::kStateLoop, 100, 150, kLoopEnd},
       // The rest is looked ahead of and the machine put back as it was.
-      {"resting", 6, 2 * kSecond, LengthRule::kStateLoop, 100, 150, kLoopEnd},
+      {"lengths", "resting", 6, 2 * kSecond, LengthRule::kStateLoop, 100, 150, kLoopEnd},
+      {"near_loops", "vibrato", 0, 2 * kSecond, LengthRule::kNearLoop, kIntro, kPhrase,
+       (kIntro + 2 * kPhrase) * kFramesPerPlay},
+      {"near_loops", "counter", 1, 2 * kSecond, LengthRule::kNearLoop, kIntro, kPhrase,
+       (kIntro + 2 * kPhrase) * kFramesPerPlay},
+      // Three passes alike, then the drum, then pulse 2: the loop only from there.
+      {"near_loops", "buildup", 2, 2 * kSecond, LengthRule::kNearLoop, kBuildUp, kPhrase,
+       (kBuildUp + 2 * kPhrase) * kFramesPerPlay},
+      {"near_loops", "endless", 3, 2 * kSecond, LengthRule::kCap, 0, 0, 600 * kSecond},
+      // The pulses at period 0 from call 181 on: a silence, not a loop.
+      {"endings", "zero", 0, 2 * kSecond, LengthRule::kSilence, 0, 0, 181 * kFramesPerPlay + kEchoTailFrames},
+      {"endings", "counted", 1, 10 * kSecond, LengthRule::kSilence, 0, 0, 181 * kFramesPerPlay + kEchoTailFrames},
+      {"endings", "held", 2, 2 * kSecond, LengthRule::kSilence, 0, 0, 181 * kFramesPerPlay + kEchoTailFrames},
   };
   for (const TuneCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.tune) + " " + c.name);
     LengthRules rules;
     rules.silence_frames = c.silence_frames;
-    rules.max_frames = 40 * kSecond;
-    FoundLength found = Search(std::string(CHIPTAPE_TEST_TUNES_DIR) + "/lengths.nsf", c.song, rules);
+    FoundLength found = Search(std::string(CHIPTAPE_TEST_TUNES_DIR) + "/" + c.tune + ".nsf", c.song, rules);
     EXPECT_EQ(found.rule, c.rule);
     EXPECT_EQ(found.intro_calls, c.intro_calls);
     EXPECT_EQ(found.loop_calls, c.loop_calls);
     EXPECT_EQ(found.music_frames, c.music_frames);
+    if (c.rule == LengthRule::kNearLoop) {
+      EXPECT_GE(found.alike, 0.95);
+    }
   }
 }
 

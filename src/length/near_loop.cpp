@@ -92,7 +92,14 @@ bool NearLoopSearch::Same(uint32_t i, uint32_t j) const {
 
 bool NearLoopSearch::Matches(uint32_t n, uint32_t period) const {
   const uint32_t j = n - period;
-  return Alike(n, j) || (j >= 1 && Alike(n, j - 1)) || (j + 1 < n && Alike(n, j + 1));
+  if (Alike(n, j)) return true;
+  // A note that ends a call later than one loop before: n still sounds as
+  // j - 1 did, and j already as j + 1.
+  if (j >= 1 && j + 1 < n && Alike(n, j - 1) && Alike(n, n - 1) && Alike(j, j + 1)) return true;
+  // A note that starts a call earlier: n sounds as j + 1 and j + 2, and n - 1
+  // still as j. A call unlike both its neighbours is no boundary, so a slip
+  // of a single call is never mistaken for one.
+  return j + 2 < n && Alike(n, j + 1) && Alike(j + 1, j + 2) && Alike(n - 1, j);
 }
 
 bool NearLoopSearch::Follow(Candidate& c, uint32_t n) const {

@@ -7,8 +7,9 @@
 // pitches within three quarters of a semitone and a note starting at both
 // or at neither (a note starts when a voice comes in, rises two levels or
 // moves its pitch past the tolerance). Call n matches period L when it sounds
-// alike with call n - L or with one of the calls beside it (a tempo that
-// lands a note a call early or late).
+// alike with call n - L, or sounds as the call beside that one where a note
+// of the two passes starts or ends a call apart (a tempo that lands a note a
+// call early or late).
 //
 // A loop of L calls from call a is taken when every call from a + L on
 // matches L, but for at most kNearLoopSlack of any kNearLoopWindow calls
