@@ -1,7 +1,7 @@
 // What each voice makes heard after a play call, in the terms the near-loop
-// rule compares: how loud, on which slot, at what pitch. Filled from the
-// register state (HeardNotesOf) under the default sound rules; other sound
-// rules fill the same record from their own units.
+// rule compares: how loud, on which slot, at what pitch, from the register
+// state under the default sound rules and from the console's unit under its
+// rules (HeardNotesOf).
 #pragma once
 
 #include <array>
@@ -39,7 +39,7 @@ uint16_t PitchOfPeriod(uint32_t period);
 // beyond any tolerance, so only equal indices sound alike.
 uint16_t PitchOfNoiseIndex(uint8_t index);
 
-// Each voice's note as the registers in sound leave it; a voice that
+// Each voice's note as sound leaves it (by its rules); a voice that
 // AllVoicesSilent would call silent has level 0.
 HeardNotes HeardNotesOf(const SoundState& sound);
 

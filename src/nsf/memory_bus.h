@@ -16,9 +16,12 @@ namespace chiptape {
 
 // $2000-$5FFF: the picture-processor status, the sound status, the stub and
 // open bus.
-[[gnu::cold]] uint8_t BusReadRegisters(const NsfMemory& memory, const SoundState& sound, uint16_t address);
+// Under the console rules the sound status comes from the console's unit
+// (a read clears its frame IRQ flag) and $500A-$500D read the interrupt stub.
+[[gnu::cold]] uint8_t BusReadRegisters(const NsfMemory& memory, SoundState& sound, uint16_t address);
 // $2000-$5FFF: sound registers and bank registers (the listener told first);
-// everything else ignored.
+// everything else ignored. Under the console rules the sound registers
+// $4000-$4017 go to the console's unit at its current time.
 [[gnu::cold]] void BusWriteRegisters(NsfMemory& memory, SoundState& sound, uint16_t address, uint8_t value);
 
 // The production bus for the CPU core's template: a handle to the memory and

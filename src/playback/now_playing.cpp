@@ -77,10 +77,30 @@ std::array<VoiceShown, kVoiceCount> DescribeVoices(const Machine& m) {
 
 std::vector<std::string> UnplayedSounds(const Machine& m) {
   std::vector<std::string> sounds;
-  if (m.memory.dpcm_written) sounds.push_back("DPCM samples");
+  if (m.sound.rules == SoundRules::kSpec) {
+    const uint8_t features = m.memory.console_features;
+    if (m.memory.dpcm_written) sounds.push_back("DPCM samples");
+    if (features & kFeatureSweep) sounds.push_back("sweeps");
+    if (features & kFeatureEnvelope) sounds.push_back("decaying envelopes");
+    if (features & kFeatureLength) sounds.push_back("length counters");
+    if (features & kFeatureNoiseMode) sounds.push_back("the noise's short mode");
+  }
   const std::string chips = ExpansionSoundWords(m);
   if (!chips.empty()) sounds.push_back(chips);
   return sounds;
+}
+
+std::string UnplayedNotice(const std::vector<std::string>& sounds, const std::string& expansion) {
+  std::vector<std::string> named;
+  for (const std::string& sound : sounds) {
+    if (sound != expansion) named.push_back(sound);
+  }
+  if (named.empty()) return "";
+  std::string list;
+  for (size_t i = 0; i < named.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+  }
+  return "this tune uses " + list + ", which only --sound console plays";
 }
 
 std::string ExpansionSoundWords(const Machine& m) {

@@ -170,7 +170,8 @@ int Run(const RenderOptions& o) {
     requests.push_back(RenderRequest{song, "", o.mute_mask, !o.trace_path.empty(), paths[i], tags});
     if (!o.stems) continue;
     for (const VoiceRow& v : kShownVoices) {
-      requests.push_back(RenderRequest{song, v.stem, kAllVoiceBits & ~(1u << v.index), false,
+      if (!VoiceUnder(v, o.rules)) continue;
+      requests.push_back(RenderRequest{song, v.stem, AllVoiceBitsUnder(o.rules) & ~(1u << v.index), false,
                                        StemPath(paths[i], v.stem), tags});
     }
   }

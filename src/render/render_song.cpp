@@ -22,6 +22,8 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   start.smoothing = job.smoothing;
   start.play_period = job.play_period;
   start.muted = job.muted;
+  start.rules = job.rules;
+  start.no_echo = job.no_echo;
   start.listener = job.listener;
   if (job.machine_made) job.machine_made(*m, *ring);
   result.stuck = BeginSong(*m, start);

@@ -26,6 +26,8 @@ struct SongRender {
   bool smoothing = true;
   PlayPeriod play_period;              // how often play is called
   uint32_t muted = 0;                  // voice bits
+  SoundRules rules = SoundRules::kSpec;
+  bool no_echo = false;
   const std::vector<KeyPress>* keys = nullptr;  // sorted by block; may be null
   BusWriteListener* listener = nullptr;         // sees the tune's register writes
   // Told of the render's machine and ring before its song starts (a trace
