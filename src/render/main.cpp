@@ -100,7 +100,7 @@ int ChoosePositions(const RenderOptions& o, const PlayOrder& order, std::vector<
 }
 
 // --info --length auto: each song's length and how it was found.
-void PrintLengths(const RenderOptions& o, const PlayOrder& order, const InstrumentSet& set) {
+std::vector<NumberedLength> FindLengths(const RenderOptions& o, const PlayOrder& order, const InstrumentSet& set) {
   std::vector<uint32_t> positions;
   if (o.track != 0) {
     positions.push_back(o.track - 1);
@@ -108,8 +108,29 @@ void PrintLengths(const RenderOptions& o, const PlayOrder& order, const Instrume
     positions = order.All(true);
   }
   Session session{o, order, set};
+  std::vector<NumberedLength> lengths;
+  for (uint32_t p : positions) lengths.push_back(NumberedLength{p + 1, LengthOfSong(session, p + 1)});
+  return lengths;
+}
+
+// --info: the report, in words or as JSON, with the lengths when asked for.
+void PrintInfo(const RenderOptions& o, const PlayOrder& order, const std::vector<std::string>& warnings,
+               InstrumentSet& set) {
+  std::vector<NumberedLength> lengths;
+  if (o.length_auto) {
+    // The lengths are found with the set's voices, as a render would play
+    // them; what the set lacks is not --info's to report.
+    if (!o.check) LoadInstrumentConfig(o.config_path.c_str(), set, nullptr);
+    lengths = FindLengths(o, order, set);
+  }
+  if (o.json) {
+    std::fputs(FormatPlayOrderJson(o.nsf_path, order, warnings, o.length_auto ? &lengths : nullptr).c_str(), stdout);
+    return;
+  }
+  std::fputs(FormatPlayOrderInfo(o.nsf_path, order, warnings).c_str(), stdout);
+  if (!o.length_auto) return;
   std::fputs("\nlengths:\n", stdout);
-  for (uint32_t p : positions) std::fputs(DescribeLength(p + 1, LengthOfSong(session, p + 1)).c_str(), stdout);
+  for (const NumberedLength& l : lengths) std::fputs(DescribeLength(l.song, l.length).c_str(), stdout);
 }
 
 int Run(const RenderOptions& o) {
@@ -136,16 +157,7 @@ int Run(const RenderOptions& o) {
   if ((!o.info || o.check) && !LoadSet(o, *set, diagnostics)) return kExitConfig;
   if (o.info || o.check) {
     int status = kExitOk;
-    if (o.info) {
-      std::fputs((o.json ? FormatPlayOrderJson(o.nsf_path, order, warnings)
-                         : FormatPlayOrderInfo(o.nsf_path, order, warnings)).c_str(), stdout);
-      if (o.length_auto) {
-        // The lengths are found with the set's voices, as a render would
-        // play them; what the set lacks is not --info's to report.
-        if (!o.check) LoadInstrumentConfig(o.config_path.c_str(), *set, nullptr);
-        PrintLengths(o, order, *set);
-      }
-    }
+    if (o.info) PrintInfo(o, order, warnings, *set);
     if (o.check) {
       if (o.info) std::fputs("\n", stdout);
       status = PrintCheck(o, *set, diagnostics);

@@ -22,6 +22,18 @@ const char* LengthSourceName(LengthSource source) {
   return "given";
 }
 
+const char* LengthRuleName(LengthRule rule) {
+  switch (rule) {
+    case LengthRule::kStateLoop: return "state loop";
+    case LengthRule::kWriteLoop: return "write loop";
+    case LengthRule::kNearLoop: return "near loop";
+    case LengthRule::kStopped: return "stopped";
+    case LengthRule::kSilence: return "silence";
+    case LengthRule::kCap: return "cap";
+  }
+  return "cap";
+}
+
 LengthRules RulesOf(const RenderOptions& o) {
   LengthRules rules;
   rules.loops = o.loops;

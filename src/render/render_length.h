@@ -32,6 +32,10 @@ struct GivenLength {
   LengthSource source = LengthSource::kFile;  // kFile or kPlaylist
 };
 
+// The search's rule as --info's JSON names it: "state loop", "write loop",
+// "near loop", "stopped", "silence", "cap".
+const char* LengthRuleName(LengthRule rule);
+
 // The search's rules as the options set them.
 LengthRules RulesOf(const RenderOptions& o);
 

@@ -76,6 +76,11 @@ for line in "song 1: 0:11.53, loop (its last 0:05.00 fading out): an exact loop 
             "song 5: 0:30.00, cap (its last 0:05.00 fading out): nothing before the cap"; do
   grep -qxF "  $line" out.txt || fail "--info --length auto lacks '$line': $(cat out.txt)"
 done
+# With --json the lengths are in the one JSON object, and nothing follows it.
+run 0 --info --json --length auto -t 5 "$lengths" tone.cfg
+[ "$(wc -l <out.txt)" = 1 ] || fail "--info --json --length auto is not one line: $(cat out.txt)"
+grep -qF '"lengths":[{' out.txt || fail "--info --json --length auto has no lengths: $(cat out.txt)"
+grep -qF '"rule":"near loop"' out.txt || fail "--info --json --length auto: $(cat out.txt)"
 
 # Track, length and output name.
 run 0 -t 3 -l 0.5 tone.nsf tone.cfg
