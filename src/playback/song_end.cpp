@@ -28,8 +28,9 @@ SongEnd EndOfSong(const FoundLength& found, const LengthRules& rules, uint64_t f
       end = SongEnd{std::max(found.music_frames, now) + fade, fade};
       break;
     case LengthRule::kSilence:
-      // Nothing sounds after a silence: a fade would only add to it.
-      end = SongEnd{std::max(found.music_frames, now), kSilenceRampFrames};
+      // Nothing sounds after a silence: a fade would only add to it. The
+      // ramp starts no earlier than now.
+      end = SongEnd{std::max(found.music_frames, now + kSilenceRampFrames), kSilenceRampFrames};
       break;
     case LengthRule::kCap:
       return cap;
