@@ -159,6 +159,11 @@ TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
       {"a wave number that is not one", "\nwave 2x {\n file: c.wav\n}\n",
        {"set.cfg: line 2: wave number \"2x\" is not a whole number; the block loads into slot 2"},
        {0, 0, 4, 0, 0, 0, 0, 0}, kDefaults},
+      // Taken by its low three bits, as it always was, and said.
+      {"a wave number past the slots", "wave 9 {\n file: c.wav\n}\nwave -2 { file: b.wav }\n",
+       {"set.cfg: line 1: wave number 9 is not a slot 0-7; the block loads into slot 1",
+        "set.cfg: line 4: wave number -2 is not a slot 0-7; the block loads into slot 6"},
+       {0, 4, 0, 0, 0, 0, 10, 0}, kDefaults},
       {"mapping without its brace", "mapping\n Square0: 5\n}\n",
        {"set.cfg: line 1: \"mapping\" is not followed by \"{\"; the rest of the file is skipped",
         kNoBlock},
@@ -222,6 +227,14 @@ TEST_F(InstrumentConfigTest, PointsAreTruncatedProductsOfTheFractions) {
     Load(std::string(c.config) + "\n");
     EXPECT_EQ(Points(c.slot), c.points);
   }
+}
+
+TEST_F(InstrumentConfigTest, AFileLongerThanASlotIsCutAndSaidSo) {
+  files["long.wav"] = wav::Simple(1, 16, Bytes(80000, 0));
+  Load("wave 0 {\n file: long.wav\n}\n");
+  EXPECT_EQ(set->slots[0].frames, kMaxWaveFrames);
+  EXPECT_EQ(diagnostics, (std::vector<std::string>{
+                             "set.cfg: line 2: long.wav holds 40000 frames; a slot holds 32768, so its last 7232 are cut"}));
 }
 
 TEST_F(InstrumentConfigTest, ABlockWithoutAFileZeroesThePoints) {

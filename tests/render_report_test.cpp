@@ -9,6 +9,8 @@
 
 #include "nsf/nsf_image.h"
 #include "render/reports/tune_report.h"
+#include "playback/play_rate.h"
+#include "tune/region_rate.h"
 #include "tune/tune_reader.h"
 
 using namespace chiptape;
@@ -53,6 +55,14 @@ TEST(TuneReportTest, DescribesABankedPalFile) {
     EXPECT_TRUE(HasLine(report, line)) << line << "\n" << report;
   }
   EXPECT_TRUE(HasLine(report, "title:           " + std::string(32, 'T'))) << report;
+
+  // At its own rate (--tempo header, the console rules) both say the rate
+  // used; the warnings as LoadPlayOrder gives them, after the tune's path.
+  std::vector<std::string> own = {"x.nsf " + RegionWarning(1, kDefaultCallsPerSecond)};
+  RestateRates(own, order);
+  EXPECT_EQ(own[0], "x.nsf is a tune for PAL; chiptape calls play 50.00 times a second, its own rate");
+  report = FormatPlayOrderInfo("x.nsf", order, own, true);
+  EXPECT_TRUE(HasLine(report, "play speed:      20000 us in the header; played 50.00 times a second")) << report;
 }
 
 TEST(TuneReportTest, DurationsAsMinutesAndSeconds) {

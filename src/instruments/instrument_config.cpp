@@ -212,6 +212,9 @@ class ConfigPass {
       notes_.Say(token_line_, std::string("wave number \"") + token +
                                   "\" is not a whole number; the block loads into slot " +
                                   std::to_string(wave_number_ & 7));
+    } else if (!number.fits || number.value < 0 || number.value >= kWaveSlots) {
+      notes_.Say(token_line_, std::string("wave number ") + token + " is not a slot 0-7; the block loads into slot " +
+                                  std::to_string(wave_number_ & 7));
     }
     state_ = State::kAwaitWaveBrace;
   }

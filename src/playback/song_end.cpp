@@ -11,6 +11,18 @@ uint64_t MillisecondsToFrames(int64_t ms) {
   return thousandths / 1000 + (thousandths % 1000 >= 500);
 }
 
+const char* FoundByName(LengthRule rule) {
+  switch (rule) {
+    case LengthRule::kStateLoop:
+    case LengthRule::kWriteLoop:
+    case LengthRule::kStopped: return "loop";
+    case LengthRule::kNearLoop: return "near loop";
+    case LengthRule::kSilence: return "silence";
+    case LengthRule::kCap: return "cap";
+  }
+  return "cap";
+}
+
 SongEnd EndOfSong(const FoundLength& found, const LengthRules& rules, uint64_t fade, uint64_t now) {
   const SongEnd cap{std::max(rules.max_frames, now), std::min(fade, rules.max_frames), true};
   SongEnd end;

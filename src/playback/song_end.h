@@ -28,6 +28,10 @@ struct LengthRules {
 // Which rule of the length search decided, in the order they take precedence.
 enum class LengthRule : uint8_t { kStateLoop, kWriteLoop, kNearLoop, kStopped, kSilence, kCap };
 
+// How a rule's length is named where it is shown: "loop" (the state or
+// write loops, or a stop), "near loop", "silence", "cap".
+const char* FoundByName(LengthRule rule);
+
 struct FoundLength {
   LengthRule rule = LengthRule::kCap;
   // The song's own length in frames: intro and the loops for a loop, up to

@@ -15,6 +15,7 @@
 #include "instruments/instrument_config.h"
 #include "instruments/instrument_set.h"
 #include "playback/play_order.h"
+#include "playback/play_rate.h"
 #include "playback/player_loop.h"
 #include "render/reports/instrument_check.h"
 #include "render/messages.h"
@@ -82,20 +83,13 @@ int ChoosePositions(const RenderOptions& o, const PlayOrder& order, std::vector<
     positions.push_back(order.First());
     return kExitOk;
   }
-  if (order.is_playlist() && o.track > count) {
-    Message("the playlist of " + o.nsf_path + " has " + std::to_string(count) + " entries; there is no entry " +
-            std::to_string(o.track));
+  const PlayOrder::TrackChoice choice = order.ChooseTrack(o.track, o.nsf_path);
+  if (!choice.error.empty()) {
+    Message(choice.error);
     return kExitUsage;
   }
-  if (!order.is_playlist() && o.track > 256) {
-    Message("a tune without a playlist has songs 1 to 256; there is no song " + std::to_string(o.track));
-    return kExitUsage;
-  }
-  if (!order.is_playlist() && count != 0 && o.track > count) {
-    Warn("song " + std::to_string(o.track) + " is past the " + std::to_string(count) +
-         " songs the file names; rendering it all the same");
-  }
-  positions.push_back(o.track - 1);
+  if (!choice.warning.empty()) Warn(choice.warning);
+  positions.push_back(choice.position);
   return kExitOk;
 }
 
@@ -127,7 +121,7 @@ void PrintInfo(const RenderOptions& o, const PlayOrder& order, const std::vector
     std::fputs(FormatPlayOrderJson(o.nsf_path, order, warnings, o.length_auto ? &lengths : nullptr).c_str(), stdout);
     return;
   }
-  std::fputs(FormatPlayOrderInfo(o.nsf_path, order, warnings).c_str(), stdout);
+  std::fputs(FormatPlayOrderInfo(o.nsf_path, order, warnings, PlaysAtOwnRate(o)).c_str(), stdout);
   if (!o.length_auto) return;
   std::fputs("\nlengths:\n", stdout);
   for (const NumberedLength& l : lengths) std::fputs(DescribeLength(l.song, l.length).c_str(), stdout);
@@ -147,6 +141,7 @@ int Run(const RenderOptions& o) {
     Message("cannot load " + o.nsf_path + ": " + error);
     return kExitTune;
   }
+  if (PlaysAtOwnRate(o)) RestateRates(warnings, order);
   // What the tune and the configuration cannot give is said once, before
   // any render (--info lists the tune's instead); every render then plays
   // the one set loaded here.

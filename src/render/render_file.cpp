@@ -2,6 +2,8 @@
 // a corrected header, the render is run once first to learn its length.
 #include "render/render_file.h"
 
+#include "playback/play_rate.h"
+
 #include <algorithm>
 #include <string>
 
@@ -34,9 +36,8 @@ int OutputFailed(const std::string& shown, const std::string& reason, const Song
 // How often play is called for the entry at position: every 720 frames, or
 // at its tune's own rate with --tempo header.
 PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
-  const bool header = o.tempo_given ? o.header_tempo : o.rules == SoundRules::kConsole;
-  if (!header) return PlayPeriod{};
-  return PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(order.tune(order.At(position).tune).image.data()));
+  if (!PlaysAtOwnRate(o)) return PlayPeriod{};
+  return OwnPlayPeriod(order.tune(order.At(position).tune));
 }
 
 // The length and fade the entry at position comes with, and whether the

@@ -14,10 +14,10 @@ const char* LengthSourceName(LengthSource source) {
     case LengthSource::kGiven: return "given";
     case LengthSource::kFile: return "file";
     case LengthSource::kPlaylist: return "playlist";
-    case LengthSource::kLoop: return "loop";
-    case LengthSource::kNearLoop: return "near loop";
-    case LengthSource::kSilence: return "silence";
-    case LengthSource::kCap: return "cap";
+    case LengthSource::kLoop: return FoundByName(LengthRule::kStateLoop);
+    case LengthSource::kNearLoop: return FoundByName(LengthRule::kNearLoop);
+    case LengthSource::kSilence: return FoundByName(LengthRule::kSilence);
+    case LengthSource::kCap: return FoundByName(LengthRule::kCap);
   }
   return "given";
 }

@@ -41,9 +41,7 @@ inline constexpr OptionSpec kRenderOptions[] = {
      "the output's format (default: by the output's\nextension, else wav); ogg is Ogg Vorbis",
      render_table::Id(Opt::kFormat), kFormatWords},
     SetRow(render_table::Id(Opt::kSet)),
-    {"track", 't', render_table::V::kText, "N",
-     "the song, counted from 1 (default: the file's starting\nsong, or a playlist's first entry)",
-     render_table::Id(Opt::kTrack)},
+    TrackRow(render_table::Id(Opt::kTrack)),
     {"length", 'l', render_table::V::kText, "SECS",
      "render exactly SECS seconds (or M:SS, M:SS.ss), a fade\n"
      "inside them; or auto (the default): the length the file\n"

@@ -78,11 +78,9 @@ class Parser {
         options_.output = value;
         return true;
       case Opt::kTrack: {
-        auto n = ParseCount(value, kMaxTrack);
-        if (!n || *n == 0) {
-          return Fail("--track takes a song number from 1 to " + std::to_string(kMaxTrack) + ", not '" + value + "'");
-        }
-        options_.track = static_cast<uint32_t>(*n);
+        const std::optional<uint32_t> n = ParseTrack(value);
+        if (!n) return Fail(TrackError(value));
+        options_.track = *n;
         return true;
       }
       case Opt::kLength: {
@@ -284,6 +282,8 @@ class Parser {
 uint64_t SecondsToFrames(double seconds) {
   return static_cast<uint64_t>(std::llround(seconds * kOutputRate));
 }
+
+bool PlaysAtOwnRate(const RenderOptions& o) { return o.tempo_given ? o.header_tempo : o.rules == SoundRules::kConsole; }
 
 ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
   ParseResult result;

@@ -126,7 +126,7 @@ done
 # A song past the file's count is rendered all the same, as the player's d
 # goes past it; a file that names no songs has nothing for --all.
 run 0 -t 5 -l 0.1 -o past.wav tone.nsf tone.cfg
-err_is "warning: song 5 is past the 3 songs the file names; rendering it all the same"
+err_is "warning: song 5 is past the 3 songs the file names; playing it all the same"
 check_wav past.wav 4410
 make_nsf none.nsf 0 1 0x8000 0x8000 0x8000 0 "" 60
 run 0 --all -l 0.1 none.nsf tone.cfg

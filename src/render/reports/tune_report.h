@@ -18,9 +18,10 @@ std::string FormatTuneInfo(const std::string& file_name, const TuneInfo& info);
 
 // The report of what LoadPlayOrder read from file_name: a tune's (as
 // FormatTuneInfo), or a playlist's entries followed by each tune's report;
-// the warnings last, one per line.
+// the warnings last, one per line. own_rate: the tunes play at their own
+// rate (--tempo header, the console rules), which the play speed line says.
 std::string FormatPlayOrderInfo(const std::string& file_name, const PlayOrder& order,
-                                const std::vector<std::string>& warnings);
+                                const std::vector<std::string>& warnings, bool own_rate = false);
 
 // A song's number and the length a render of it takes.
 struct NumberedLength {
