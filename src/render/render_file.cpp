@@ -13,6 +13,7 @@
 #include "nsf/tune_driver.h"
 #include "playback/song_start.h"
 #include "render/messages.h"
+#include "render/output/placed_file.h"
 #include "render/output/output_names.h"
 #include "render/progress.h"
 #include "render/render_song.h"
@@ -110,6 +111,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   const std::string shown = path == "-" ? "standard output" : path;
   SongOutput out;
   std::string ignored;
+  // The folders a pattern names are made as needed; a plain -o names a file
+  // in a folder that must be there.
+  if (o.output.find('%') != std::string::npos && !MakeFoldersFor(path, error)) return OutputFailed(shown, error, out);
   if (!out.Open(path, format, declared, request.tags, error)) {
     out.Abandon();
     return OutputFailed(shown, error, out);

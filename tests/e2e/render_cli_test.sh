@@ -82,6 +82,13 @@ run 0 --info --json --length auto -t 5 "$lengths" tone.cfg
 grep -qF '"lengths":[{' out.txt || fail "--info --json --length auto has no lengths: $(cat out.txt)"
 grep -qF '"rule":"near loop"' out.txt || fail "--info --json --length auto: $(cat out.txt)"
 
+# The folders an -o pattern names are made; a plain -o into a folder that is
+# not there fails as any output does.
+run 0 --all -j 2 -l 0.1 -o 'album/%g/%n.wav' tone.nsf tone.cfg
+for n in 01 02 03; do check_wav "album/Test Tune/$n.wav" 4410; done
+run 5 -l 0.1 -o nowhere/x.wav tone.nsf tone.cfg
+err_is "cannot write nowhere/x.wav: No such file or directory"
+
 # Track, length and output name.
 run 0 -t 3 -l 0.5 tone.nsf tone.cfg
 check_wav tone-03.wav 22050
