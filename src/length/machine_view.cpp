@@ -56,13 +56,14 @@ RegisterImage ImageOfRegisters(const SoundRegisterFile& r) {
 
 // Under the console rules, the unit's state that decides what the voices do
 // next: every register setting, the envelopes', counters' and sweeps'
-// progress and the DMC's sample. Left out: the time (`now`) and the frame
+// progress and the DMC's sample. Left out: the time (`now`, and the level
+// mark the unit has yet to reach) and the frame
 // sequencer's count within its period, which drift against the play calls
 // without meaning; the DMC's timer and bit phase and the level's running
 // mean, which the same sample reaches at any phase; and the counts of
-// note-ons, fetches and sample starts, which only grow.
+// changes, note-ons, fetches and sample starts, which only grow.
 void HashConsole(const ConsoleSound& unit, Hasher128& h) {
-  [[maybe_unused]] const auto& [now, pulse1, pulse2, triangle, noise, dmc, sequencer] = unit;
+  [[maybe_unused]] const auto& [now, changes, level_mark_at, pulse1, pulse2, triangle, noise, dmc, sequencer] = unit;
   auto add = [&h](auto... values) {
     const uint32_t words[] = {static_cast<uint32_t>(values)...};
     h.Add(words, sizeof words);
@@ -171,7 +172,7 @@ Hash128 MachineStateHash(const Machine& m) {
   // voices, the reading, the vector path, the set and the rules), the same
   // through a song. The console's unit: HashConsole.
   [[maybe_unused]] const auto& [registers, memos, echo, muted, no_echo, smoothing, vector_path, set, rules, console,
-                                console_voices] = sound;
+                                console_time, console_voices] = sound;
 
   Hasher128 h;
   const uint8_t registers_of_cpu[7] = {cpu.a, cpu.p, cpu.x, cpu.y, cpu.s, static_cast<uint8_t>(cpu.pc),

@@ -23,10 +23,12 @@ ConsoleRegion RegionOfHeader(const uint8_t* header);
 // the frames that follow.
 void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags);
 
-// Runs the CPU and the unit until the unit's time is `until` (CPU cycles
-// since the song started): each instruction whose last cycle falls at or
-// before it, the play calls due, the interrupts; the observer is told after
-// each play call that returns.
+// Runs the CPU until `until` (CPU cycles since the song started): each
+// instruction whose last cycle falls at or before it, the play calls due, the
+// interrupts; the observer is told after each play call that returns. The
+// sound unit is at `until` afterwards wherever what it shows could differ
+// from where it is (a sequencer clock or a sample between); else it catches
+// up when next reached (CatchUpConsole).
 void RunConsoleUntil(Machine& m, uint64_t until);
 
 // Renders count frames (inside one ring block) of the song under the console

@@ -50,6 +50,7 @@ struct ConsoleClock {
   uint8_t init_calls = 0;   // init's calls so far (an NSF2 init that does not return is called twice)
   uint8_t nsf2_flags = 0;   // the tune's NSF2 features (irq, init that does not return, no play)
   uint64_t ticks = 0;       // play calls due so far
+  uint64_t next_tick = 0;   // the cycle the next one is due at (kept with ticks)
   bool tick_pending = false;  // a play call due while a routine ran
   // Where an interrupt taken while the CPU waited returns to (the stub's
   // stop), so that its end is seen.

@@ -95,11 +95,23 @@ double TriangleReleaseGain(uint32_t release_left) {
 
 int16_t NextDpcmValue(SoundState& sound) {
   ConsoleVoices& c = sound.console_voices;
-  const DmcView dmc = sound.console.DmcNow();
-  sound.console.MarkDmcLevel();
-  const double level = dmc.level_mean;
-  const bool active = dmc.playing || c.dpcm_direct_writes > 0;
-  if (c.dpcm_direct_writes > 0 && !dmc.playing && c.dpcm_idle_frames >= kDpcmIdleFrames) {
+  ConsoleSound& console = sound.console;
+  const Dmc& unit = console.dmc;
+  const bool playing = unit.Playing();
+  // The frame starts at console_time; the unit may lag behind it while its
+  // DMC is still.
+  const uint64_t frame_start = sound.console_time;
+  // A still DMC whose reference has reached its level gives 0 (and stays so)
+  // without working anything out.
+  if (!playing && c.dpcm_direct_writes == 0 && c.dpcm_reference == unit.level) {
+    console.MarkDmcLevelAt(frame_start);
+    if (c.dpcm_idle_frames < kDpcmIdleFrames) ++c.dpcm_idle_frames;
+    return 0;
+  }
+  const double level = console.DmcLevelMeanTo(frame_start);
+  console.MarkDmcLevelAt(frame_start);
+  const bool active = playing || c.dpcm_direct_writes > 0;
+  if (c.dpcm_direct_writes > 0 && !playing && c.dpcm_idle_frames >= kDpcmIdleFrames) {
     c.dpcm_reference = level;
   }
   c.dpcm_idle_frames = active ? 0 : c.dpcm_idle_frames + 1;
@@ -108,7 +120,10 @@ int16_t NextDpcmValue(SoundState& sound) {
   static const double kShare = 1.0 - std::exp(-2.0 * M_PI * kDpcmHighPassHz / kOutputRate);
   const double value = (level - c.dpcm_reference) * kDpcmValuePerLevel;
   c.dpcm_reference += (level - c.dpcm_reference) * kShare;
-  return static_cast<int16_t>(std::clamp(std::lround(value), -32767L, 32767L));
+  const long rounded = std::lround(value);
+  // Once nothing is left to hear of the offset, the reference is the level.
+  if (rounded == 0 && !active) c.dpcm_reference = level;
+  return static_cast<int16_t>(std::clamp(rounded, -32767L, 32767L));
 }
 
 }  // namespace chiptape

@@ -129,6 +129,10 @@ struct SoundState {
   // sound unit, which the register writes move and the voices read.
   SoundRules rules = SoundRules::kSpec;
   ConsoleSound console{};
+  // The cycle at which the CPU's instruction under way lands its effects;
+  // the unit is brought up to it (CatchUpConsole) only before something
+  // reads it or writes it, or switches the banks its DMC reads.
+  uint64_t console_time = 0;
   ConsoleVoices console_voices{};
 };
 
