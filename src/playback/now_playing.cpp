@@ -65,6 +65,17 @@ VoiceShown Shown(const InstrumentSet& set, const char* name, int32_t slot) {
   return voice;
 }
 
+// The features the bus notes under the default rules, with their words.
+constexpr struct {
+  uint8_t feature;
+  const char* words;
+} kUnplayedFeatures[] = {
+    {kFeatureSweep, "sweeps"},
+    {kFeatureEnvelope, "decaying envelopes"},
+    {kFeatureLength, "length counters"},
+    {kFeatureNoiseMode, "the noise's short mode"},
+};
+
 }  // namespace
 
 std::array<VoiceShown, kVoiceCount> DescribeVoices(const Machine& m) {
@@ -75,16 +86,27 @@ std::array<VoiceShown, kVoiceCount> DescribeVoices(const Machine& m) {
   return voices;
 }
 
-std::vector<std::string> UnplayedSounds(const Machine& m) {
-  std::vector<std::string> sounds;
-  if (m.sound.rules == SoundRules::kSpec) {
-    const uint8_t features = m.memory.console_features;
-    if (m.memory.dpcm_written) sounds.push_back("DPCM samples");
-    if (features & kFeatureSweep) sounds.push_back("sweeps");
-    if (features & kFeatureEnvelope) sounds.push_back("decaying envelopes");
-    if (features & kFeatureLength) sounds.push_back("length counters");
-    if (features & kFeatureNoiseMode) sounds.push_back("the noise's short mode");
+uint32_t UnplayedConsoleSounds(const Machine& m) {
+  if (m.sound.rules != SoundRules::kSpec) return 0;
+  // Bit 0 DPCM, then the features in kUnplayedFeatures' order.
+  uint32_t sounds = m.memory.dpcm_written ? 1u : 0u;
+  for (size_t i = 0; i < std::size(kUnplayedFeatures); ++i) {
+    if (m.memory.console_features & kUnplayedFeatures[i].feature) sounds |= 2u << i;
   }
+  return sounds;
+}
+
+std::vector<std::string> UnplayedSoundWords(uint32_t sounds) {
+  std::vector<std::string> words;
+  if (sounds & 1u) words.push_back("DPCM samples");
+  for (size_t i = 0; i < std::size(kUnplayedFeatures); ++i) {
+    if (sounds & (2u << i)) words.push_back(kUnplayedFeatures[i].words);
+  }
+  return words;
+}
+
+std::vector<std::string> UnplayedSounds(const Machine& m) {
+  std::vector<std::string> sounds = UnplayedSoundWords(UnplayedConsoleSounds(m));
   const std::string chips = ExpansionSoundWords(m);
   if (!chips.empty()) sounds.push_back(chips);
   return sounds;

@@ -45,6 +45,12 @@ std::array<VoiceShown, kVoiceCount> DescribeVoices(const Machine& m);
 // mode" once its writes have asked for them; "expansion sound (VRC6, FDS)"
 // when the header names chips.
 std::vector<std::string> UnplayedSounds(const Machine& m);
+// The default rules' part of that as bits (0 under the console rules), so
+// that renders on several machines can be pooled and named in the one fixed
+// order.
+uint32_t UnplayedConsoleSounds(const Machine& m);
+// The words of each bit set, in the rows' order.
+std::vector<std::string> UnplayedSoundWords(uint32_t sounds);
 // The one line that names them: "this tune uses DPCM samples and sweeps,
 // which only --sound console plays"; the
 // expansion chips, which no rules play yet, are left out (the tune's

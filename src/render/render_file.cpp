@@ -144,6 +144,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     // blocked on a full pipe, not by a failure.
     result.sink_failed = false;
   }
+  if (session.unplayed != nullptr) session.unplayed->fetch_or(result.unplayed);
   bool closed = out.Close(error);
   if (StopSignal() != 0) result.frames = out.frames();
   if (result.sink_failed || !closed) {

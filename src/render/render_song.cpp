@@ -7,6 +7,7 @@
 
 #include "playback/fade.h"
 #include "playback/machine.h"
+#include "playback/now_playing.h"
 #include "playback/song_start.h"
 
 namespace chiptape {
@@ -68,6 +69,7 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
     result.frames += take;
   }
   result.stuck_frame = m->pass.frames_rendered;
+  result.unplayed = UnplayedConsoleSounds(*m);
   // A play call stuck after the last frame asked for changes nothing written.
   if (result.stuck == StuckRoutine::kPlay && result.frames == job.frames) result.stuck = StuckRoutine::kNone;
   return result;

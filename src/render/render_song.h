@@ -40,6 +40,7 @@ struct SongRenderResult {
   StuckRoutine stuck = StuckRoutine::kNone;  // only when it cut the render short
   uint64_t stuck_frame = 0;                  // frames rendered when it happened
   bool sink_failed = false;
+  uint32_t unplayed = 0;  // UnplayedConsoleSounds of the song as rendered
 };
 
 // Takes each finished piece of the render, in order; false stops the render.
