@@ -19,6 +19,7 @@
 #include "nsf/nsf_image.h"
 #include "nsf/nsf_memory.h"
 #include "playback/play_order.h"
+#include "playback/play_rate.h"
 #include "playback/player_loop.h"
 #include "playback/song_start.h"
 #include "sound/output_ring.h"
@@ -118,6 +119,45 @@ TEST(LengthSearchTunes, FindsEachRuleWhereTheTuneSaysItIs) {
     EXPECT_EQ(found.music_frames, c.music_frames);
     if (c.rule == LengthRule::kNearLoop) {
       EXPECT_GE(found.alike, 0.95);
+    }
+  }
+}
+
+// Under the console rules the machine runs in time and play comes at the
+// tune's rate (NTSC: 44100 / 60.0988 frames a call): the same songs find the
+// same rules, counted in the console's calls; a pulse the tune never starts
+// with a fourth-register write is silent there.
+TEST(LengthSearchTunes, UnderTheConsoleRulesTheSameLoopsInTheConsolesTime) {
+  const double frames_per_call = 44100.0 * 29780.5 / 1789773.0;
+  const struct {
+    uint8_t song;
+    LengthRule rule;
+    uint64_t intro_calls, loop_calls, end_call;
+  } cases[] = {
+      {0, LengthRule::kStateLoop, 100, 150, 400},
+      {1, LengthRule::kWriteLoop, 100, 150, 400},
+      {3, LengthRule::kStopped, 62, 1, 63},
+      // Song 5 writes only $4002 and $4006: no note ever starts.
+      {4, LengthRule::kSilence, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.song));
+    PlayOrder order;
+    LoadTune(std::string(CHIPTAPE_TEST_TUNES_DIR) + "/lengths.nsf", order);
+    const std::unique_ptr<InstrumentSet> set = DemoSet();
+    SongStart start;
+    start.order = &order;
+    start.position = c.song;
+    start.set = set.get();
+    start.rules = SoundRules::kConsole;
+    start.play_period = OwnPlayPeriod(order.tune(0));
+    const LengthPassResult result = RunLengthPass(LengthRules{}, start);
+    ASSERT_TRUE(result.found.has_value());
+    EXPECT_EQ(result.found->rule, c.rule);
+    EXPECT_EQ(result.found->intro_calls, c.intro_calls);
+    EXPECT_EQ(result.found->loop_calls, c.loop_calls);
+    if (c.rule != LengthRule::kSilence) {
+      EXPECT_NEAR(static_cast<double>(result.found->music_frames), c.end_call * frames_per_call, frames_per_call);
     }
   }
 }

@@ -18,6 +18,9 @@
 #include "playback/fade.h"
 #include "playback/machine.h"
 #include "playback/player_loop.h"
+#include "playback/song_start.h"
+#include "playback/play_order.h"
+#include "playback/play_rate.h"
 #include "sound/output_ring.h"
 #include "sound/sound_start.h"
 
@@ -125,6 +128,47 @@ TEST(SongWatch, ASilenceOverAHeldLevelRampsItToZero) {
   EXPECT_NEAR(played.frames[end - kSilenceRampFrames / 2 - 1].left, held / 2, 100);
   EXPECT_EQ(played.frames[end - 1].left, 0);
   EXPECT_EQ(played.frames[end - 1].right, 0);
+}
+
+// Under the console rules the player's watch looks where the voiceless pass
+// does (after each play call, at the frame that hears it), so a song ends in
+// the player where the renderer's length puts it.
+TEST(SongWatch, UnderTheConsoleRulesEndsWhereTheVoicelessPassSays) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(ReadFileBytes(kTune.c_str(), kNsfMaxVisibleSize, bytes, error)) << error;
+  const PlayOrder order = PlayOrder::ForTune(LoadedTune{kTune, bytes, TuneInfo{}}, false);
+  auto set = std::make_unique<InstrumentSet>();
+  ASSERT_TRUE(LoadInstrumentConfig(kConfig.c_str(), *set, nullptr).ok());
+  // (A loop in the writes is proven after the end it implies: the player
+  // then ends later, under either rules.)
+  for (uint32_t song : {0u, 3u}) {
+    SCOPED_TRACE(song);
+    SongStart start;
+    start.order = &order;
+    start.position = song;
+    start.set = set.get();
+    start.rules = SoundRules::kConsole;
+    start.play_period = OwnPlayPeriod(order.tune(0));
+    const LengthPassResult pass = RunLengthPass(LengthRules{}, start);
+    ASSERT_TRUE(pass.found.has_value());
+    const uint64_t end = pass.found->music_frames + kFade;
+
+    SongWatch watch(LengthRules{}, kFade);
+    start.listener = watch.listener();
+    start.observer = &watch;
+    auto m = std::make_unique<Machine>();
+    auto ring = std::make_unique<OutputRing>();
+    ASSERT_EQ(BeginSong(*m, start), StuckRoutine::kNone);
+    watch.SongStarted(*m);
+    uint8_t device[kBlockFrames * 4];
+    for (uint64_t frames = 0; !watch.end() && frames < end; frames += kBlockFrames) {
+      AudioCallback(ring.get(), device, sizeof device);
+      PlayerPass(*m, *ring, PlayerKey::kNone);
+    }
+    ASSERT_TRUE(watch.end().has_value());
+    EXPECT_EQ(watch.end()->frame, end) << watch.found_by();
+  }
 }
 
 }  // namespace

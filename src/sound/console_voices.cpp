@@ -93,6 +93,15 @@ double TriangleReleaseGain(uint32_t release_left) {
   return static_cast<double>(release_left) / static_cast<double>(kTriangleReleaseFrames);
 }
 
+void SettleDpcmWithoutVoices(SoundState& sound) {
+  ConsoleVoices& c = sound.console_voices;
+  const Dmc& unit = sound.console.dmc;
+  const bool active = unit.Playing() || c.dpcm_direct_writes > 0;
+  c.dpcm_direct_writes = 0;
+  c.dpcm_idle_frames = active ? 0 : kDpcmIdleFrames;
+  if (!active) c.dpcm_reference = unit.level;
+}
+
 int16_t NextDpcmValue(SoundState& sound) {
   ConsoleVoices& c = sound.console_voices;
   ConsoleSound& console = sound.console;
