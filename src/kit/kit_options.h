@@ -59,10 +59,10 @@ inline constexpr OptionSpec kKitOptions[] = {
      "the period at which a voice is at the console's pitch\n(default 253: A4 on a pulse voice, A3 on the triangle)",
      kKitTuneAt},
     SoundRow(kKitSound,
-             "the rules the set is tuned for: spec, the default (at the\n"
-             "console's pitch at the tuning period under --sound spec),\n"
-             "or console (at the console's pitch at every period under\n"
-             "--sound console)"),
+             "the rules the set is tuned for: spec, the default, puts\n"
+             "it at the console's pitch at the tuning period under\n"
+             "--sound spec; console at every period under --sound\n"
+             "console"),
     {"samples-from", 0, OptionValue::kFolder, "DIR",
      "names the samples a run with the same sources wrote to\n"
      "DIR instead of writing them again (set.cfg names them\n"
