@@ -144,8 +144,9 @@ void Report(std::FILE* out, const KitOptions& options, const std::vector<Made>& 
     for (const PeriodTuning& t : s.tuning) {
       std::fprintf(out, "  period %u (%s, %.2f Hz): %+.2f cents", t.period, NoteName(t.console_hz).c_str(),
                    t.console_hz, t.cents);
-      // The console rules' set is tuned at every period; what it is worth is
-      // how far the default rules, which the players start with, take it.
+      // A console set is in tune at every period under its own rules; what
+      // is worth knowing beside that is how far the players' default rules
+      // put it out.
       if (options.rules == SoundRules::kConsole) {
         std::fprintf(out, " (%+.2f under --sound %s)\n", t.other_rules_cents,
                      SoundRulesName(OtherRules(options.rules)));
