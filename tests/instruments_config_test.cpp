@@ -1,7 +1,8 @@
 // The instrument configuration loader: block syntax and its odd corners,
 // inherited settings and the points they give, the mends (clamping, refused
-// map values, skipped unknown words, the end of the file ending a token), and
-// the diagnostics, with the mistakes of structure that they point out.
+// map values, skipped unknown words, the end of the file ending a token),
+// comments, and the diagnostics, with the mistakes of structure that they
+// point out.
 #include "instruments/instrument_config.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,21 @@ TEST_F(InstrumentConfigTest, UnknownWordsInBlocksAreSkippedAlone) {
                              "set.cfg: line 3: skipped \"b.wav\" in a wave block: not one of its keys",
                              "set.cfg: line 7: skipped \"Pulse:\" in a mapping block: not one of its keys",
                              "set.cfg: line 7: skipped \"3\" in a mapping block: not one of its keys"}));
+}
+
+TEST_F(InstrumentConfigTest, CommentsRunToTheEndOfTheLineWhereAWordOrAKeyWouldStart) {
+  files["#1.wav"] = Tone(10);
+  Load("# a set tuned for the console rules: wave 2 { file: a.wav }\n"
+       "wave 0 { # file: b.wav\n file: #1.wav # the value is a name, this is not\n"
+       " loop_start: 0.5 }\n"
+       "mapping { #Noise: 1\n Noise: 0 } # wave 3 {\n"
+       "wave 4 { file: c.wav }\n");
+  EXPECT_EQ(set->slots[2].frames, 0u);
+  EXPECT_EQ(Points(0), (std::vector<uint32_t>{10, 0, 5, 10})) << "a \"#\" starting a value is part of it";
+  EXPECT_EQ(set->map[ChannelMapEntry::kNoise], 0);
+  EXPECT_EQ(set->slots[3].frames, 0u);
+  EXPECT_EQ(set->slots[4].frames, 4u) << "the line after a comment is read";
+  EXPECT_TRUE(diagnostics.empty()) << diagnostics.front();
 }
 
 TEST_F(InstrumentConfigTest, FractionsAreClampedAndBadMapValuesRefused) {

@@ -137,7 +137,7 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
     const char* reason;
   } cases[] = {
       {{}, "a tune is needed"},
-      {{"--set", "piano", "a"}, "--set takes a bundled set's name (demo, gm), not 'piano'"},
+      {{"--set", "piano", "a"}, "--set takes a bundled set's name (demo, gm, gm-console), not 'piano'"},
       {{"a", "b", "c"}, "unexpected argument 'c'"},
       {{"--bogus", "a", "b"}, "unknown option '--bogus'"},
       {{"-x", "a", "b"}, "unknown option '-x'"},

@@ -1,5 +1,5 @@
-// The option rows the programs share, each written once: --help and
-// --version in all three, --set, --tempo, --track and --no-playlist in the
+// The option rows the programs share, each written once: --help, --version
+// and --sound in all three, --set, --tempo, --track and --no-playlist in the
 // player and the renderer. Each program gives the row its own id.
 #pragma once
 
@@ -27,14 +27,17 @@ constexpr bool IsTempoWord(std::string_view word) {
 // The words --sound takes: the default rules, or the console's.
 inline constexpr const char* kSoundWords[] = {"spec", "console"};
 
-constexpr OptionSpec SoundRow(int id) {
-  return {"sound", 0, OptionValue::kWords, "RULES",
-          "spec, the default: the voices follow the registers as\n"
-          "written and a play call takes no time; console: as the\n"
-          "console plays the tune (the CPU in time, envelopes,\n"
-          "length counters, sweeps, the triangle's counters, the\n"
-          "noise mode, DPCM samples, the tune's own rate)",
-          id, kSoundWords};
+inline constexpr const char* kSoundPlayHelp =
+    "spec, the default: the voices follow the registers as\n"
+    "written and a play call takes no time; console: as the\n"
+    "console plays the tune (the CPU in time, envelopes,\n"
+    "length counters, sweeps, the triangle's counters, the\n"
+    "noise mode, DPCM samples, the tune's own rate)";
+
+// The row with what the rules mean to the program that takes it (the
+// players' by default; the kit tunes a set for them).
+constexpr OptionSpec SoundRow(int id, const char* help = kSoundPlayHelp) {
+  return {"sound", 0, OptionValue::kWords, "RULES", help, id, kSoundWords};
 }
 
 constexpr OptionSpec NoEchoRow(int id) {

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     case PlayerCommandKind::kPlay:
       break;
   }
-  const SetChoice choice = ChooseSet(ProgramFolder(), command.config_path, command.set_name, "");
+  const SetChoice choice =
+      ChooseSet(ProgramFolder(), command.config_path, command.set_name, SoundRulesName(command.rules));
   if (choice.config.empty()) return Fail(kExitConfig, choice.error);
   std::string error;
   PlayOrder order;

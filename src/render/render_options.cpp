@@ -313,7 +313,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
 std::string ChooseConfig(RenderOptions& o) {
   // --info alone reads no configuration; --length auto renders the songs.
   if (o.info && !o.check && !o.length_auto) return "";
-  const SetChoice set = ChooseSet(ProgramFolder(), o.config_path, o.set_name, "");
+  const SetChoice set = ChooseSet(ProgramFolder(), o.config_path, o.set_name, SoundRulesName(o.rules));
   if (set.config.empty()) return set.error;
   o.config_path = set.config;
   o.set_name = set.name;
