@@ -39,13 +39,6 @@ struct SlotShape {
 // pulse voice, half that on the triangle.
 double ConsoleHz(SetVoice voice, uint32_t period);
 
-// The period a pulse or triangle voice steps by under rules when a tune
-// writes period: the period itself under the default rules, period + 1 under
-// the console's, whose timers count period + 1 (as the console voices are set).
-constexpr uint32_t VoicePeriod(SoundRules rules, uint32_t period) {
-  return rules == SoundRules::kConsole ? period + 1 : period;
-}
-
 // The rules other than rules: what a set made for one costs under the other.
 constexpr SoundRules OtherRules(SoundRules rules) {
   return rules == SoundRules::kConsole ? SoundRules::kSpec : SoundRules::kConsole;
