@@ -26,8 +26,15 @@
 #                   Y and stores them at $20, $21.
 #   lengths.nsf     7 songs with known lengths for the length search: exact
 #                   and write-only loops, a fade to silence, a held last
-#                   note, one that never repeats, one that starts late, one
+#                   note, one whose sound alone repeats, one that starts late, one
 #                   with a long rest.
+#   near_loops.nsf  4 songs whose music loops while the machine never
+#                   repeats: unsynchronised vibrato and envelope, a tremolo
+#                   and a RAM counter, a build-up that resembles its start,
+#                   and one that never repeats what is heard.
+#   endings.nsf     3 songs that end in silence the state hash would hide:
+#                   period 0 written to both pulses after the music, the same
+#                   with a RAM counter that loops, and a level held.
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)
@@ -46,7 +53,9 @@ set(tune_list
   rts linear
   registers linear
   held linear
-  lengths linear)
+  lengths linear
+  near_loops linear
+  endings linear)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)

@@ -160,6 +160,11 @@ void WaveBlocks::ReadWave(int slot, size_t line, uint32_t& frame_count) {
     notes_.Say(line, "cannot use " + opened + ": " + read.refusal);
     return;
   }
+  if (read.frames_cut != 0) {
+    notes_.Say(line, opened + " holds " + std::to_string(read.frames + read.frames_cut) + " frames; a slot holds " +
+                         std::to_string(kMaxWaveFrames) + ", so its last " + std::to_string(read.frames_cut) +
+                         " are cut");
+  }
   frame_count = read.frames;
   set_.file_names[slot] = opened;
 }

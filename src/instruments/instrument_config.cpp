@@ -1,7 +1,8 @@
 // The instrument configuration loader's pass: one pass over the file's bytes
 // through a 14-state machine that finds the blocks and their entries (whose
 // effects are in config_entries.cpp), with a line for each thing in the file
-// that it cannot use as written.
+// that it cannot use as written. A "#" where a top-level word or a block's
+// key would start comments out the rest of its line.
 #include "instruments/instrument_config.h"
 
 #include <cstring>
@@ -64,6 +65,11 @@ class ConfigPass {
 
   void Run(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
+      if (data[i] == '\n') {
+        in_comment_ = false;
+      } else if (in_comment_) {
+        continue;
+      }
       if (!Feed(data[i])) return;
       if (data[i] == '\n') ++line_;
     }
@@ -99,11 +105,11 @@ class ConfigPass {
   // Returns false when the load ends here.
   bool Feed(uint8_t c) {
     switch (state_) {
-      case State::kOutside: StartToken(c, State::kOutsideWord); return true;
+      case State::kOutside: StartWord(c, State::kOutsideWord); return true;
       case State::kAwaitWaveNumber: StartToken(c, State::kWaveNumber); return true;
-      case State::kAwaitWaveKey: StartToken(c, State::kWaveKey); return true;
+      case State::kAwaitWaveKey: StartWord(c, State::kWaveKey); return true;
       case State::kAwaitWaveValue: StartToken(c, State::kWaveValue); return true;
-      case State::kAwaitMappingKey: StartToken(c, State::kMappingKey); return true;
+      case State::kAwaitMappingKey: StartWord(c, State::kMappingKey); return true;
       case State::kAwaitMappingValue: StartToken(c, State::kMappingValue); return true;
       case State::kAwaitWaveBrace:
       case State::kAwaitMappingBrace:
@@ -122,6 +128,16 @@ class ConfigPass {
         return ExtendToken(c);
     }
     return true;
+  }
+
+  // Where a top-level word or a key may start, "#" starts a comment instead.
+  // Values are left alone, so a file name may begin with "#".
+  void StartWord(uint8_t c, State token_state) {
+    if (c == '#') {
+      in_comment_ = true;
+      return;
+    }
+    StartToken(c, token_state);
   }
 
   // A byte that cannot start a token is skipped.
@@ -211,6 +227,9 @@ class ConfigPass {
     } else if (!IsWholeNumber(token)) {
       notes_.Say(token_line_, std::string("wave number \"") + token +
                                   "\" is not a whole number; the block loads into slot " +
+                                  std::to_string(wave_number_ & 7));
+    } else if (!number.fits || number.value < 0 || number.value >= kWaveSlots) {
+      notes_.Say(token_line_, std::string("wave number ") + token + " is not a slot 0-7; the block loads into slot " +
                                   std::to_string(wave_number_ & 7));
     }
     state_ = State::kAwaitWaveBrace;
@@ -310,6 +329,7 @@ class ConfigPass {
   WaveBlocks waves_;
 
   State state_ = State::kOutside;
+  bool in_comment_ = false;  // skipping to the end of the line
   char token_[kTokenLimit + 1] = {};
   size_t token_length_ = 0;
   size_t line_ = 1;

@@ -33,6 +33,7 @@ struct WaveLayout {
   uint32_t bytes_per_sample;
   const uint8_t* sample_data;
   uint32_t frames;  // complete frames present in the file, capped at the slot's size
+  uint64_t frames_present;  // complete frames present in the file
 };
 
 WaveStatus ReadLayout(const uint8_t* data, size_t size, WaveLayout& layout) {
@@ -71,7 +72,8 @@ WaveStatus ReadLayout(const uint8_t* data, size_t size, WaveLayout& layout) {
       layout.bytes_per_sample = bits / 8;
       layout.sample_data = data + begin;
       const uint64_t frame_bytes = static_cast<uint64_t>(channels) * layout.bytes_per_sample;
-      layout.frames = static_cast<uint32_t>(std::min<uint64_t>(present / frame_bytes, kMaxWaveFrames));
+      layout.frames_present = present / frame_bytes;
+      layout.frames = static_cast<uint32_t>(std::min<uint64_t>(layout.frames_present, kMaxWaveFrames));
       return WaveStatus::kRead;
     }
     position += 8 + static_cast<uint64_t>(chunk_size) + (chunk_size & 1);
@@ -136,6 +138,7 @@ WaveRead ReadWaveBytes(const uint8_t* data, size_t size, InstrumentSet& set, int
   target.loop_start = 0;
   target.loop_end = layout.frames;
   read.frames = layout.frames;
+  read.frames_cut = layout.frames_present - layout.frames;
   return read;
 }
 

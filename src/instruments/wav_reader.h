@@ -39,6 +39,7 @@ struct WaveRead {
   std::string refusal;
   WaveStatus status = WaveStatus::kRead;
   uint32_t frames = 0;
+  uint64_t frames_cut = 0;  // frames of the file past the slot's kMaxWaveFrames, not stored
   bool ok() const { return refusal.empty(); }
   WaveRead& Refused(WaveStatus why) {
     status = why;

@@ -56,7 +56,8 @@ RegisterImage ImageOfRegisters(const SoundRegisterFile& r) {
 
 // Under the console rules, the unit's state that decides what the voices do
 // next: every register setting, the envelopes', counters' and sweeps'
-// progress and the DMC's sample. Left out: the time (`now`, and the level
+// progress and the DMC's sample (the counts an envelope or a sweep keeps
+// while unheard stay out). Left out: the time (`now`, and the level
 // mark the unit has yet to reach) and the frame
 // sequencer's count within its period, which drift against the play calls
 // without meaning; the DMC's timer and bit phase and the level's running
@@ -68,9 +69,11 @@ void HashConsole(const ConsoleSound& unit, Hasher128& h) {
     const uint32_t words[] = {static_cast<uint32_t>(values)...};
     h.Add(words, sizeof words);
   };
+  // An envelope's divider and decay run on under a constant volume and a
+  // sweep's divider with the sweep off, unheard: only a heard one's count.
   auto envelope = [&](const Envelope& e) {
     const auto& [loop, constant, period, start, divider, decay] = e;
-    add(loop, constant, period, start, divider, decay);
+    add(loop, constant, period, start, constant ? 0 : divider, constant ? 0 : decay);
   };
   auto length = [&](const LengthCounter& l) {
     const auto& [enabled, halt, value] = l;
@@ -81,7 +84,7 @@ void HashConsole(const ConsoleSound& unit, Hasher128& h) {
     envelope(penvelope);
     length(plength);
     const auto& [ones_complement, enabled, speriod, negate, shift, divider, reload] = sweep;
-    add(ones_complement, enabled, speriod, negate, shift, divider, reload, period, duty);
+    add(ones_complement, enabled, speriod, negate, shift, enabled ? divider : 0, reload, period, duty);
   }
   {
     [[maybe_unused]] const auto& [linear, tlength, period, note_ons] = triangle;
@@ -109,8 +112,10 @@ void HashConsole(const ConsoleSound& unit, Hasher128& h) {
   }
 }
 
+// A pulse at period 0 holds its sample's first value: a constant level, an
+// offset and not a sound.
 bool PulseSilent(const InstrumentSet& set, const PulseVoice& p) {
-  return p.enabled == 0 || p.volume == 0 || !IsSlotPlayable(set, p.slot);
+  return p.enabled == 0 || p.volume == 0 || p.period == 0 || !IsSlotPlayable(set, p.slot);
 }
 
 bool TriangleSilent(const InstrumentSet& set, const TriangleVoice& t) {
@@ -124,7 +129,40 @@ bool NoiseSilent(const InstrumentSet& set, const NoiseVoice& n) {
 
 }  // namespace
 
+namespace {
+
+// Under the console rules, what is heard from the unit's views: each voice
+// that sounds by its loudness, period and timbre, each silent one as one
+// mark; a sample by where it started. Note-on counts, which only grow, are
+// left out.
+uint64_t ConsoleAudibleStateHash(const SoundState& sound) {
+  const ConsoleSound& unit = sound.console;
+  const InstrumentSet& set = *sound.set;
+  constexpr uint32_t kSilent = 0xFFFFFFFFu;
+  uint32_t words[8] = {kSilent, kSilent, kSilent, kSilent, kSilent, kSilent, kSilent, kSilent};
+  const PulseView pulses[2] = {unit.Pulse1Now(), unit.Pulse2Now()};
+  for (int i = 0; i < 2; ++i) {
+    const PulseView& p = pulses[i];
+    if (!p.sounding || p.loudness == 0 || !IsSlotPlayable(set, set.map[SquareEntry(p.duty)])) continue;
+    words[i * 2] = p.period;
+    words[i * 2 + 1] = uint32_t{p.loudness} << 8 | p.duty;
+  }
+  const TriangleView t = unit.TriangleNow();
+  if (t.sounding && IsSlotPlayable(set, set.map[ChannelMapEntry::kTriangle])) words[4] = t.period;
+  const NoiseView n = unit.NoiseNow();
+  if (n.sounding && n.loudness != 0) words[5] = uint32_t{n.loudness} << 8 | n.period_index << 1 | n.short_mode;
+  const DmcView d = unit.DmcNow();
+  if (d.playing) {
+    words[6] = d.last_start.address;
+    words[7] = uint32_t{d.last_start.length} << 8 | d.last_start.rate_index;
+  }
+  return HashBytes(words, sizeof words).low;
+}
+
+}  // namespace
+
 uint64_t AudibleStateHash(const SoundState& sound) {
+  if (sound.rules == SoundRules::kConsole) return ConsoleAudibleStateHash(sound);
   const SoundRegisterFile& r = sound.registers;
   RegisterImage image = ImageOfRegisters(r);
   // The image's fields by voice: pulse i in words 2i, 2i+1 and bytes 4i-4i+2,
@@ -186,9 +224,12 @@ Hash128 MachineStateHash(const Machine& m) {
     windows[w * 2 + 1] = bank_map[w * kBankSize + kBankSize - 1];
   }
   h.Add(windows, sizeof windows);
-  const RegisterImage image_of_registers = ImageOfRegisters(registers);
-  h.Add(&image_of_registers, sizeof image_of_registers);
-  if (rules == SoundRules::kConsole) {
+  // Under the console rules the voices' records are taken from the unit's
+  // views as frames render, so the unit stands for them.
+  if (rules == SoundRules::kSpec) {
+    const RegisterImage image_of_registers = ImageOfRegisters(registers);
+    h.Add(&image_of_registers, sizeof image_of_registers);
+  } else {
     HashConsole(console, h);
     const auto& [reload, counter, on, flag] = irq_timer;
     const uint32_t timer[4] = {reload, counter, on, flag};
@@ -199,14 +240,26 @@ Hash128 MachineStateHash(const Machine& m) {
 
 // Adding a voice (docs/architecture.md) gives it its silence here and its
 // fields in the register image above.
-static_assert(kVoiceCount == 5, "AllVoicesSilent and AudibleStateHash need the new voice");
+static_assert(kVoiceCount == 5, "VoiceSilent and AudibleStateHash need the new voice");
+
+bool VoiceSilent(const SoundState& sound, Voice voice) {
+  const SoundRegisterFile& r = sound.registers;
+  switch (voice) {
+    case Voice::kPulse1: return PulseSilent(*sound.set, r.pulse1);
+    case Voice::kPulse2: return PulseSilent(*sound.set, r.pulse2);
+    case Voice::kTriangle: return TriangleSilent(*sound.set, r.triangle);
+    case Voice::kNoise: return NoiseSilent(*sound.set, r.noise);
+    case Voice::kDpcm: return true;  // the default rules play no samples
+  }
+  return true;
+}
 
 bool AllVoicesSilent(const SoundState& sound) {
   if (sound.rules == SoundRules::kConsole) return ConsoleVoicesSilent(sound);
-  const SoundRegisterFile& r = sound.registers;
-  const InstrumentSet& set = *sound.set;
-  return PulseSilent(set, r.pulse1) && PulseSilent(set, r.pulse2) && TriangleSilent(set, r.triangle) &&
-         NoiseSilent(set, r.noise);
+  for (const VoiceRow& row : kShownVoices) {
+    if (!VoiceSilent(sound, static_cast<Voice>(row.index))) return false;
+  }
+  return true;
 }
 
 void CountDownTriangle(SoundState& sound, uint32_t frames) {

@@ -55,7 +55,11 @@ class ConsoleRun {
         k_.cpu_cycle = std::max(k_.cpu_cycle, target);
         if (target == k_.next_tick) {
           NextTick();
-          StartPlay();
+          if (PlayIsCalled()) {
+            StartPlay();
+          } else {
+            TellObserver();
+          }
           continue;
         }
         if (TakeIrq()) continue;
@@ -129,7 +133,19 @@ class ConsoleRun {
 
   void NextTick() {
     ++k_.ticks;
-    k_.next_tick = PlayIsCalled() ? TickCycle(m_.pass.play_period, cpu_hz_, k_.ticks + 1) : UINT64_MAX;
+    k_.next_tick = TickCycle(m_.pass.play_period, cpu_hz_, k_.ticks + 1);
+  }
+
+  // The observer looks after each play call that returns and at each tick of
+  // the play rate at which no call starts (play never called, or the last
+  // call still running), so that it sees a tune that makes no calls too.
+  // The unit is brought to the moment first, so that what the observer
+  // sees does not depend on how far it lagged.
+  void TellObserver() {
+    if (m_.pass.observer == nullptr) return;
+    m_.sound.console_time = k_.cpu_cycle;
+    CatchUpConsole(m_.memory, m_.sound);
+    m_.pass.observer->AfterPlay(m_);
   }
 
   // Play calls that fall due while a routine runs wait for it to return;
@@ -137,13 +153,16 @@ class ConsoleRun {
   void TicksWhileBusy() {
     while (k_.next_tick <= k_.cpu_cycle) {
       NextTick();
-      if (k_.routine == Routine::kInit && k_.init_calls == 2) {
+      if (!PlayIsCalled()) {
+        TellObserver();
+      } else if (k_.routine == Routine::kInit && k_.init_calls == 2) {
         CpuInterrupt(m_.cpu, bus_, 0);  // pushes and sets I; the stub is the entry
         m_.cpu.pc = kInterruptStubAddress;
         k_.routine = Routine::kPlayOverInit;
         k_.cpu_cycle += kInterruptCycles;
       } else {
         k_.tick_pending = true;
+        TellObserver();
       }
     }
   }
@@ -172,12 +191,12 @@ class ConsoleRun {
       case Routine::kPlay:
         if (pc != kPlayStop || before == kPlayStop) return;
         k_.routine = Routine::kNone;
-        if (m_.pass.observer != nullptr) m_.pass.observer->AfterPlay(m_);
+        TellObserver();
         return;
       case Routine::kPlayOverInit:
         if (before != kInterruptStubAddress + 3) return;  // the stub's RTI
         k_.routine = Routine::kInit;
-        if (m_.pass.observer != nullptr) m_.pass.observer->AfterPlay(m_);
+        TellObserver();
         return;
       case Routine::kInterrupt:
         if (pc == k_.waiting_pc && before != pc) k_.routine = Routine::kNone;
@@ -264,9 +283,7 @@ void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags) {
   k.routine = ConsoleClock::Routine::kInit;
   k.init_calls = 1;
   k.nsf2_flags = nsf2_flags;
-  k.next_tick = (nsf2_flags & kNsf2NoPlay) != 0
-                    ? UINT64_MAX
-                    : TickCycle(m.pass.play_period, ConstantsOf(region).cpu_hz, 1);
+  k.next_tick = TickCycle(m.pass.play_period, ConstantsOf(region).cpu_hz, 1);
 }
 
 void RunConsoleUntil(Machine& m, uint64_t until) { ConsoleRun(m).Until(until); }

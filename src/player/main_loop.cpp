@@ -58,14 +58,15 @@ uint32_t HeardRingBlock(const OutputRing& ring) { return static_cast<uint32_t>(r
 }  // namespace
 
 MainLoop::MainLoop(WindowView& view, Machine& m, OutputRing& ring, SetReload& reload,
-                   std::shared_ptr<const InstrumentSet> set, bool quiet)
+                   std::shared_ptr<const InstrumentSet> set, bool quiet, const SongWatch* watch)
     : view_(view),
       machine_(m),
       ring_(ring),
       reload_(reload),
       set_(std::move(set)),
       set_loaded_(ClockTime()),
-      quiet_(quiet) {}
+      quiet_(quiet),
+      watch_(watch) {}
 
 void MainLoop::TakeReloadedSet() {
   std::optional<LoadedSet> loaded = reload_.Collect();
@@ -127,6 +128,9 @@ void MainLoop::Draw() {
   content.rules = machine_.sound.rules;
   content.voice_count = VoiceCountUnder(machine_.sound.rules);
   content.unplayed = unplayed_;
+  // A song that repeats (--repeat, or l) has no end to show.
+  if (watch_ != nullptr && !pass.choices.repeat && watch_->end() && watch_->found_by() != nullptr)
+    content.length = PlayTime(watch_->end()->frame) + " " + watch_->found_by();
   view_.Draw(content);
   if (running_) figures_.longest_draw_us = std::max(figures_.longest_draw_us, NowUs() - now);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "instruments/set_reload.h"
+#include "length/song_watch.h"
 #include "playback/player_loop.h"
 #include "player/meters.h"
 #include "player/window_view.h"
@@ -31,9 +32,10 @@ class MainLoop {
  public:
   // The loop over machine m, whose sound goes through ring to the device;
   // m plays set, which reload watches (and loads again when its files
-  // change, or at r); quiet: no notice on stderr of what is not played.
+  // change, or at r); quiet: no notice on stderr of what is not played;
+  // watch: the songs' lengths, shown while the song does not repeat.
   MainLoop(WindowView& view, Machine& m, OutputRing& ring, SetReload& reload,
-           std::shared_ptr<const InstrumentSet> set, bool quiet);
+           std::shared_ptr<const InstrumentSet> set, bool quiet, const SongWatch* watch);
   // Gathers what the window shows, draws it, and names on stderr the sounds
   // the tune asks for that are not played, each once.
   void Draw();
@@ -55,6 +57,7 @@ class MainLoop {
   std::shared_ptr<const InstrumentSet> set_;
   std::string set_loaded_, set_problem_;
   bool quiet_;
+  const SongWatch* watch_;
   VoiceMeters meters_;
   uint64_t last_draw_us_ = 0;
   bool running_ = false;  // the figures count only drawings in the loop

@@ -110,16 +110,16 @@ void WindowView::Draw(const WindowContent& c) {
 
   song_.Set(text_font_, SongLine(c.now), kBright);
   song_.Draw(s, kMargin, kSongY, kTimeX - kMargin - 8);
-  time_.Set(text_font_, PlayTime(c.song_frames), kBright);
+  time_.Set(text_font_, PlayTime(c.song_frames) + (c.length.empty() ? "" : " / " + c.length), kBright);
   time_.Draw(s, kTimeX, kSongY, kStateX - kTimeX - 8);
   state_.Set(text_font_, c.paused ? "paused" : "playing", c.paused ? kWarning : kText);
-  state_.Draw(s, kStateX, kSongY, kVolumeX - kStateX - 8);
+  state_.Draw(s, kStateX, kSongY, kWidth - kMargin - kStateX);
   volume_.Set(text_font_, "vol " + std::to_string(c.volume) + "%", c.volume == kFullVolume ? kDim : kText);
-  volume_.Draw(s, kVolumeX, kSongY, kWidth - kMargin - kVolumeX);
+  volume_.Draw(s, kStateX, kSmoothingY, kWidth - kMargin - kStateX);
   smoothing_.Set(text_font_, ChoicesText(c), kDim);
   smoothing_.Draw(s, kMargin, kSmoothingY, kTimeX - kMargin - 8);
   set_line_.Set(text_font_, c.set_loaded.empty() ? set_ : set_ + ", " + c.set_loaded, kDim);
-  set_line_.Draw(s, kTimeX, kSmoothingY, kWidth - kMargin - kTimeX);
+  set_line_.Draw(s, kTimeX, kSmoothingY, kStateX - kTimeX - 8);
 
   DrawVoices(c);
 

@@ -2,6 +2,8 @@
 // a corrected header, the render is run once first to learn its length.
 #include "render/render_file.h"
 
+#include "playback/play_rate.h"
+
 #include <algorithm>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "nsf/tune_driver.h"
 #include "playback/song_start.h"
 #include "render/messages.h"
+#include "render/output/placed_file.h"
 #include "render/output/output_names.h"
 #include "render/progress.h"
 #include "render/render_song.h"
@@ -34,9 +37,8 @@ int OutputFailed(const std::string& shown, const std::string& reason, const Song
 // How often play is called for the entry at position: every 720 frames, or
 // at its tune's own rate with --tempo header.
 PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
-  const bool header = o.tempo_given ? o.header_tempo : o.rules == SoundRules::kConsole;
-  if (!header) return PlayPeriod{};
-  return PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(order.tune(order.At(position).tune).image.data()));
+  if (!PlaysAtOwnRate(o)) return PlayPeriod{};
+  return OwnPlayPeriod(order.tune(order.At(position).tune));
 }
 
 // The length and fade the entry at position comes with, and whether the
@@ -122,6 +124,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   const std::string shown = path == "-" ? "standard output" : path;
   SongOutput out;
   std::string ignored;
+  // The folders a pattern names are made as needed; a plain -o names a file
+  // in a folder that must be there.
+  if (o.output.find('%') != std::string::npos && !MakeFoldersFor(path, error)) return OutputFailed(shown, error, out);
   if (!out.Open(path, format, declared, request.tags, error)) {
     out.Abandon();
     return OutputFailed(shown, error, out);

@@ -10,6 +10,7 @@
 
 #include "nsf/nsf_image.h"
 #include "nsf/nsf_text.h"
+#include "tune/region_rate.h"
 #include "tune/text_decoding.h"
 #include "tune/tune_chunks.h"
 
@@ -63,13 +64,9 @@ void AddPlaybackWarnings(const std::vector<uint8_t>& image, TuneInfo& info) {
   if (!expansion.empty()) {
     info.warnings.push_back("names expansion sound (" + expansion + "); only the 2A03 voices are heard");
   }
-  uint8_t region = info.preferred_region ? *info.preferred_region
-                   : (info.regions & kRegionNtsc) ? 0
-                   : (info.regions & kRegionPal)  ? 1
-                                                  : 2;
-  if (region != 0) {
-    info.warnings.push_back(std::string("is a tune for ") + (region == 1 ? "PAL" : "the 50 Hz famiclone region") +
-                            "; chiptape calls play 61.25 times a second, so it plays about 22 % fast");
+  // The programs say it again with the rate they use (RestateRates).
+  if (const std::optional<uint8_t> region = FiftyHertzRegion(info)) {
+    info.warnings.push_back(RegionWarning(*region, kDefaultCallsPerSecond));
   }
   const uint32_t size = static_cast<uint32_t>(image.size());
   const struct {

@@ -74,10 +74,32 @@ json TuneObject(const std::string& file_name, const TuneInfo& info) {
   return tune;
 }
 
+uint64_t Milliseconds(uint64_t frames) { return (frames * 1000 + kOutputRate / 2) / kOutputRate; }
+
+json LengthObject(const NumberedLength& numbered) {
+  const SongLength& l = numbered.length;
+  json length = {{"song", numbered.song},
+                 {"frames", l.frames},
+                 {"ms", Milliseconds(l.frames)},
+                 {"shown", FormatFrames(l.frames)},
+                 {"fade_frames", l.fade_frames},
+                 {"fade_ms", Milliseconds(l.fade_frames)},
+                 {"source", LengthSourceName(l.source)}};
+  length["rule"] = l.found ? json(LengthRuleName(l.found->rule)) : json(nullptr);
+  const bool loop = l.found && l.found->loop_calls != 0 && l.found->rule != LengthRule::kSilence;
+  length["intro_calls"] = loop ? json(l.found->intro_calls) : json(nullptr);
+  length["loop_calls"] = loop ? json(l.found->loop_calls) : json(nullptr);
+  const bool near = l.found && l.found->rule == LengthRule::kNearLoop;
+  length["alike"] = near ? json(l.found->alike) : json(nullptr);
+  length["same"] = near ? json(l.found->same) : json(nullptr);
+  length["stuck_frame"] = l.stuck_frame ? json(*l.stuck_frame) : json(nullptr);
+  return length;
+}
+
 }  // namespace
 
 std::string FormatPlayOrderJson(const std::string& file_name, const PlayOrder& order,
-                                const std::vector<std::string>& warnings) {
+                                const std::vector<std::string>& warnings, const std::vector<NumberedLength>* lengths) {
   json report;
   if (IsPlaylistPath(file_name)) {
     report["file"] = file_name;
@@ -104,6 +126,11 @@ std::string FormatPlayOrderJson(const std::string& file_name, const PlayOrder& o
     report = TuneObject(file_name, order.tune(0).info);
   }
   report["warnings"] = warnings;
+  if (lengths != nullptr) {
+    json found = json::array();
+    for (const NumberedLength& l : *lengths) found.push_back(LengthObject(l));
+    report["lengths"] = found;
+  }
   return report.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
