@@ -11,12 +11,15 @@ constexpr int kTextWidth = kWidth - 2 * kMargin;
 constexpr int kTitleFontSize = 22, kTextFontSize = 15, kSmallFontSize = 13;
 
 constexpr int kTitleY = 10;
-constexpr int kArtistY = 42, kCopyrightY = 62;
+// The artist's row ends where the output volume, against the right margin,
+// may begin (an NSF's artist field holds 32 characters, which end well
+// before it).
+constexpr int kArtistY = 42, kCopyrightY = 62, kVolumeX = 536;
 // The song row: "song N of M" at the margin, the time played and the song's
 // length ("0:12 / 1:14 near loop") and the state beside it.
 constexpr int kSongY = 90, kTimeX = 360, kStateX = 560;
 // The choices row: smoothing, the rules and repeat at the margin, the set
-// and when it was loaded beside them, and the output volume under the state.
+// and when it was loaded beside them.
 constexpr int kSmoothingY = 112;
 
 // One row per voice: name, slot and file, and the level meter; the selected

@@ -104,7 +104,7 @@ void WindowView::Draw(const WindowContent& c) {
   title_.Set(title_font_, c.now.song_name.empty() ? title : c.now.song_name + "  -  " + title, kBright);
   title_.Draw(s, kMargin, kTitleY, kTextWidth);
   artist_.Set(text_font_, c.now.artist, kText);
-  artist_.Draw(s, kMargin, kArtistY, kTextWidth);
+  artist_.Draw(s, kMargin, kArtistY, kVolumeX - kMargin - 8);
   copyright_.Set(text_font_, c.now.copyright, kDim);
   copyright_.Draw(s, kMargin, kCopyrightY, kTextWidth);
 
@@ -115,11 +115,13 @@ void WindowView::Draw(const WindowContent& c) {
   state_.Set(text_font_, c.paused ? "paused" : "playing", c.paused ? kWarning : kText);
   state_.Draw(s, kStateX, kSongY, kWidth - kMargin - kStateX);
   volume_.Set(text_font_, "vol " + std::to_string(c.volume) + "%", c.volume == kFullVolume ? kDim : kText);
-  volume_.Draw(s, kStateX, kSmoothingY, kWidth - kMargin - kStateX);
+  // Against the right margin, so that "vol 100%" fits however wide the font is.
+  const int volume_x = std::max(kVolumeX, kWidth - kMargin - volume_.width());
+  volume_.Draw(s, volume_x, kArtistY, kWidth - kMargin - volume_x);
   smoothing_.Set(text_font_, ChoicesText(c), kDim);
   smoothing_.Draw(s, kMargin, kSmoothingY, kTimeX - kMargin - 8);
   set_line_.Set(text_font_, c.set_loaded.empty() ? set_ : set_ + ", " + c.set_loaded, kDim);
-  set_line_.Draw(s, kTimeX, kSmoothingY, kStateX - kTimeX - 8);
+  set_line_.Draw(s, kTimeX, kSmoothingY, kWidth - kMargin - kTimeX);
 
   DrawVoices(c);
 

@@ -137,7 +137,7 @@ until_differs "2" "$(row 212 1)"
 send_key Tab
 until_differs "Tab" "$(row 90 0)"
 send_key minus
-until_differs "-" "64x20+560+112"
+until_differs "-" "88x20+536+42"
 send_key l
 until_differs "l" "336x20+16+112"
 send_key Escape
