@@ -1,7 +1,8 @@
 // The player's seek and set reload, against what the main loop can spare:
 // a seek runs a song ahead a minute (on, from the start; back, from 65 s:
 // the song started again and run ahead to 60 s) with all four voices
-// sounding and a note change at every play call; a reload loads the largest
+// sounding and a note change at every play call, under each set of rules
+// (argument 0: the default ones, 1: the console's); a reload loads the largest
 // set there can be (eight WAV files of 32768 frames) as the player's loader
 // thread does. The ring holds 93 ms, so a reload on the main loop would
 // have to stay well under that; a seek is felt as immediate below a tenth of
@@ -94,13 +95,19 @@ struct Song {
   LoadedSet set = LoadSetFiles(WriteLargestSet(folder));
   std::unique_ptr<Machine> m = std::make_unique<Machine>();
   ~Song() { std::filesystem::remove_all(folder); }
-  void Begin() {
+  void Begin(SoundRules rules) {
     SongStart start;
     start.order = &order;
     start.set = set.set.get();
+    start.rules = rules;
     BeginSong(*m, start);
   }
 };
+
+// The benchmark's argument: 0 the default rules, 1 the console's.
+SoundRules RulesOf(const benchmark::State& state) {
+  return state.range(0) != 0 ? SoundRules::kConsole : SoundRules::kSpec;
+}
 
 constexpr uint64_t kMinuteBlocks = 60ull * kOutputRate / kBlockFrames;
 
@@ -108,25 +115,25 @@ void BM_SeekOnAMinute(benchmark::State& state) {
   Song song;
   for (auto _ : state) {
     state.PauseTiming();
-    song.Begin();
+    song.Begin(RulesOf(state));
     state.ResumeTiming();
     RunAhead(*song.m, kMinuteBlocks);
   }
   state.counters["realtime"] = benchmark::Counter(60.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SeekOnAMinute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekOnAMinute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SeekBackToAMinute(benchmark::State& state) {
   Song song;
   for (auto _ : state) {
     state.PauseTiming();
-    song.Begin();
+    song.Begin(RulesOf(state));
     RunAhead(*song.m, kMinuteBlocks + kSeekBlocks);
     state.ResumeTiming();
     SeekSong(*song.m, -int64_t{kSeekBlocks});
   }
 }
-BENCHMARK(BM_SeekBackToAMinute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekBackToAMinute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLargestSet(benchmark::State& state) {
   Song song;
