@@ -11,6 +11,7 @@
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
 #include "sound/console_voices.h"
+#include "sound/dpcm_recordings.h"
 #include "sound/mixer.h"
 #include "sound/sound_registers.h"
 #include "sound/voices.h"
@@ -246,7 +247,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     m.pass.song_frames = first + i;
     m.pass.frames_rendered = rendered + i;
     RunConsoleUntil(m, start);
-    values[dpcm][i] = NextDpcmValue(sound);
+    values[dpcm][i] = NextDpcmFrame(sound);
     heard[dpcm] = heard[dpcm] || values[dpcm][i] != 0;
     // The views can only differ once the unit has changed.
     const bool changed = i == 0 || sound.console.changes != changes_of_run;
