@@ -28,6 +28,11 @@
 #                   and write-only loops, a fade to silence, a held last
 #                   note, one that never repeats, one that starts late, one
 #                   with a long rest.
+#   dpcm_map.nsf    banked, 3 songs: two DPCM samples at $C000, 17 bytes in
+#                   bank 1 and 33 in bank 2 (window 4, $5FFC), started at
+#                   play calls 0, 30 and 60 of every 90 (bank 1, 2, 1) at
+#                   rate 15 (song 1) or 7 (song 2); song 3 loops bank 1's
+#                   sample at rate 15 from its first play call on.
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)
@@ -46,7 +51,8 @@ set(tune_list
   rts linear
   registers linear
   held linear
-  lengths linear)
+  lengths linear
+  dpcm_map dpcm_map)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)

@@ -20,6 +20,7 @@
 #include "render/messages.h"
 #include "render/output/output_names.h"
 #include "render/output/song_names.h"
+#include "render/reports/dpcm_report.h"
 #include "render/reports/tune_report.h"
 #include "render/progress.h"
 #include "render/render_file.h"
@@ -99,8 +100,9 @@ int ChoosePositions(const RenderOptions& o, const PlayOrder& order, std::vector<
   return kExitOk;
 }
 
-// --info --length auto: each song's length and how it was found.
-void PrintLengths(const RenderOptions& o, const PlayOrder& order, const InstrumentSet& set) {
+// --info --length auto: each song's length and how it was found, and under
+// the console rules the DPCM samples it plays.
+std::vector<SongFindings> FindSongs(const RenderOptions& o, const PlayOrder& order, const InstrumentSet& set) {
   std::vector<uint32_t> positions;
   if (o.track != 0) {
     positions.push_back(o.track - 1);
@@ -108,8 +110,23 @@ void PrintLengths(const RenderOptions& o, const PlayOrder& order, const Instrume
     positions = order.All(true);
   }
   Session session{o, order, set};
-  std::fputs("\nlengths:\n", stdout);
-  for (uint32_t p : positions) std::fputs(DescribeLength(p + 1, LengthOfSong(session, p + 1)).c_str(), stdout);
+  std::vector<SongFindings> findings;
+  for (uint32_t p : positions) {
+    SongFindings f{p + 1, LengthOfSong(session, p + 1), "", std::nullopt};
+    f.description = DescribeLength(p + 1, f.length);
+    if (o.rules == SoundRules::kConsole) f.dpcm = SurveyOfSong(session, p + 1);
+    findings.push_back(std::move(f));
+  }
+  return findings;
+}
+
+std::string FormatFindings(const std::vector<SongFindings>& findings, SoundRules rules) {
+  std::string text = "\nlengths:\n";
+  for (const SongFindings& f : findings) text += f.description;
+  if (rules != SoundRules::kConsole) return text + "\n" + kDpcmListedUnderConsole;
+  text += kDpcmSamplesHeading;
+  for (const SongFindings& f : findings) text += FormatDpcmSamples(f.number, *f.dpcm);
+  return text;
 }
 
 int Run(const RenderOptions& o) {
@@ -137,13 +154,19 @@ int Run(const RenderOptions& o) {
   if (o.info || o.check) {
     int status = kExitOk;
     if (o.info) {
-      std::fputs((o.json ? FormatPlayOrderJson(o.nsf_path, order, warnings)
-                         : FormatPlayOrderInfo(o.nsf_path, order, warnings)).c_str(), stdout);
+      std::vector<SongFindings> findings;
       if (o.length_auto) {
         // The lengths are found with the set's voices, as a render would
         // play them; what the set lacks is not --info's to report.
         if (!o.check) LoadInstrumentConfig(o.config_path.c_str(), *set, nullptr);
-        PrintLengths(o, order, *set);
+        findings = FindSongs(o, order, *set);
+      }
+      if (o.json) {
+        std::fputs(FormatPlayOrderJson(o.nsf_path, order, warnings, o.length_auto ? &findings : nullptr).c_str(),
+                   stdout);
+      } else {
+        std::fputs(FormatPlayOrderInfo(o.nsf_path, order, warnings).c_str(), stdout);
+        if (o.length_auto) std::fputs(FormatFindings(findings, o.rules).c_str(), stdout);
       }
     }
     if (o.check) {

@@ -19,8 +19,8 @@ void LogStarts(DpcmSampleLog& log, const DmcSampleStart& start, int16_t bank, ui
   auto use = std::find_if(log.uses.begin(), log.uses.end(), [&](const DpcmSampleUse& u) {
     return u.address == start.address && u.length == start.length && u.bank == bank;
   });
-  if (use == log.uses.end()) use = log.uses.insert(log.uses.end(), DpcmSampleUse{start.address, start.length, bank, 0, 0});
-  use->rates |= static_cast<uint16_t>(1u << (start.rate_index & 15));
+  if (use == log.uses.end()) use = log.uses.insert(log.uses.end(), DpcmSampleUse{start.address, start.length, bank, {}, 0});
+  use->rate_starts[start.rate_index & 15] += count;
   use->starts += count;
 }
 

@@ -17,7 +17,7 @@ struct DpcmSampleUse {
   uint16_t address;
   uint16_t length;   // bytes
   int16_t bank;      // -1: none
-  uint16_t rates;    // bit i: started at rate index i
+  uint32_t rate_starts[16];  // starts at each rate index
   uint32_t starts;
 };
 
