@@ -100,9 +100,9 @@ TEST(TuneReportTest, JsonCarriesEachSongsLength) {
   near.alike = 0.99;
   FoundLength silence;
   silence.rule = LengthRule::kSilence;
-  const std::vector<NumberedLength> lengths = {
-      {1, SongLength{998820, 220500, LengthSource::kNearLoop, near, std::nullopt}},
-      {2, SongLength{44100, 220, LengthSource::kSilence, silence, std::nullopt}},
+  const std::vector<SongFindings> lengths = {
+      {1, SongLength{998820, 220500, LengthSource::kNearLoop, near, std::nullopt}, "", std::nullopt},
+      {2, SongLength{44100, 220, LengthSource::kSilence, silence, std::nullopt}, "", std::nullopt},
   };
   auto report = nlohmann::json::parse(FormatPlayOrderJson("x.nsf", order, {}, &lengths));
   ASSERT_EQ(report["lengths"].size(), 2u);

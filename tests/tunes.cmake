@@ -35,6 +35,11 @@
 #   endings.nsf     3 songs that end in silence the state hash would hide:
 #                   period 0 written to both pulses after the music, the same
 #                   with a RAM counter that loops, and a level held.
+#   dpcm_map.nsf    banked, 3 songs: two DPCM samples at $C000, 17 bytes in
+#                   bank 1 and 33 in bank 2 (window 4, $5FFC), started at
+#                   play calls 0, 30 and 60 of every 90 (bank 1, 2, 1) at
+#                   rate 15 (song 1) or 7 (song 2); song 3 loops bank 1's
+#                   sample at rate 15 from its first play call on.
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)
@@ -55,7 +60,8 @@ set(tune_list
   held linear
   lengths linear
   near_loops linear
-  endings linear)
+  endings linear
+  dpcm_map dpcm_map)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)
