@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
-  if (!LoadPlayOrder(command.nsf_path, command.use_playlist, order, warnings, error)) {
+  if (!LoadPlayOrder(command.nsf_path, command.use_playlist, order, warnings, error, command.rules)) {
     return Fail(kExitTune, "cannot load " + command.nsf_path + ": " + error);
   }
   for (const std::string& line : warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
