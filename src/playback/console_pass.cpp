@@ -78,8 +78,11 @@ class ConsoleRun {
     m_.sound.console_time = until;
     // The unit changes by itself only at the sequencer's clocks and while the
     // DMC plays (or counts the IRQ timer the CPU may be waiting for); until
-    // then it is brought on only when the bus reaches it.
-    if (unit_.dmc.Playing() || unit_.now + unit_.sequencer.UntilNextEvent() <= until || IrqsReachTheCpu()) {
+    // then it is brought on only when the bus reaches it. After $4011 writes
+    // it is brought on all the same, so that the level's mean covers the
+    // frame and not the stretch between two writes.
+    if (unit_.dmc.Playing() || unit_.now + unit_.sequencer.UntilNextEvent() <= until || IrqsReachTheCpu() ||
+        m_.sound.console_voices.dpcm_direct_writes > 0) {
       CatchUpConsole(m_.memory, m_.sound);
     }
   }
