@@ -82,7 +82,9 @@ TEST(ConsoleCallsTest, Nsf2InitThatNeverReturnsIsInterruptedByPlay) {
     ASSERT_EQ(s.Ram(2), call - 1) << "call " << call << " not yet due";
     // The loop ran between the calls, about 3,700 of its 8-cycle rounds.
     const uint16_t ran = static_cast<uint16_t>(rounds() - rounds_before);
-    if (call > 1) ASSERT_GT(ran, 3000) << "call " << call;
+    if (call > 1) {
+      ASSERT_GT(ran, 3000) << "call " << call;
+    }
     s.Through(FrameOf(PlayCycle(call) + 60));
     ASSERT_EQ(s.Ram(2), call) << "call " << call << " made at once";
     EXPECT_EQ(s.m->sound.console.pulse1.period, 0x100 | call) << "its write heard";
@@ -90,6 +92,11 @@ TEST(ConsoleCallsTest, Nsf2InitThatNeverReturnsIsInterruptedByPlay) {
   }
   EXPECT_TRUE(s.m->sound.console.Pulse1Now().sounding);
   EXPECT_EQ(s.m->pass.console.routine, ConsoleClock::Routine::kInit);
+  // The default rules refuse it, so c leaves it playing as it is.
+  const uint8_t calls = s.Ram(2);
+  EXPECT_EQ(SwitchRules(*s.m), StuckRoutine::kNone);
+  EXPECT_EQ(s.m->sound.rules, SoundRules::kConsole);
+  EXPECT_EQ(s.Ram(2), calls);
 }
 
 TEST(ConsoleCallsTest, Nsf2PlayNeverCalled) {
