@@ -65,9 +65,9 @@ bool TakeConsoleVoices(SoundState& sound, const ConsoleVoiceInputs& inputs) {
   } else if (was_sounding) {
     c.triangle_release = kTriangleReleaseFrames;
   }
-  // The fade's last frame (gain 1/88) is left silent, so that a fade that has
-  // run out is not taken for a triangle still sounding, which would start it
-  // again.
+  // The fade's last and quietest frame is left silent, so that a fade that
+  // has run out is not taken for a triangle still sounding, which would
+  // start it again.
   t.enabled = inputs.triangle.sounding || c.triangle_release > 1 ? 1 : 0;
   t.control = 1;
   t.linear_reload = 1;
