@@ -12,6 +12,7 @@
 #include "playback/play_rate.h"
 #include "tune/region_rate.h"
 #include "tune/tune_reader.h"
+#include "tune/tune_rules.h"
 
 using namespace chiptape;
 
@@ -22,7 +23,7 @@ bool HasLine(const std::string& report, const std::string& line) {
 }
 
 PlayOrder OrderOf(const std::vector<uint8_t>& bytes, std::vector<std::string>* warnings = nullptr) {
-  TuneRead read = ReadTune(bytes);
+  TuneRead read = ReadTuneUnder(bytes, SoundRules::kSpec);
   EXPECT_TRUE(read.ok()) << read.refusal;
   if (warnings != nullptr) {
     for (const std::string& w : read.info.warnings) warnings->push_back("x " + w);

@@ -87,7 +87,8 @@ class ConsoleRun {
     m_.sound.console_time = until;
     // The unit changes by itself only at the sequencer's clocks and while the
     // DMC plays (or counts the IRQ timer the CPU may be waiting for); until
-    // then it is brought on only when the bus reaches it.
+    // then it is brought on only when the bus reaches it (the level's mean
+    // over a frame counts the cycles it has not reached: DmcLevelMeanTo).
     if (unit_.dmc.Playing() || unit_.now + unit_.sequencer.UntilNextEvent() <= until || IrqsReachTheCpu()) {
       CatchUpConsole(m_.memory, m_.sound);
     }

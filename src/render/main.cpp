@@ -162,7 +162,7 @@ int Run(const RenderOptions& o) {
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
-  if (!LoadPlayOrder(o.nsf_path, !o.no_playlist, order, warnings, error)) {
+  if (!LoadPlayOrder(o.nsf_path, !o.no_playlist, order, warnings, error, o.rules)) {
     Message("cannot load " + o.nsf_path + ": " + error);
     return kExitTune;
   }

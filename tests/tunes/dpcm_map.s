@@ -7,12 +7,6 @@
 .include "nsf_header.inc"
 NSF_HEADER 3, $8000, init, play, "dpcm_map", 0, 0, 0, 0, 1, 0, 0, 0
 
-DMC_CONTROL = $4010
-DMC_LEVEL   = $4011
-DMC_ADDRESS = $4012
-DMC_LENGTH  = $4013
-BANK_WINDOW_4 = $5FFC
-
 frame = $00
 song  = $01
 
