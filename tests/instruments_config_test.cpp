@@ -127,7 +127,7 @@ TEST_F(InstrumentConfigTest, BracesFindTheirOwnWay) {
 // the bank and the map come out as they always have from such a file.
 TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
   const std::vector<int32_t> kDefaults = {1, 0, 2, 0, 3, 4, 4};
-  const std::string kNoBlock = "set.cfg: line 1: no \"wave\" or \"mapping\" block in the file; nothing is loaded";
+  const std::string kNoBlock = "set.cfg: line 1: no \"wave\", \"dpcm\" or \"mapping\" block in the file; nothing is loaded";
   const struct {
     const char* name;
     std::string config;
@@ -138,11 +138,11 @@ TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
       {"an empty file", "", {kNoBlock}, {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
       {"a text file", "Notes for\nthe set.\n\n",
        {"set.cfg: line 1: skipped \"Notes\" and 3 more words up to line 2 outside any block: only "
-        "\"wave\" and \"mapping\" start one",
+        "\"wave\", \"dpcm\" and \"mapping\" start one",
         kNoBlock},
        {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
       {"a stray word between blocks", "wave 1 { file: c.wav }\n}\nmapping { Noise: 1 }\n",
-       {"set.cfg: line 2: skipped \"}\" outside any block: only \"wave\" and \"mapping\" start one"},
+       {"set.cfg: line 2: skipped \"}\" outside any block: only \"wave\", \"dpcm\" and \"mapping\" start one"},
        {0, 4, 0, 0, 0, 0, 0, 0}, {1, 0, 2, 0, 3, 1, 4}},
       {"wave N without its brace", "wave 3\n file: c.wav\n}\nwave 6 {\n file: b.wav\n}\n",
        {"set.cfg: line 1: \"wave 3\" is not followed by \"{\"; everything up to the \"{\" on line 4 "
@@ -171,7 +171,7 @@ TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
        {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
       {"mapping with the brace on it", "mapping{\n Square0: 5\n}\n",
        {"set.cfg: line 1: skipped \"mapping{\" and 3 more words up to line 3 outside any block: "
-        "only \"wave\" and \"mapping\" start one (a \"{\" needs white space before it)",
+        "only \"wave\", \"dpcm\" and \"mapping\" start one (a \"{\" needs white space before it)",
         kNoBlock},
        {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
       {"wave at the end", "wave 2 {\n file: c.wav\n}\n\nwave\n",

@@ -12,6 +12,7 @@
 #include "playback/play_rate.h"
 #include "tune/region_rate.h"
 #include "tune/tune_reader.h"
+#include "tune/tune_rules.h"
 
 using namespace chiptape;
 
@@ -22,7 +23,7 @@ bool HasLine(const std::string& report, const std::string& line) {
 }
 
 PlayOrder OrderOf(const std::vector<uint8_t>& bytes, std::vector<std::string>* warnings = nullptr) {
-  TuneRead read = ReadTune(bytes);
+  TuneRead read = ReadTuneUnder(bytes, SoundRules::kSpec);
   EXPECT_TRUE(read.ok()) << read.refusal;
   if (warnings != nullptr) {
     for (const std::string& w : read.info.warnings) warnings->push_back("x " + w);
@@ -100,9 +101,9 @@ TEST(TuneReportTest, JsonCarriesEachSongsLength) {
   near.alike = 0.99;
   FoundLength silence;
   silence.rule = LengthRule::kSilence;
-  const std::vector<NumberedLength> lengths = {
-      {1, SongLength{998820, 220500, LengthSource::kNearLoop, near, std::nullopt}},
-      {2, SongLength{44100, 220, LengthSource::kSilence, silence, std::nullopt}},
+  const std::vector<SongFindings> lengths = {
+      {1, SongLength{998820, 220500, LengthSource::kNearLoop, near, std::nullopt}, "", std::nullopt},
+      {2, SongLength{44100, 220, LengthSource::kSilence, silence, std::nullopt}, "", std::nullopt},
   };
   auto report = nlohmann::json::parse(FormatPlayOrderJson("x.nsf", order, {}, &lengths));
   ASSERT_EQ(report["lengths"].size(), 2u);

@@ -16,6 +16,7 @@
 
 #include "busy_tune.h"
 #include "instruments/set_reload.h"
+#include "sound/dpcm_recordings.h"
 #include "sound/set_swap.h"
 
 using namespace chiptape;
@@ -72,6 +73,39 @@ TEST(SetSwap, PulsesFollowTheNewMapAndPositionsFitTheNewSlots) {
   a.Blocks(20);
 }
 
+// A DPCM recording playing for the last sample start goes on as the new
+// set's recording for that start, or gives way to the DMC's level.
+TEST(SetSwap, TheDpcmVoicePlaysTheNewSetsRecordingForTheSampleUnderWay) {
+  auto recording = [](uint16_t address, uint32_t sample_rate) {
+    DpcmRecording r;
+    r.key.address = address;
+    r.frames.assign(1000, 500);
+    r.sample_rate = sample_rate;
+    r.fault = RecordingFault::kNone;
+    return r;
+  };
+  InstrumentSet old_set, other, none;
+  old_set.dpcm = {recording(0xC000, 44100)};
+  other.dpcm = {recording(0xC040, 44100), recording(0xC000, 22050)};
+  none.dpcm = {recording(0xC040, 44100)};
+  SoundState sound;
+  sound.set = &old_set;
+  sound.rules = SoundRules::kConsole;
+  sound.console.dmc.last_start = DmcSampleStart{0xC000, 17, 15};
+  sound.console_voices.dpcm_last = DpcmStartNote{1, 0, -1, 0};
+  sound.registers.dpcm.recording = 0;
+  sound.registers.dpcm.position = 100.0f;
+  sound.registers.dpcm.step = 1.0f;
+  SwapSet(sound, other);
+  EXPECT_EQ(sound.console_voices.dpcm_last.recording, 1);
+  EXPECT_EQ(sound.registers.dpcm.recording, 1);
+  EXPECT_EQ(sound.registers.dpcm.position, 100.0f) << "where it was";
+  EXPECT_EQ(sound.registers.dpcm.step, RecordingStep(other.dpcm[1], 15, ConsoleRegion::kNtsc));
+  SwapSet(sound, none);
+  EXPECT_EQ(sound.console_voices.dpcm_last.recording, -1);
+  EXPECT_EQ(sound.registers.dpcm.recording, -1);
+}
+
 // A folder of WAV files and a configuration, written for the watch to see.
 class SetReloadTest : public ::testing::Test {
  protected:
@@ -81,6 +115,7 @@ class SetReloadTest : public ::testing::Test {
     WriteWav("a.wav", 1000, 100);
     WriteWav("b.wav", 500, 200);
     WriteText("set.cfg", "wave 0 {\n  file: a.wav\n}\nwave 1 {\n  file: b.wav\n}\n");
+    WriteText("dpcm.cfg", "wave 0 {\n  file: a.wav\n}\ndpcm $C000 {\n  file: b.wav\n}\ndpcm $C040 {\n  file: c.wav\n}\n");
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
@@ -128,6 +163,25 @@ TEST_F(SetReloadTest, ALoadNamesTheFilesItRead) {
   ASSERT_EQ(loaded.stamps.size(), 3u);
   for (const FileStamp& stamp : loaded.stamps) EXPECT_TRUE(stamp.exists);
   EXPECT_EQ(loaded.set->slots[1].frames, 500u);
+  // A recording's file is the set's too, and one not there yet is looked
+  // for, as is any file put in the folder of a set with a problem.
+  const LoadedSet recordings = LoadSetFiles(Path("dpcm.cfg"));
+  EXPECT_FALSE(recordings.clean());
+  EXPECT_EQ(recordings.files, (std::vector<std::string>{Path("dpcm.cfg"), Path("a.wav"), Path("b.wav"),
+                                                        Path("c.wav"), folder_.string()}));
+}
+
+// A file a set could not open is taken once it is put in place.
+TEST_F(SetReloadTest, AMissingFilePutInPlaceIsLoaded) {
+  WriteText("set.cfg", "wave 0 {\n  file: a.wav\n}\nwave 1 {\n  file: late.wav\n}\n");
+  SetReload reload(Path("set.cfg"), LoadSetFiles(Path("set.cfg")));
+  WriteWav("late.wav", 300, 50);
+  std::filesystem::last_write_time(folder_, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  reload.Poll(kSetPollUs);
+  reload.Poll(2 * kSetPollUs);
+  const LoadedSet loaded = Finished(reload);
+  EXPECT_TRUE(loaded.clean());
+  EXPECT_EQ(loaded.set->slots[1].frames, 300u);
 }
 
 // A change is loaded once it has held still for a look, a look at a time;

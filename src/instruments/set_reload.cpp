@@ -44,11 +44,24 @@ LoadedSet LoadSetFiles(const std::string& config_path, const std::vector<std::st
   LoadedSet loaded;
   LoadInstrumentConfig(config_path.c_str(), *set, &loaded.diagnostics);
   loaded.files.push_back(config_path);
-  for (const std::string& name : set->file_names) {
+  auto watch = [&](const std::string& name) {
     if (!name.empty() && std::find(loaded.files.begin(), loaded.files.end(), name) == loaded.files.end()) {
       loaded.files.push_back(name);
     }
+  };
+  for (const std::string& name : set->file_names) watch(name);
+  const std::string folder = FolderOfPath(config_path);
+  for (const DpcmRecording& recording : set->dpcm) {
+    // One that could not be read has the name as written: it is looked for
+    // where the loader looks first.
+    const std::string& name = recording.file_name;
+    const bool in_folder = recording.fault == RecordingFault::kNoFile && !name.empty() && name[0] != '/' &&
+                           !folder.empty();
+    watch(in_folder ? folder + "/" + name : name);
   }
+  // A set with problems has its folder watched too (a file put there
+  // changes it), so that a file it could not open is taken once it is there.
+  if (!loaded.diagnostics.empty()) watch(folder.empty() ? "." : folder);
   for (const std::string& file : loaded.files) {
     const auto known = std::find(before_files.begin(), before_files.end(), file);
     loaded.stamps.push_back(known != before_files.end() ? before[known - before_files.begin()] : StampOf(file));

@@ -1,5 +1,5 @@
 // Loading an instrument set again while it plays: the files a set came from
-// (its configuration and every WAV file it read) are looked at a few times a
+// (its configuration and every WAV file it read or named) are looked at a few times a
 // second, and once a change has held still the set is loaded afresh on a
 // thread of its own, so the loop that keeps the sound going never waits for
 // it. Whether to take the new set is the caller's: it swaps it in
@@ -34,7 +34,9 @@ FileStamp StampOf(const std::string& path);
 struct LoadedSet {
   std::shared_ptr<const InstrumentSet> set;  // what was loaded, problems or not
   std::vector<std::string> diagnostics;      // every problem, one line each (LoadInstrumentConfig's)
-  // The configuration and the WAV files the set read, and their stamps as
+  // The configuration and the WAV files the set read (its slots' and its
+  // DPCM recordings', and the recordings it could not read), with the
+  // configuration's folder when the set has a problem; and their stamps as
   // they were when it read them (a file that changed while it was read
   // keeps the stamp from before, so the change is seen afterwards).
   std::vector<std::string> files;

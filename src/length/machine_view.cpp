@@ -6,6 +6,7 @@
 
 #include "nsf/nsf_image.h"
 #include "playback/console_pass.h"
+#include "sound/dpcm_recordings.h"
 
 namespace chiptape {
 
@@ -23,7 +24,8 @@ RegisterImage ImageOfRegisters(const SoundRegisterFile& r) {
   // within its sample and the step it last took there (position, step), which
   // the tune never sees and which follow from the rest.
   // The DPCM voice's record: its value and where a recording is are the
-  // sound of the frame under way, which follows from the unit.
+  // sound of the frame under way, which follows from the unit and its last
+  // sample start (hashed as the recording's place, PlaceOfDpcmRecording).
   [[maybe_unused]] const auto& [pulse1, pulse2, triangle, noise, dpcm] = r;
   RegisterImage image{};
   const PulseVoice* pulses[2] = {&pulse1, &pulse2};
@@ -61,10 +63,12 @@ RegisterImage ImageOfRegisters(const SoundRegisterFile& r) {
 // mark the unit has yet to reach) and the frame
 // sequencer's count within its period, which drift against the play calls
 // without meaning; the DMC's timer and bit phase and the level's running
-// mean, which the same sample reaches at any phase; and the counts of
-// changes, note-ons, fetches and sample starts, which only grow.
+// mean, which the same sample reaches at any phase; the counts of changes,
+// note-ons, fetches and sample starts, which only grow; and the last start's
+// cycle, a time (what follows from it is hashed as the recording's place).
 void HashConsole(const ConsoleSound& unit, Hasher128& h) {
-  [[maybe_unused]] const auto& [now, changes, level_mark_at, pulse1, pulse2, triangle, noise, dmc, sequencer] = unit;
+  [[maybe_unused]] const auto& [now, changes, level_mark_at, pulse1, pulse2, triangle, noise, dmc, sequencer,
+                                dmc_start_cycle] = unit;
   auto add = [&h](auto... values) {
     const uint32_t words[] = {static_cast<uint32_t>(values)...};
     h.Add(words, sizeof words);
@@ -133,7 +137,7 @@ namespace {
 
 // Under the console rules, what is heard from the unit's views: each voice
 // that sounds by its loudness, period and timbre, each silent one as one
-// mark; a sample by where it started. Note-on counts, which only grow, are
+// mark; a sample by where it started, and the DMC's level. Note-on counts, which only grow, are
 // left out.
 uint64_t ConsoleAudibleStateHash(const SoundState& sound) {
   const ConsoleSound& unit = sound.console;
@@ -151,11 +155,10 @@ uint64_t ConsoleAudibleStateHash(const SoundState& sound) {
   if (t.sounding && IsSlotPlayable(set, set.map[ChannelMapEntry::kTriangle])) words[4] = t.period;
   const NoiseView n = unit.NoiseNow();
   if (n.sounding && n.loudness != 0) words[5] = uint32_t{n.loudness} << 8 | n.period_index << 1 | n.short_mode;
+  // The DMC's level is heard as it moves ($4011 writes stream it too).
   const DmcView d = unit.DmcNow();
-  if (d.playing) {
-    words[6] = d.last_start.address;
-    words[7] = uint32_t{d.last_start.length} << 8 | d.last_start.rate_index;
-  }
+  words[6] = d.playing ? d.last_start.address : 0;
+  words[7] = (d.playing ? uint32_t{d.last_start.length} << 16 | uint32_t{d.last_start.rate_index} << 8 : 0) | d.level;
   return HashBytes(words, sizeof words).low;
 }
 
@@ -202,13 +205,20 @@ Hash128 MachineStateHash(const Machine& m) {
   [[maybe_unused]] const auto& [work_ram, extra_ram, stub, interrupt_stub, image, bank_map, bank_bytes, irq_timer,
                                 listener, dpcm_written, console_features] = memory;
   // Left out: what the voices keep between frames (memos, worked out from
-  // the registers and the set, and under the console rules the note-ons
-  // taken, the triangle's fade and the DPCM voice's offset), the echo (the
-  // sound's tail, not the tune's state) and the listener's choices (muted
-  // voices, the reading, the vector path, the set and the rules), the same
-  // through a song. The console's unit: HashConsole.
+  // the registers and the set), the echo (the sound's tail, not the tune's
+  // state), the listener's choices (muted voices, the reading, the vector
+  // path, the set and the rules), the same through a song, and the sample
+  // log, which only watches. The console's unit: HashConsole.
   [[maybe_unused]] const auto& [registers, memos, echo, muted, no_echo, smoothing, vector_path, set, rules, console,
-                                console_time, console_voices] = sound;
+                                console_time, console_voices, dpcm_log] = sound;
+  // Under the console rules, left out too: the note-ons taken, the
+  // triangle's fade and the DPCM voice's offset and idle count, which the
+  // voices keep between frames; and the last sample start's note, whose
+  // bank and recording are hashed as the recording's place, in whole play
+  // periods since the start, while it sounds (the cycle itself drifts
+  // against the play calls).
+  [[maybe_unused]] const auto& [note_ons, dpcm_starts, triangle_release, dpcm_reference, dpcm_idle_frames,
+                                dpcm_direct_writes, dpcm_last] = console_voices;
 
   Hasher128 h;
   const uint8_t registers_of_cpu[7] = {cpu.a, cpu.p, cpu.x, cpu.y, cpu.s, static_cast<uint8_t>(cpu.pc),
@@ -234,6 +244,9 @@ Hash128 MachineStateHash(const Machine& m) {
     const auto& [reload, counter, on, flag] = irq_timer;
     const uint32_t timer[4] = {reload, counter, on, flag};
     h.Add(timer, sizeof timer);
+    const DpcmRecordingPlace place = PlaceOfDpcmRecording(sound, play_period.num, play_period.den);
+    const uint64_t recording[2] = {static_cast<uint64_t>(static_cast<int64_t>(place.recording)), place.periods};
+    h.Add(recording, sizeof recording);
   }
   return h.Finish();
 }
@@ -255,7 +268,7 @@ bool VoiceSilent(const SoundState& sound, Voice voice) {
 }
 
 bool AllVoicesSilent(const SoundState& sound) {
-  if (sound.rules == SoundRules::kConsole) return ConsoleVoicesSilent(sound);
+  if (sound.rules == SoundRules::kConsole) return ConsoleVoicesSilent(sound) && !DpcmRecordingSounds(sound);
   for (const VoiceRow& row : kShownVoices) {
     if (!VoiceSilent(sound, static_cast<Voice>(row.index))) return false;
   }

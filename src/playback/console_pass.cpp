@@ -11,6 +11,7 @@
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
 #include "sound/console_voices.h"
+#include "sound/dpcm_recordings.h"
 #include "sound/mixer.h"
 #include "sound/sound_registers.h"
 #include "sound/voices.h"
@@ -86,7 +87,8 @@ class ConsoleRun {
     m_.sound.console_time = until;
     // The unit changes by itself only at the sequencer's clocks and while the
     // DMC plays (or counts the IRQ timer the CPU may be waiting for); until
-    // then it is brought on only when the bus reaches it.
+    // then it is brought on only when the bus reaches it (the level's mean
+    // over a frame counts the cycles it has not reached: DmcLevelMeanTo).
     if (unit_.dmc.Playing() || unit_.now + unit_.sequencer.UntilNextEvent() <= until || IrqsReachTheCpu()) {
       CatchUpConsole(m_.memory, m_.sound);
     }
@@ -232,8 +234,8 @@ class ConsoleRun {
 // The first cycle at which the machine may change by itself, or 0 when it
 // may change at any cycle: no routine runs and no IRQ can reach the CPU, so
 // the next play call or sequencer clock is the next thing to happen; a DMC
-// playing, or one whose voice has not settled, changes the DPCM voice's
-// value every frame.
+// playing, one whose voice has not settled, or a recording playing in place
+// of a sample changes the DPCM voice's value every frame.
 uint64_t QuietUntil(const Machine& m) {
   const ConsoleClock& k = m.pass.console;
   const ConsoleSound& unit = m.sound.console;
@@ -241,6 +243,8 @@ uint64_t QuietUntil(const Machine& m) {
   if (k.routine != Routine::kNone || k.tick_pending || unit.dmc.Playing()) return 0;
   if ((k.nsf2_flags & kNsf2Irq) != 0 && (m.cpu.p & kFlagI) == 0) return 0;
   if (c.dpcm_direct_writes != 0 || c.dpcm_reference != unit.dmc.level || c.triangle_release != 0) return 0;
+  // A recording plays on after its sample.
+  if (m.sound.registers.dpcm.recording >= 0) return 0;
   return std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
 }
 
@@ -318,7 +322,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     m.pass.song_frames = first + i;
     m.pass.frames_rendered = rendered + i;
     RunConsoleUntil(m, start);
-    values[dpcm][i] = NextDpcmValue(sound);
+    values[dpcm][i] = NextDpcmFrame(sound);
     heard[dpcm] = heard[dpcm] || values[dpcm][i] != 0;
     // The views can only differ once the unit has changed.
     const bool changed = i == 0 || sound.console.changes != changes_of_run;

@@ -96,16 +96,16 @@ PlayOrder::TrackChoice PlayOrder::ChooseTrack(uint32_t track, const std::string&
 }
 
 bool LoadPlayOrder(const std::string& path, bool use_playlist, PlayOrder& order,
-                   std::vector<std::string>& warnings, std::string& error) {
+                   std::vector<std::string>& warnings, std::string& error, SoundRules rules) {
   if (IsPlaylistPath(path)) {
     LoadedPlaylist playlist;
-    if (!LoadPlaylistFile(path, playlist, error)) return false;
+    if (!LoadPlaylistFile(path, playlist, error, rules)) return false;
     warnings = playlist.warnings;
     order = PlayOrder::ForPlaylist(std::move(playlist));
     return true;
   }
   LoadedTune tune;
-  if (!LoadTuneFile(path, tune, error)) return false;
+  if (!LoadTuneFile(path, tune, error, rules)) return false;
   warnings.clear();
   for (const std::string& w : tune.info.warnings) warnings.push_back(path + " " + w);
   order = PlayOrder::ForTune(std::move(tune), use_playlist);

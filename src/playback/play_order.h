@@ -73,8 +73,9 @@ class PlayOrder {
 // Reads what the user named: a playlist by its name (IsPlaylistPath), else a
 // tune, whose own plst is used when use_playlist. On failure returns false
 // with error fit to follow "cannot load PATH: ". warnings get one complete
-// line each, starting with the file it is about.
+// line each, starting with the file it is about. The tunes are loaded to be
+// played under rules (LoadTuneFile).
 bool LoadPlayOrder(const std::string& path, bool use_playlist, PlayOrder& order,
-                   std::vector<std::string>& warnings, std::string& error);
+                   std::vector<std::string>& warnings, std::string& error, SoundRules rules = SoundRules::kSpec);
 
 }  // namespace chiptape

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
-  if (!LoadPlayOrder(command.nsf_path, command.use_playlist, order, warnings, error)) {
+  if (!LoadPlayOrder(command.nsf_path, command.use_playlist, order, warnings, error, command.rules)) {
     return Fail(kExitTune, "cannot load " + command.nsf_path + ": " + error);
   }
   if (command.tempo_given ? command.header_tempo : command.rules == SoundRules::kConsole) RestateRates(warnings, order);

@@ -75,11 +75,16 @@ void MainLoop::TakeReloadedSet() {
     set_problem_ = loaded->diagnostics.front();
     const size_t more = loaded->diagnostics.size() - 1;
     if (more > 0) set_problem_ += " (and " + std::to_string(more) + " more)";
-    for (const std::string& line : loaded->diagnostics) {
-      std::fprintf(stderr, "chiptape: not reloaded: %s\n", line.c_str());
+    // Said once: a set looked at again with the same problems says nothing new.
+    if (loaded->diagnostics != said_) {
+      for (const std::string& line : loaded->diagnostics) {
+        std::fprintf(stderr, "chiptape: not reloaded: %s\n", line.c_str());
+      }
+      said_ = loaded->diagnostics;
     }
     return;
   }
+  said_.clear();
   // The machine lets go of the old set here; nothing else holds it.
   SwapSet(machine_.sound, *loaded->set);
   set_ = std::move(loaded->set);

@@ -56,6 +56,7 @@ class MainLoop {
   // The set the machine plays: kept here until the machine plays another.
   std::shared_ptr<const InstrumentSet> set_;
   std::string set_loaded_, set_problem_;
+  std::vector<std::string> said_;  // the problems of the last set not taken, on stderr already
   bool quiet_;
   const SongWatch* watch_;
   VoiceMeters meters_;

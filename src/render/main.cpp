@@ -23,6 +23,7 @@
 #include "render/messages.h"
 #include "render/output/output_names.h"
 #include "render/output/song_names.h"
+#include "render/reports/dpcm_report.h"
 #include "render/reports/tune_report.h"
 #include "render/progress.h"
 #include "render/render_file.h"
@@ -95,8 +96,9 @@ int ChoosePositions(const RenderOptions& o, const PlayOrder& order, std::vector<
   return kExitOk;
 }
 
-// --info --length auto: each song's length and how it was found.
-std::vector<NumberedLength> FindLengths(const RenderOptions& o, const PlayOrder& order, const InstrumentSet& set) {
+// --info --length auto: each song's length and how it was found, and under
+// the console rules the DPCM samples it plays.
+std::vector<SongFindings> FindSongs(const RenderOptions& o, const PlayOrder& order, const InstrumentSet& set) {
   std::vector<uint32_t> positions;
   if (o.track != 0) {
     positions.push_back(o.track - 1);
@@ -104,29 +106,42 @@ std::vector<NumberedLength> FindLengths(const RenderOptions& o, const PlayOrder&
     positions = order.All(true);
   }
   Session session{o, order, set};
-  std::vector<NumberedLength> lengths;
-  for (uint32_t p : positions) lengths.push_back(NumberedLength{p + 1, LengthOfSong(session, p + 1)});
-  return lengths;
+  std::vector<SongFindings> findings;
+  for (uint32_t p : positions) {
+    SongFindings f{p + 1, LengthOfSong(session, p + 1), "", std::nullopt};
+    f.description = DescribeLength(p + 1, f.length);
+    if (o.rules == SoundRules::kConsole) f.dpcm = SurveyOfSong(session, p + 1);
+    findings.push_back(std::move(f));
+  }
+  return findings;
 }
 
-// --info: the report, in words or as JSON, with the lengths when asked for.
+std::string FormatFindings(const std::vector<SongFindings>& findings, SoundRules rules) {
+  std::string text = "\nlengths:\n";
+  for (const SongFindings& f : findings) text += f.description;
+  if (rules != SoundRules::kConsole) return text + "\n" + kDpcmListedUnderConsole;
+  text += kDpcmSamplesHeading;
+  for (const SongFindings& f : findings) text += FormatDpcmSamples(f.number, *f.dpcm);
+  return text;
+}
+
+// --info: the report, in words or as JSON, with the lengths (and under the
+// console rules the DPCM samples) when asked for.
 void PrintInfo(const RenderOptions& o, const PlayOrder& order, const std::vector<std::string>& warnings,
                InstrumentSet& set) {
-  std::vector<NumberedLength> lengths;
+  std::vector<SongFindings> findings;
   if (o.length_auto) {
     // The lengths are found with the set's voices, as a render would play
     // them; what the set lacks is not --info's to report.
     if (!o.check) LoadInstrumentConfig(o.config_path.c_str(), set, nullptr);
-    lengths = FindLengths(o, order, set);
+    findings = FindSongs(o, order, set);
   }
   if (o.json) {
-    std::fputs(FormatPlayOrderJson(o.nsf_path, order, warnings, o.length_auto ? &lengths : nullptr).c_str(), stdout);
+    std::fputs(FormatPlayOrderJson(o.nsf_path, order, warnings, o.length_auto ? &findings : nullptr).c_str(), stdout);
     return;
   }
   std::fputs(FormatPlayOrderInfo(o.nsf_path, order, warnings, PlaysAtOwnRate(o)).c_str(), stdout);
-  if (!o.length_auto) return;
-  std::fputs("\nlengths:\n", stdout);
-  for (const NumberedLength& l : lengths) std::fputs(DescribeLength(l.song, l.length).c_str(), stdout);
+  if (o.length_auto) std::fputs(FormatFindings(findings, o.rules).c_str(), stdout);
 }
 
 // The one line, at the run's end, naming what its renders used that only
@@ -147,7 +162,7 @@ int Run(const RenderOptions& o) {
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
-  if (!LoadPlayOrder(o.nsf_path, !o.no_playlist, order, warnings, error)) {
+  if (!LoadPlayOrder(o.nsf_path, !o.no_playlist, order, warnings, error, o.rules)) {
     Message("cannot load " + o.nsf_path + ": " + error);
     return kExitTune;
   }

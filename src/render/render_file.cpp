@@ -54,6 +54,18 @@ GivenLength GivenLengthOf(const PlayOrder& order, uint32_t position) {
   return given;
 }
 
+// The start of the entry at position for a run without the voices.
+SongStart VoicelessStart(const Session& session, uint32_t position) {
+  SongStart start;
+  start.order = &session.order;
+  start.position = position;
+  start.set = &session.set;
+  start.smoothing = false;
+  start.play_period = PlayPeriodOf(session.options, session.order, position);
+  start.rules = session.options.rules;
+  return start;
+}
+
 }  // namespace
 
 const SongLength& LengthOfSong(Session& session, uint32_t song) {
@@ -61,17 +73,14 @@ const SongLength& LengthOfSong(Session& session, uint32_t song) {
   if (known != session.lengths.end()) return known->second;
   const RenderOptions& o = session.options;
   const uint32_t position = song - 1;
-  SongLength length = ChooseLength(o, GivenLengthOf(session.order, position), [&] {
-    SongStart start;
-    start.order = &session.order;
-    start.position = position;
-    start.set = &session.set;
-    start.smoothing = false;
-    start.play_period = PlayPeriodOf(o, session.order, position);
-    start.rules = o.rules;
-    return RunLengthPass(RulesOf(o), start);
-  });
+  SongLength length = ChooseLength(o, GivenLengthOf(session.order, position),
+                                   [&] { return RunLengthPass(RulesOf(o), VoicelessStart(session, position)); });
   return session.lengths[song] = length;
+}
+
+DpcmSurvey SurveyOfSong(Session& session, uint32_t song) {
+  const uint64_t frames = LengthOfSong(session, song).frames;
+  return SurveyDpcmSamples(VoicelessStart(session, song - 1), frames);
 }
 
 int RenderToFile(Session& session, const RenderRequest& request) {

@@ -99,7 +99,8 @@ inline constexpr OptionSpec kRenderOptions[] = {
      "print what the file says (header, songs, names,\n"
      "lengths, playlist, warnings) and render nothing;\n"
      "CONFIG not needed; with --length auto, also each\n"
-     "song's length and the rule that found it",
+     "song's length and the rule that found it, and under\n"
+     "--sound console the DPCM samples it plays",
      render_table::Id(Opt::kInfo)},
     {"json", 0, render_table::V::kNone, nullptr, "with --info, print it as one JSON object",
      render_table::Id(Opt::kJson)},

@@ -65,7 +65,10 @@ bool TakeConsoleVoices(SoundState& sound, const ConsoleVoiceInputs& inputs) {
   } else if (was_sounding) {
     c.triangle_release = kTriangleReleaseFrames;
   }
-  t.enabled = inputs.triangle.sounding || c.triangle_release > 0 ? 1 : 0;
+  // The fade's last and quietest frame is left silent, so that a fade that
+  // has run out is not taken for a triangle still sounding, which would
+  // start it again.
+  t.enabled = inputs.triangle.sounding || c.triangle_release > 1 ? 1 : 0;
   t.control = 1;
   t.linear_reload = 1;
   t.period = VoicePeriod(SoundRules::kConsole, inputs.triangle.period);

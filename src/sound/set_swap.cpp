@@ -1,8 +1,12 @@
 // A set swapped under a running sound. The voices' positions are only ever
 // followed inside the slot they read, so a position the new slot does not
-// hold is moved to where a note of the new slot starts.
+// hold is moved to where a note of the new slot starts; the DPCM voice's
+// recording is the new set's for the sample under way.
 #include "sound/set_swap.h"
 
+#include <optional>
+
+#include "sound/dpcm_recordings.h"
 #include "sound/sound_registers.h"
 #include "sound/voice_table.h"
 
@@ -30,11 +34,27 @@ void SwapPulse(const InstrumentSet& old_set, const InstrumentSet& set, PulseVoic
   FitPosition(set, voice.slot, voice.position);
 }
 
+// The last sample start is matched again among the new set's recordings;
+// a recording playing for it goes on, where it is, as the new set's match
+// (at its step), or gives way to the DMC's level when the new set has none.
+void SwapDpcm(SoundState& sound, const InstrumentSet& set) {
+  DpcmStartNote& note = sound.console_voices.dpcm_last;
+  if (note.count == 0) return;
+  const DmcSampleStart& start = sound.console.dmc.last_start;
+  std::optional<uint8_t> bank;
+  if (note.bank >= 0) bank = static_cast<uint8_t>(note.bank);
+  const int32_t matched = FindDpcmRecording(set.dpcm, DpcmStartKey{start.address, start.length, bank});
+  DpcmVoice& voice = sound.registers.dpcm;
+  if (voice.recording >= 0) {
+    voice.recording = matched;
+    voice.step = matched >= 0 ? RecordingStep(set.dpcm[matched], start.rate_index, sound.console.Region()) : 0.0f;
+  }
+  note.recording = matched;
+}
+
 }  // namespace
 
-// Adding a voice (docs/architecture.md) fits its record here too. The DPCM
-// voice plays the console unit's level, no slot; a recording of the set it
-// plays in place of a sample would be fitted here.
+// Adding a voice (docs/architecture.md) fits its record here too.
 static_assert(kVoiceCount == 5, "SwapSet needs the new voice's record fitted to the new set");
 
 void SwapSet(SoundState& sound, const InstrumentSet& set) {
@@ -46,6 +66,7 @@ void SwapSet(SoundState& sound, const InstrumentSet& set) {
   SwapPulse(old_set, set, r.pulse2);
   FitPosition(set, set.map[ChannelMapEntry::kTriangle], r.triangle.position);
   FitPosition(set, set.map[ChannelMapEntry::kNoise], r.noise.position);
+  SwapDpcm(sound, set);
 }
 
 }  // namespace chiptape

@@ -2,9 +2,11 @@
 // or as one JSON object for scripts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "playback/dpcm_survey.h"
 #include "playback/play_order.h"
 #include "render/render_length.h"
 #include "tune/tune_info.h"
@@ -23,19 +25,20 @@ std::string FormatTuneInfo(const std::string& file_name, const TuneInfo& info);
 std::string FormatPlayOrderInfo(const std::string& file_name, const PlayOrder& order,
                                 const std::vector<std::string>& warnings, bool own_rate = false);
 
-// A song's number and the length a render of it takes.
-struct NumberedLength {
-  uint32_t song;
+// What --length auto finds of one song: its length and the line that says
+// it, and under the console rules the DPCM samples it plays.
+struct SongFindings {
+  uint32_t number;  // from 1
   SongLength length;
+  std::string description;  // DescribeLength's line
+  std::optional<DpcmSurvey> dpcm;
 };
 
-// The same as one JSON object on one line; with lengths (--length auto), its
-// "lengths" array holds each song's: the whole and the fade in frames and
-// milliseconds, how it was found, the rule and, for a loop, its intro and
-// loop in play calls.
+// The same as one JSON object on one line; with findings, its "lengths"
+// and "dpcm_samples" (null unless findings have the samples) too.
 std::string FormatPlayOrderJson(const std::string& file_name, const PlayOrder& order,
                                 const std::vector<std::string>& warnings,
-                                const std::vector<NumberedLength>* lengths = nullptr);
+                                const std::vector<SongFindings>* findings = nullptr);
 
 // Milliseconds as m:ss (h:mm:ss from an hour), with .mmm when not whole.
 std::string FormatDuration(int64_t ms);
