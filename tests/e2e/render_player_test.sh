@@ -57,6 +57,10 @@ check() {
   fi
   [ "$(underruns)" != 0 ] && return 1
   cmp "$1.signed" "$1.rendered" || true
+  # Kept for a look at what differed.
+  if [ -n "${CHIPTAPE_E2E_KEEP:-}" ]; then
+    mkdir -p "$CHIPTAPE_E2E_KEEP" && cp "$disk" "$1.signed" "$1.rendered" "$E2E_TMP/player.err" "$CHIPTAPE_E2E_KEEP/"
+  fi
   fail "$1: the device got other frames than 4096 silent ones and then the render's"
 }
 
