@@ -56,6 +56,22 @@ check() {
     return 0
   fi
   [ "$(underruns)" != 0 ] && return 1
+  # On a loaded machine SDL's disk device can write a silent block of its own
+  # while it is still paused, before the player starts it: the stream is then
+  # the ring's and SDL's silence and the render after them.
+  local extra
+  for extra in 1 2 3 4; do
+    local lead=$(((4096 * 4) + extra * block))
+    is_silence "$disk" 0 "$lead" || break
+    slice "$disk" "$lead" $((frames * 4)) >"$1.unsigned"
+    to_signed "$1.unsigned" "$1.signed"
+    if cmp -s "$1.signed" "$1.rendered"; then
+      echo "note: $1: SDL's device wrote $extra silent block(s) before the player started it" >&2
+      return 0
+    fi
+  done
+  slice "$disk" $((4096 * 4)) $((frames * 4)) >"$1.unsigned"
+  to_signed "$1.unsigned" "$1.signed"
   cmp "$1.signed" "$1.rendered" || true
   # Kept for a look at what differed.
   if [ -n "${CHIPTAPE_E2E_KEEP:-}" ]; then
