@@ -18,6 +18,7 @@ struct SetSlotText {
   uint32_t loop_start;
   uint32_t loop_end;
   float freq_modifier;
+  int program = -1;  // the General MIDI program (0-127) the sound stands for; -1: none
 };
 
 // The shortest decimal text of a fraction that the loader turns back into
@@ -27,8 +28,9 @@ std::string FractionText(uint32_t point, uint32_t frames);
 // The decimal text that reads back as exactly value in single precision.
 std::string FloatText(float value);
 
-// The configuration: the wave blocks in the order given, then the mapping
-// block with map[entry] for every ChannelMapEntry.
+// The configuration: the wave blocks in the order given (a program line in
+// those that name one), then the mapping block with map[entry] for every
+// ChannelMapEntry.
 std::string SetConfigText(const std::vector<SetSlotText>& slots,
                           const int32_t (&map)[kChannelMapEntries]);
 
