@@ -28,6 +28,10 @@
 #                   and write-only loops, a fade to silence, a held last
 #                   note, one that never repeats, one that starts late, one
 #                   with a long rest.
+#   midi_notes.nsf  4 songs of register writes at known play calls: notes
+#                   with known pitches, loudness, restarts and duties; a
+#                   slide; drums on the noise and DPCM; voices held at
+#                   periods too low to sound.
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)
@@ -46,7 +50,8 @@ set(tune_list
   rts linear
   registers linear
   held linear
-  lengths linear)
+  lengths linear
+  midi_notes linear)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)

@@ -23,7 +23,14 @@ void NoteTracker::Take(uint64_t frame, const VoiceSample& s) {
                               : std::fabs(s.pitch - last_.pitch) > kNoteJumpSemitones ||
                                     std::fabs(s.pitch - note_.key) > kBendRangeSemitones;
     if (moved || s.onsets != last_.onsets || s.slot != last_.slot) {
-      Close(frame);
+      const uint64_t start = note_.start;
+      if (frame - start < kSettleFrames) {
+        note_ = Note{};
+        open_ = false;
+        frame = start;
+      } else {
+        Close(frame);
+      }
       starts = true;
     } else {
       if (!drums_ && s.pitch != note_.pitch.back().pitch) note_.pitch.push_back(PitchPoint{frame, s.pitch});

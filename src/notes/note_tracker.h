@@ -17,6 +17,13 @@ constexpr double kBendRangeSemitones = 2.0;
 // jumped to a new note rather than slid.
 constexpr double kNoteJumpSemitones = 1.0;
 
+// Under the console rules the writes of one play call land a few frames
+// apart (a new loudness, then the period's low byte, then its high byte),
+// each heard at once. A note that would be followed, without a gap, by the
+// next within this many frames (2 ms, far shorter than any note a play
+// call can make) is the next one's beginning: the next one takes its start.
+constexpr uint64_t kSettleFrames = 88;
+
 class NoteTracker {
  public:
   explicit NoteTracker(bool drums) : drums_(drums) {}
@@ -25,7 +32,8 @@ class NoteTracker {
   // the voice starts to sound, and where it goes on sounding with a new
   // onset, a new slot, a new drum, a pitch jump of more than a semitone or a
   // pitch past the bend range; it ends where the voice stops sounding or the
-  // next note starts.
+  // next note starts (within kSettleFrames of its own start, the next note
+  // starts in its place).
   void Take(uint64_t frame, const VoiceSample& sample);
   // Ends the note still sounding at frame; the voice's notes in time.
   std::vector<Note> Finish(uint64_t frame);
