@@ -3,7 +3,8 @@
 // velocity, program and bend (within a cent of the console's pitch for its
 // period, worked out here from the clock) under both sets of rules; a slide;
 // the drums; voices held at periods too low to sound. And the file's own
-// pieces: variable-length numbers, long deltas, channels.
+// pieces: variable-length numbers, long deltas, channels; and the notes
+// followed over quiet stretches as frame by frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "midi_reader.h"
 #include "notes/midi_file.h"
 #include "notes/note_pass.h"
+#include "notes/note_tracker.h"
+#include "playback/console_pass.h"
 #include "notes/score_midi.h"
 #include "playback/play_order.h"
 
@@ -314,6 +317,53 @@ INSTANTIATE_TEST_SUITE_P(BothRules, MidiExport, ::testing::Values(SoundRules::kS
                          [](const ::testing::TestParamInfo<SoundRules>& info) {
                            return info.param == SoundRules::kConsole ? "Console" : "Spec";
                          });
+
+// The console rules' following takes the frames before the machine can next
+// change as one; frame by frame, every voice's notes are the same.
+TEST(NoteFollowing, QuietStretchesFollowAsFrameByFrame) {
+  PlayOrder order;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(LoadPlayOrder(std::string(CHIPTAPE_TEST_TUNES_DIR) + "/midi_notes.nsf", true, order, warnings,
+                            error));
+  auto set = std::make_unique<InstrumentSet>();
+  for (uint32_t song = 1; song <= 3; ++song) {
+    SongStart start;
+    start.order = &order;
+    start.position = song - 1;
+    start.set = set.get();
+    start.rules = SoundRules::kConsole;
+    start.play_period = PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(order.tune(0).image.data()));
+    const uint64_t frames = FrameOfPlayCall(start.play_period, 80);
+    const Score fast = FollowNotes(start, frames);
+    auto m = std::make_unique<Machine>();
+    ASSERT_EQ(BeginSong(*m, start), StuckRoutine::kNone);
+    std::vector<NoteTracker> trackers;
+    for (const VoiceRow& row : kShownVoices) trackers.emplace_back(IsDrumVoice(static_cast<Voice>(row.index)));
+    const uint32_t restarts[kVoiceCount] = {};
+    std::vector<DmcSampleStart> seen;
+    for (uint64_t frame = 0; frame < frames; ++frame) {
+      m->pass.song_frames = frame;
+      RunConsoleUntil(*m, FrameStartCycle(ConsoleRegion::kNtsc, frame));
+      VoiceSample samples[kVoiceCount];
+      SampleVoices(m->sound, ConsoleRegion::kNtsc, restarts, seen, samples);
+      for (int v = 0; v < kVoiceCount; ++v) trackers[v].Take(frame, samples[v]);
+    }
+    ASSERT_EQ(fast.voices.size(), trackers.size());
+    for (size_t v = 0; v < trackers.size(); ++v) {
+      const std::vector<Note> slow = trackers[v].Finish(frames);
+      const std::vector<Note>& got = fast.voices[v].notes;
+      ASSERT_EQ(got.size(), slow.size()) << "song " << song << " voice " << v;
+      for (size_t n = 0; n < slow.size(); ++n) {
+        EXPECT_EQ(got[n].start, slow[n].start);
+        EXPECT_EQ(got[n].end, slow[n].end);
+        EXPECT_EQ(got[n].key, slow[n].key);
+        EXPECT_EQ(got[n].pitch.size(), slow[n].pitch.size());
+        EXPECT_EQ(got[n].loudness.size(), slow[n].loudness.size());
+      }
+    }
+  }
+}
 
 TEST(MidiFile, VariableLengthNumbersAsTheFormatGivesThem) {
   const std::pair<uint32_t, std::vector<uint8_t>> cases[] = {

@@ -1,7 +1,8 @@
 // The voiceless run behind the notes. Under the default rules it is the
 // length pass's run (play calls, the triangle counted down between them);
 // under the console rules the CPU and the unit are run to each frame's start
-// as the frames would be rendered.
+// as the frames would be rendered, over quiet stretches at once
+// (NoteFollowing.QuietStretchesFollowAsFrameByFrame).
 #include "notes/note_pass.h"
 
 #include <memory>
@@ -85,12 +86,16 @@ void FollowPlayCalls(Machine& m, Follower& f, Score& score, uint64_t frames) {
   }
 }
 
+// Under the console rules: the voices as each frame starts, the frames that
+// start before the machine can next change by itself taken as one.
 void FollowFrames(Machine& m, Follower& f, uint64_t frames) {
-  for (uint64_t frame = 0; frame < frames; ++frame) {
+  for (uint64_t frame = 0; frame < frames;) {
     m.pass.song_frames = frame;
     m.pass.frames_rendered = frame;
     RunConsoleUntil(m, FrameStartCycle(f.region, frame));
     f.Take(m.sound, frame);
+    const uint64_t quiet = ConsoleQuietUntil(m);
+    frame = quiet > FrameStartCycle(f.region, frame + 1) ? FrameOfCycle(f.region, quiet) : frame + 1;
   }
 }
 
