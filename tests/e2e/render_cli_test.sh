@@ -133,7 +133,9 @@ run 0 -t 1 -l 0.3 --midi one.mid -o one.wav tone.nsf tone.cfg
 same one.mid notes-01.mid
 check_wav one.wav 13230
 run 0 -q -t 1 -l 0.3 --plot-notes roll.png tone.nsf tone.cfg
-no_stderr
+# (Under AddressSanitizer the leak checker reports the fontconfig
+# suppression cairo's font needs, so only the program's own lines count.)
+! grep -q '^chiptape-render:' err.txt || fail "-q printed: $(cat err.txt)"
 [ "$(head -c 4 roll.png | tail -c 3)" = PNG ] || fail "roll.png is not a PNG file"
 run 5 -t 1 -l 0.3 --midi no-such-folder/x.mid tone.nsf tone.cfg
 err_is "cannot write no-such-folder/x.mid: No such file or directory"
