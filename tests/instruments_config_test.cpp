@@ -356,6 +356,16 @@ TEST_F(InstrumentConfigTest, ANonPositiveFreqModifierIsStoredAndReported) {
             "set.cfg: line 1: freq_modifier: 0 is not a positive number; a slot given it stays silent");
 }
 
+TEST_F(InstrumentConfigTest, ABlockNamesItsOwnProgramOrNone) {
+  // The second block takes the first one's file and points, but not its
+  // program; a bad program is said and names none.
+  Load("wave 0 { file: a.wav program: 80 }\nwave 1 { }\nwave 2 { program: 128 }\nwave 3 { program: 0 }\n");
+  EXPECT_EQ(std::vector<int>(set->programs, set->programs + kWaveSlots),
+            (std::vector<int>{80, -1, -1, 0, -1, -1, -1, -1}));
+  EXPECT_EQ(diagnostics, (std::vector<std::string>{
+                             "set.cfg: line 3: program: 128 is not a General MIDI program 0-127; the slot names none"}));
+}
+
 TEST_F(InstrumentConfigTest, ReadsAnyWhiteSpaceAndNonAsciiNames) {
   files["\xc3\xb6rgel.wav"] = Tone(4);
   files["x\x01y.wav"] = Tone(10);

@@ -243,6 +243,20 @@ TEST(KitTest, TheSoundfontMakesTheBundledSetInTune) {
   ExpectLoopsJoin(out + "/set.cfg");
   ExpectInTune(out + "/set.cfg", printed, 253);
   ExpectNoisePlays(out + "/set.cfg");
+  // Each melodic entry's slot names the program it was made from (for MIDI
+  // files); the noise, made from a drum kit, names none.
+  auto set = std::make_unique<InstrumentSet>();
+  LoadInstrumentConfig((out + "/set.cfg").c_str(), *set, nullptr);
+  std::istringstream entries(CHIPTAPE_GM_ENTRIES);
+  for (std::string entry; entries >> entry;) {
+    const std::string name = entry.substr(0, entry.find('='));
+    const int program = std::stoi(entry.substr(entry.find('=') + 1));
+    for (int e = 0; e < kChannelMapEntries; ++e) {
+      if (name != kChannelMapEntryNames[e]) continue;
+      const bool noise = static_cast<ChannelMapEntry>(e) == ChannelMapEntry::kNoise;
+      EXPECT_EQ(set->programs[set->map.slots[e]], noise ? -1 : program) << entry;
+    }
+  }
   // The set the build bundles is this one.
   if (std::string(CHIPTAPE_GM_SET).empty()) return;
   auto text = [](const std::string& path) {

@@ -56,6 +56,14 @@ TEST(RenderNames, PatternsDefaultsAndPlainNames) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
+TEST(RenderNames, NotesFilesAreNamedAsTheAudioIs) {
+  const std::vector<SongFacts> songs = {Song(1, "Fever"), Song(2, "Fever")};
+  EXPECT_EQ(SongSidePaths("notes.mid", true, songs), (Names{"notes-01.mid", "notes-02.mid"}));
+  EXPECT_EQ(SongSidePaths("roll.svg", false, {songs[0]}), (Names{"roll.svg"}));
+  EXPECT_EQ(SongSidePaths("%n %t.mid", true, songs), (Names{"01 Fever.mid", "02 Fever.mid"}));
+  EXPECT_EQ(SongSidePaths("%t.png", true, songs), (Names{"Fever.png", "Fever (2).png"}));
+}
+
 TEST(RenderNames, StemsFollowTheSongsName) {
   EXPECT_EQ(StemPath("Dr. Mario - 01 Fever.flac", "-noise"), "Dr. Mario - 01 Fever-noise.flac");
   EXPECT_EQ(StemPath("Dr. Mario (2)", "-pulse1"), "Dr. Mario (2)-pulse1");

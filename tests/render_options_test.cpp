@@ -139,6 +139,27 @@ TEST(RenderOptionsTest, HelpAndVersionWinOverEverythingElse) {
   EXPECT_NE(RenderUsage("chiptape-render").find("--keys"), std::string::npos);
 }
 
+TEST(RenderOptionsTest, NotesFilesLeaveOutTheAudioUnlessItIsAskedFor) {
+  const struct {
+    std::vector<std::string> args;
+    bool audio;
+  } cases[] = {
+      {{"a", "b"}, true},
+      {{"--midi", "n.mid", "a", "b"}, false},
+      {{"--plot-notes", "n.svg", "a", "b"}, false},
+      {{"--midi", "n.mid", "-o", "x.wav", "a", "b"}, true},
+      {{"--plot-notes", "n.png", "--format", "flac", "--stems", "a", "b"}, true},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = Parse(c.args);
+    ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
+    EXPECT_EQ(r.options.audio, c.audio) << c.args[0];
+  }
+  const ParseResult r = Parse({"--midi", "%n.mid", "--plot-notes", "%n.svg", "--all", "a"});
+  EXPECT_EQ(r.options.midi_path, "%n.mid");
+  EXPECT_EQ(r.options.notes_plot_path, "%n.svg");
+}
+
 TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
   const struct {
     std::vector<std::string> args;
@@ -188,6 +209,12 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
       {{"--format", "aiff", "a", "b"}, "--format takes wav, flac"},
       {{"--trace", "-", "-o", "-", "a", "b"}, "cannot both go to standard output"},
       {{"--trace", "-", "--all", "a", "b"}, "standard output can take only one"},
+      {{"--midi", "-", "a", "b"}, "--midi needs a file name"},
+      {{"--plot-notes", "roll.jpg", "a", "b"}, "--plot-notes writes a .png or an .svg file, not 'roll.jpg'"},
+      {{"--midi", "n.mid", "--stems", "a", "b"}, "--stems goes with the audio: give -o or --format"},
+      {{"--plot-notes", "n.svg", "--trace", "t.txt", "a", "b"}, "--trace goes with the audio"},
+      {{"--midi", "n.mid", "--keys", "8:d", "-l", "5", "a", "b"}, "--keys does not go with --midi"},
+      {{"--midi", "n.mid", "--info", "a"}, "--midi and --plot-notes go with a render, not with --info"},
   };
   for (const auto& c : cases) {
     ParseResult r = Parse(c.args);

@@ -66,6 +66,10 @@
 #   nsf2_noplay.nsf NSF2 bit 6: a held note from init; play never called.
 #   nsf2_irq.nsf    NSF2 bit 4, 3 songs: IRQs from the timer at $401B-$401D,
 #                   from the frame counter, and the timer with IRQs masked.
+#   midi_notes.nsf  4 songs of register writes at known play calls: notes
+#                   with known pitches, loudness, restarts and duties; a
+#                   slide; drums on the noise and DPCM; voices held at
+#                   periods too low to sound.
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)
@@ -99,7 +103,8 @@ set(tune_list
   frame_counter linear
   nsf2_noreturn linear
   nsf2_noplay linear
-  nsf2_irq vectors)
+  nsf2_irq vectors
+  midi_notes linear)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)

@@ -192,7 +192,7 @@ PulseView ConsoleSound::PulseOf(const ConsolePulse& pulse) {
 }
 
 TriangleView ConsoleSound::TriangleNow() const {
-  const bool sounding = triangle.linear.value > 0 && triangle.length.value > 0 && triangle.period >= 2;
+  const bool sounding = triangle.linear.value > 0 && triangle.length.value > 0 && triangle.period >= kTriangleLowestPeriod;
   return {sounding, triangle.period, triangle.note_ons};
 }
 

@@ -24,8 +24,11 @@ struct PulseView {
   uint32_t note_ons;
 };
 
-// Sounding: linear and length counters above 0 and t >= 2 (t 0 and 1 step
-// at ultrasonic rates, which the console's filters turn into a constant level).
+// The lowest period t the triangle sounds at: t 0 and 1 step at ultrasonic
+// rates, which the console's filters turn into a constant level.
+constexpr uint16_t kTriangleLowestPeriod = 2;
+
+// Sounding: linear and length counters above 0 and t >= kTriangleLowestPeriod.
 struct TriangleView {
   bool sounding;
   uint16_t period;

@@ -55,7 +55,7 @@ uint32_t Sweep::Target(uint32_t t) const {
   return down > t ? 0 : t - down;
 }
 
-bool Sweep::Mutes(uint32_t t) const { return t < 8 || Target(t) > 0x7FF; }
+bool Sweep::Mutes(uint32_t t) const { return t < kPulseLowestPeriod || Target(t) > 0x7FF; }
 
 void Sweep::ClockHalf(uint16_t& t) {
   if (divider == 0 && enabled && shift != 0 && !Mutes(t)) t = static_cast<uint16_t>(Target(t));

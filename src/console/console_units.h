@@ -48,6 +48,9 @@ struct LengthCounter {
   bool operator==(const LengthCounter&) const = default;
 };
 
+// The lowest period t a pulse sounds at: the sweep unit mutes any below it.
+constexpr uint32_t kPulseLowestPeriod = 8;
+
 // A pulse's sweep unit. It moves the period t towards its target on HFs and
 // mutes the voice, whether enabled or not, for t < 8 or a target above $7FF.
 struct Sweep {

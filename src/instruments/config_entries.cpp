@@ -14,9 +14,11 @@ namespace chiptape {
 namespace {
 
 // In WaveKey order; the key itself is the word with a colon after it.
-constexpr const char* kWaveKeyWords[] = {"file",       "loopsample", "sample_start",
-                                         "loop_start", "loop_end",   "freq_modifier"};
-static_assert(std::size(kWaveKeyWords) == static_cast<size_t>(WaveKey::kFreqModifier) + 1);
+constexpr const char* kWaveKeyWords[] = {"file",     "loopsample",    "sample_start", "loop_start",
+                                         "loop_end", "freq_modifier", "program"};
+static_assert(std::size(kWaveKeyWords) == static_cast<size_t>(WaveKey::kProgram) + 1);
+// General MIDI's programs as a program change sends them.
+constexpr int kLastProgram = 127;
 
 const char* WordOf(WaveKey key) { return kWaveKeyWords[static_cast<int>(key)]; }
 
@@ -101,6 +103,17 @@ void WaveBlocks::Store(WaveKey key, const char* token, size_t line) {
       settings_.freq_modifier = value;
       break;
     }
+    case WaveKey::kProgram: {
+      const ConfigInteger value = ReadConfigInteger(token);
+      if (value.fits && value.value >= 0 && value.value <= kLastProgram) {
+        settings_.program = static_cast<int>(value.value);
+      } else {
+        notes_.Say(line, std::string(WordOf(key)) + ": " + token +
+                             " is not a General MIDI program 0-127; the slot names none");
+        settings_.program = -1;
+      }
+      break;
+    }
   }
 }
 
@@ -130,6 +143,7 @@ void WaveBlocks::Close(uint8_t wave_number, size_t line) {
   target.loop_start = FramePoint(frame_count, settings_.loop_start);
   target.loop_end = FramePoint(frame_count, settings_.loop_end);
   target.freq_modifier = settings_.freq_modifier;
+  set_.programs[slot] = settings_.program;
 }
 
 std::optional<std::string> FetchBlockFile(const std::string& folder, WaveFileFetcher fetch, const std::string& name,

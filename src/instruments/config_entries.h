@@ -42,7 +42,7 @@ class ConfigNotes {
   size_t last_skipped_line_ = 1;
 };
 
-enum class WaveKey { kFile, kLoopSample, kSampleStart, kLoopStart, kLoopEnd, kFreqModifier };
+enum class WaveKey { kFile, kLoopSample, kSampleStart, kLoopStart, kLoopEnd, kFreqModifier, kProgram };
 
 // The key a token is in a wave block ("file:", "loop_end:", ...), if any.
 std::optional<WaveKey> WaveKeyNamed(const char* token);
@@ -59,8 +59,13 @@ class WaveBlocks {
   WaveBlocks(const std::string& folder, WaveFileFetcher fetch, InstrumentSet& set, ConfigNotes& notes)
       : folder_(folder), fetch_(fetch), set_(set), notes_(notes) {}
 
-  // A block has opened: it has named no file yet.
-  void Open() { file_line_ = 0; }
+  // A block has opened: it has named no file yet, and no program (the one
+  // setting a block does not take from the block before it: it names what
+  // this block's recording is).
+  void Open() {
+    file_line_ = 0;
+    settings_.program = -1;
+  }
   // The value of key, read at line; a value out of range is said, and
   // clamped where the key allows it.
   void Store(WaveKey key, const char* token, size_t line);
@@ -76,6 +81,7 @@ class WaveBlocks {
     float loop_start = 0.5f;
     float loop_end = 1.0f;
     float freq_modifier = 1.0f;
+    int program = -1;
   };
 
   float Fraction(WaveKey key, const char* token, size_t line);

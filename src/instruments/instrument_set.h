@@ -58,6 +58,10 @@ struct InstrumentSet {
   // The dpcm blocks in the configuration's order, those whose file cannot
   // be played among them (for the reports).
   std::vector<DpcmRecording> dpcm;
+  // The General MIDI program (0-127, as a program change sends it) each
+  // slot's sound stands for, as its wave block's "program:" says; -1 for
+  // none. For MIDI files of what the set plays.
+  int programs[kWaveSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
   // The last revision given to a sound of this set; it only grows.
   uint64_t last_revision = 0;
   // Derived from the slots (SumsOf); built for every slot when a set is

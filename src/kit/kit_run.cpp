@@ -260,8 +260,11 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err) {
     } else if (!set.Write(m.file, bytes, error)) {
       return cannot_write(folder / m.file, error);
     }
+    // A soundfont's melodic program is the General MIDI program the slot
+    // stands for; its drum kits stand for none.
+    const bool melodic = !options.soundfont.empty() && VoiceOf(m.source->entry) != SetVoice::kNoise;
     texts.push_back({m.slot_number, name, m.slot.loop_end, 0, m.slot.loop_start, m.slot.loop_end,
-                     m.slot.freq_modifier});
+                     m.slot.freq_modifier, melodic ? m.source->program : -1});
   }
   const fs::path config = folder / kConfigName;
   if (!set.Write(kConfigName, SetConfigText(texts, map.slots, options.rules), error))

@@ -232,20 +232,17 @@ class ConsoleRun {
 };
 
 // The first cycle at which the machine may change by itself, or 0 when it
-// may change at any cycle: no routine runs and no IRQ can reach the CPU, so
-// the next play call or sequencer clock is the next thing to happen; a DMC
-// playing, one whose voice has not settled, or a recording playing in place
-// of a sample changes the DPCM voice's value every frame.
+// may change at any cycle (ConsoleQuietUntil); the DPCM voice whose value
+// has not settled (or a recording playing in place of a sample), or a
+// fading triangle, change the frames every frame.
 uint64_t QuietUntil(const Machine& m) {
-  const ConsoleClock& k = m.pass.console;
-  const ConsoleSound& unit = m.sound.console;
   const ConsoleVoices& c = m.sound.console_voices;
-  if (k.routine != Routine::kNone || k.tick_pending || unit.dmc.Playing()) return 0;
-  if ((k.nsf2_flags & kNsf2Irq) != 0 && (m.cpu.p & kFlagI) == 0) return 0;
-  if (c.dpcm_direct_writes != 0 || c.dpcm_reference != unit.dmc.level || c.triangle_release != 0) return 0;
+  if (c.dpcm_direct_writes != 0 || c.dpcm_reference != m.sound.console.dmc.level || c.triangle_release != 0) {
+    return 0;
+  }
   // A recording plays on after its sample.
   if (m.sound.registers.dpcm.recording >= 0) return 0;
-  return std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
+  return ConsoleQuietUntil(m);
 }
 
 // The voices that play slots, rendered over frames [from, to) of a stretch.
@@ -291,6 +288,17 @@ void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags) {
 }
 
 void RunConsoleUntil(Machine& m, uint64_t until) { ConsoleRun(m).Until(until); }
+
+uint64_t ConsoleQuietUntil(const Machine& m) {
+  // No routine runs and no IRQ can reach the CPU, so the next play call or
+  // sequencer clock is the next thing to happen; a DMC playing changes its
+  // level as it goes.
+  const ConsoleClock& k = m.pass.console;
+  const ConsoleSound& unit = m.sound.console;
+  if (k.routine != Routine::kNone || k.tick_pending || unit.dmc.Playing()) return 0;
+  if ((k.nsf2_flags & kNsf2Irq) != 0 && (m.cpu.p & kFlagI) == 0) return 0;
+  return std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
+}
 
 void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
   SoundState& sound = m.sound;

@@ -34,6 +34,12 @@ void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags);
 // up when next reached (CatchUpConsole).
 void RunConsoleUntil(Machine& m, uint64_t until);
 
+// The first cycle at which the CPU or the unit may change anything by
+// itself (the next play call or sequencer clock, while no routine runs, no
+// IRQ can reach the CPU and the DMC is still), or 0 when they may at any
+// cycle. Until then the unit's views stay as they are.
+uint64_t ConsoleQuietUntil(const Machine& m);
+
 // Renders count frames (inside one ring block) of the song under the console
 // rules into ring, from the song's next frame on: for each frame the CPU and
 // the unit are run to the frame's start and the voices take the unit's views.

@@ -27,6 +27,7 @@
 #include "render/reports/tune_report.h"
 #include "render/progress.h"
 #include "render/render_file.h"
+#include "render/render_notes.h"
 #include "render/render_options.h"
 #include "render/render_trace.h"
 #include "render/render_workers.h"
@@ -194,6 +195,21 @@ int Run(const RenderOptions& o) {
 
   std::vector<SongFacts> facts;
   for (uint32_t song : songs) facts.push_back(FactsOf(order, song - 1, o.nsf_path));
+  // The notes first, each song's files together; then the audio.
+  int notes_status = kExitOk;
+  if (!o.midi_path.empty() || !o.notes_plot_path.empty()) {
+    const std::vector<std::string> none(songs.size());
+    const std::vector<std::string> midi = o.midi_path.empty() ? none : SongSidePaths(o.midi_path, o.all, facts);
+    const std::vector<std::string> plots =
+        o.notes_plot_path.empty() ? none : SongSidePaths(o.notes_plot_path, o.all, facts);
+    Session session{o, order, *set};
+    for (size_t i = 0; i < songs.size(); ++i) {
+      const int outcome = WriteSongNotes(session, NotesRequest{songs[i], midi[i], plots[i], TagsFor(facts[i]).title});
+      if (outcome == kExitOutput || StopSignal() != 0) return StopSignal() != 0 ? 128 + StopSignal() : outcome;
+      if (outcome != kExitOk) notes_status = outcome;
+    }
+    if (!o.audio) return notes_status;
+  }
   const std::vector<std::string> paths = SongOutputPaths(NamingOf(o), facts);
   std::vector<RenderRequest> requests;
   for (size_t i = 0; i < songs.size(); ++i) {
@@ -221,11 +237,11 @@ int Run(const RenderOptions& o) {
                              });
     EndProgress();
     NameUnplayedSounds(o, unplayed.load());
-    return worst;
+    return worst != kExitOk ? worst : notes_status;
   }
   Session session{o, order, *set};
   session.unplayed = &unplayed;
-  int status = kExitOk;
+  int status = notes_status;
   for (size_t i = 0; i < requests.size(); ++i) {
     session.progress_base = i * kProgressPerFile;
     int outcome = RenderToFile(session, requests[i]);

@@ -34,13 +34,6 @@ int OutputFailed(const std::string& shown, const std::string& reason, const Song
   return kExitOutput;
 }
 
-// How often play is called for the entry at position: every 720 frames, or
-// at its tune's own rate with --tempo header.
-PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
-  if (!PlaysAtOwnRate(o)) return PlayPeriod{};
-  return OwnPlayPeriod(order.tune(order.At(position).tune));
-}
-
 // The length and fade the entry at position comes with, and whether the
 // playlist or the tune file gave them.
 GivenLength GivenLengthOf(const PlayOrder& order, uint32_t position) {
@@ -67,6 +60,12 @@ SongStart VoicelessStart(const Session& session, uint32_t position) {
 }
 
 }  // namespace
+
+PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
+  const bool header = o.tempo_given ? o.header_tempo : o.rules == SoundRules::kConsole;
+  if (!header) return PlayPeriod{};
+  return PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(order.tune(order.At(position).tune).image.data()));
+}
 
 const SongLength& LengthOfSong(Session& session, uint32_t song) {
   auto known = session.lengths.find(song);

@@ -33,6 +33,11 @@ struct Session {
   std::atomic<uint32_t>* unplayed = nullptr;
 };
 
+// How often play is called for the entry at position (zero-based): every
+// 720 frames, or at its tune's own rate (--tempo header, the console rules'
+// default).
+PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position);
+
 // The length of song (from 1) as the options and the tune say, found by a
 // voiceless pass when it must be; kept in the session for its other files.
 const SongLength& LengthOfSong(Session& session, uint32_t song);

@@ -15,7 +15,7 @@ namespace chiptape {
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
   kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion, kJson, kNoPlaylist, kSfx,
-  kFormat, kJobs, kTempo, kLoops, kSilence, kMaxLength, kSet, kSound, kNoEcho, kSolo, kStart,
+  kFormat, kJobs, kTempo, kLoops, kSilence, kMaxLength, kSet, kSound, kNoEcho, kSolo, kStart, kMidi, kPlotNotes,
 };
 
 // --format's words, the formats' own names.
@@ -73,6 +73,17 @@ inline constexpr OptionSpec kRenderOptions[] = {
     {"stems", 0, render_table::V::kNone, nullptr,
      "also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n-triangle, -noise; -dpcm under --sound console), each\nwith the other voices silent",
      render_table::Id(Opt::kStems)},
+    {"midi", 0, render_table::V::kFile, "FILE",
+     "write the song's notes to FILE as a MIDI file, a track\n"
+     "a voice (named as -o names: a pattern, or -NN under\n"
+     "--all); the audio is then written only when -o or\n"
+     "--format asks for it",
+     render_table::Id(Opt::kMidi)},
+    {"plot-notes", 0, render_table::V::kFile, "FILE",
+     "draw the song's notes as a piano roll to FILE, a .png\n"
+     "or an .svg (named as --midi names); the audio as with\n"
+     "--midi",
+     render_table::Id(Opt::kPlotNotes)},
     {"jobs", 'j', render_table::V::kText, "N",
      "with --all or --stems, render N files at once, each on a\nthread of its own (default: one per core)",
      render_table::Id(Opt::kJobs)},

@@ -176,6 +176,14 @@ class Parser {
         if (!PlotFormatOf(value)) return Fail("--plot writes a .png or an .svg file, not '" + value + "'");
         options_.plot_path = value;
         return true;
+      case Opt::kMidi:
+        if (value.empty() || value == "-") return Fail("--midi needs a file name");
+        options_.midi_path = value;
+        return true;
+      case Opt::kPlotNotes:
+        if (!PlotFormatOf(value)) return Fail("--plot-notes writes a .png or an .svg file, not '" + value + "'");
+        options_.notes_plot_path = value;
+        return true;
       case Opt::kAll: options_.all = true; return true;
       case Opt::kStems: options_.stems = true; return true;
       case Opt::kNoSmooth: options_.smoothing = false; return true;
@@ -201,6 +209,9 @@ class Parser {
     if (too_long_) return FailTooLong();
     if (!options_.plot_path.empty() && !options_.check) return Fail("--plot goes with --check");
     if (options_.json && !options_.info) return Fail("--json goes with --info");
+    if ((options_.info || options_.check) && (!options_.midi_path.empty() || !options_.notes_plot_path.empty())) {
+      return Fail("--midi and --plot-notes go with a render, not with --info or --check");
+    }
     if (options_.check && !options_.info && positionals.size() <= 1) {
       // A set is checked without a tune: the one given, else a bundled one.
       if (positionals.size() == 1) options_.config_path = positionals[0];
@@ -230,6 +241,14 @@ class Parser {
     if (options_.trace_path == "-" && (options_.output == "-" || options_.all)) {
       return Fail(options_.all ? "--all writes a trace per song; standard output can take only one"
                                : "the render and the trace cannot both go to standard output");
+    }
+    const bool notes = !options_.midi_path.empty() || !options_.notes_plot_path.empty();
+    options_.audio = !notes || !options_.output.empty() || options_.format.has_value();
+    // The notes follow the song from its start as it plays without keys.
+    if (notes && !options_.keys.empty()) return Fail("--keys does not go with --midi or --plot-notes");
+    if (!options_.audio && (options_.stems || !options_.trace_path.empty())) {
+      return Fail(std::string(options_.stems ? "--stems" : "--trace") +
+                  " goes with the audio: give -o or --format beside --midi or --plot-notes");
     }
     std::stable_sort(options_.keys.begin(), options_.keys.end(),
                      [](const KeyPress& a, const KeyPress& b) { return a.block < b.block; });

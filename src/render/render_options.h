@@ -61,6 +61,11 @@ struct RenderOptions {
   bool json = false;         // --info as JSON
   bool check = false;
   std::string plot_path;    // with check: the picture of the set (.png or .svg)
+  std::string midi_path;    // --midi: the notes' MIDI file (or pattern); empty: none
+  std::string notes_plot_path;  // --plot-notes: the piano roll (.png or .svg, or a pattern); empty: none
+  // Whether the audio is written: always, but with --midi or --plot-notes
+  // only when -o or --format asks for it.
+  bool audio = true;
   bool quiet = false;
   bool header_tempo = false;  // --tempo header: play at the tune's own rate, not every 720 frames
   bool tempo_given = false;   // --tempo was given (else the rules' own: header under the console rules)

@@ -53,6 +53,7 @@ std::string SetConfigText(const std::vector<SetSlotText>& slots, const int32_t (
     text += "    loop_start: " + FractionText(s.loop_start, s.frames) + "\n";
     text += "    loop_end: " + FractionText(s.loop_end, s.frames) + "\n";
     text += "    freq_modifier: " + FloatText(s.freq_modifier) + "\n";
+    if (s.program >= 0) text += "    program: " + std::to_string(s.program) + "\n";
     text += "}\n";
   }
   text += "mapping {\n";

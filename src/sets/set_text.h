@@ -20,6 +20,7 @@ struct SetSlotText {
   uint32_t loop_start;
   uint32_t loop_end;
   float freq_modifier;
+  int program = -1;  // the General MIDI program (0-127) the sound stands for; -1: none
 };
 
 // The shortest decimal text of a fraction that the loader turns back into
@@ -34,8 +35,9 @@ std::string FloatText(float value);
 // every set was before the console rules), one naming the console rules.
 std::string TunedForLine(SoundRules rules);
 
-// The configuration: TunedForLine(rules), the wave blocks in the order given,
-// then the mapping block with map[entry] for every ChannelMapEntry.
+// The configuration: TunedForLine(rules), the wave blocks in the order given
+// (a program line in those that name one), then the mapping block with
+// map[entry] for every ChannelMapEntry.
 std::string SetConfigText(const std::vector<SetSlotText>& slots, const int32_t (&map)[kChannelMapEntries],
                           SoundRules rules = SoundRules::kSpec);
 

@@ -130,6 +130,27 @@ for song in 1 2 3; do
   cmp -s single.wav album-0$song.wav || fail "--all -o differs from -t $song"
 done
 [ ! -e tone-04.wav ] || fail "--all went past the song count"
+# --midi and --plot-notes: the notes alone, each file named as -o names the
+# audio, or beside the audio when -o asks for it; a file that cannot be
+# written is said, with status 5.
+rm -f tone-0*.wav
+run 0 --all -l 0.3 --midi notes.mid --plot-notes roll.svg tone.nsf tone.cfg
+for song in 1 2 3; do
+  [ "$(head -c 4 notes-0$song.mid)" = MThd ] || fail "notes-0$song.mid is not a MIDI file"
+  grep -q '^<svg ' roll-0$song.svg || fail "roll-0$song.svg is not an SVG file"
+  grep -qx "chiptape-render: notes-0$song.mid [0-9]* notes, 0:00.30 given" err.txt || fail "no line for notes-0$song.mid: $(cat err.txt)"
+done
+[ -z "$(ls tone-0*.wav 2>/dev/null)" ] || fail "--midi alone rendered audio"
+run 0 -t 1 -l 0.3 --midi one.mid -o one.wav tone.nsf tone.cfg
+same one.mid notes-01.mid
+check_wav one.wav 13230
+run 0 -q -t 1 -l 0.3 --plot-notes roll.png tone.nsf tone.cfg
+# (Under AddressSanitizer the leak checker reports the fontconfig
+# suppression cairo's font needs, so only the program's own lines count.)
+! grep -q '^chiptape-render:' err.txt || fail "-q printed: $(cat err.txt)"
+[ "$(head -c 4 roll.png | tail -c 3)" = PNG ] || fail "roll.png is not a PNG file"
+run 5 -t 1 -l 0.3 --midi no-such-folder/x.mid tone.nsf tone.cfg
+err_is "cannot write no-such-folder/x.mid: No such file or directory"
 # A song past the file's count is rendered all the same, as the player's d
 # goes past it; a file that names no songs has nothing for --all.
 run 0 -t 5 -l 0.1 -o past.wav tone.nsf tone.cfg

@@ -60,7 +60,13 @@ std::string ExpandPattern(const std::string& pattern, const SongFacts& song) {
   return out;
 }
 
-std::vector<std::string> SongOutputPaths(const OutputNaming& o, const std::vector<SongFacts>& songs) {
+namespace {
+
+using Splitter = std::pair<std::string, std::string> (*)(const std::string&);
+
+// The rules of SongOutputPaths with split as the one that finds a name's
+// extension.
+std::vector<std::string> PathsSplitBy(const OutputNaming& o, const std::vector<SongFacts>& songs, Splitter split) {
   bool named = false;
   for (const SongFacts& s : songs) named = named || !KnownText(s.name).empty();
   std::string pattern = o.output;
@@ -78,19 +84,32 @@ std::vector<std::string> SongOutputPaths(const OutputNaming& o, const std::vecto
     } else if (o.output.empty() && !named) {
       path = SafeName(s.file_stem) + "-" + TwoDigits(s.number) + AudioExtension(o);
     } else if (pattern.empty()) {
-      auto [base, extension] = SplitAudioExtension(o.output);
+      auto [base, extension] = split(o.output);
       path = o.all ? base + "-" + TwoDigits(s.number) + extension : o.output;
     } else {
       path = ExpandPattern(pattern, s);
     }
     if (path != "-") {
-      auto [base, extension] = SplitAudioExtension(path);
+      auto [base, extension] = split(path);
       for (int n = 2; taken.count(path) != 0; ++n) path = base + " (" + std::to_string(n) + ")" + extension;
       taken.insert(path);
     }
     paths.push_back(path);
   }
   return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> SongOutputPaths(const OutputNaming& o, const std::vector<SongFacts>& songs) {
+  return PathsSplitBy(o, songs, SplitAudioExtension);
+}
+
+std::vector<std::string> SongSidePaths(const std::string& given, bool all, const std::vector<SongFacts>& songs) {
+  OutputNaming naming;
+  naming.output = given;
+  naming.all = all;
+  return PathsSplitBy(naming, songs, SplitExtension);
 }
 
 std::string StemPath(const std::string& song_path, const char* stem) {

@@ -42,6 +42,12 @@ std::string ExpandPattern(const std::string& pattern, const SongFacts& song);
 // " (2)", " (3)", ... before their extension.
 std::vector<std::string> SongOutputPaths(const OutputNaming& o, const std::vector<SongFacts>& songs);
 
+// The files of an output beside the audio (the MIDI file, the piano roll)
+// for each song, in order, named by given (not empty, not "-") as
+// SongOutputPaths names them by -o: a pattern, else given itself with "-NN"
+// before its extension under all, clashes numbered.
+std::vector<std::string> SongSidePaths(const std::string& given, bool all, const std::vector<SongFacts>& songs);
+
 // The file of a voice's stem beside the song's file: stem ("-pulse1")
 // after the song's name.
 std::string StemPath(const std::string& song_path, const char* stem);

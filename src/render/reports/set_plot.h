@@ -23,6 +23,8 @@ struct PlotTag {
   const char* role;
   int slot = -1;
   int64_t frame = -1;  // for a point's marker: the frame it marks
+  int voice = -1;      // in a piano roll: the voice (its index) a shape shows
+  int key = -1;        // in a piano roll: a note's MIDI key
 };
 
 struct PlotRect {
@@ -58,7 +60,8 @@ struct PlotWave {
   PlotTag tag;
 };
 
-// Drawn in this order: rects, waves, lines, texts.
+// Drawn in this order: rects, waves, lines, texts. The piano roll
+// (note_plot.h) is drawn through the same backends.
 struct SetPlot {
   double width = 0, height = 0;
   std::vector<PlotRect> rects;

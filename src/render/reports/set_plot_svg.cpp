@@ -44,6 +44,8 @@ std::string Tag(const PlotTag& tag) {
   std::string out = std::string(" class=\"") + tag.role + "\"";
   if (tag.slot >= 0) out += " data-slot=\"" + std::to_string(tag.slot) + "\"";
   if (tag.frame >= 0) out += " data-frame=\"" + std::to_string(tag.frame) + "\"";
+  if (tag.voice >= 0) out += " data-voice=\"" + std::to_string(tag.voice) + "\"";
+  if (tag.key >= 0) out += " data-key=\"" + std::to_string(tag.key) + "\"";
   return out;
 }
 
