@@ -28,6 +28,13 @@
 #                   and write-only loops, a fade to silence, a held last
 #                   note, one that never repeats, one that starts late, one
 #                   with a long rest.
+#   switching.nsf   banked, 1 song of 4:53 found by its loop: a tracker-style
+#                   driver (driver.inc) that switches banks about eleven
+#                   times a play call, half of them to the bank already
+#                   mapped, all four voices with envelopes and vibrato.
+#   still.nsf       linear, the same driver and length: the pulses held at
+#                   period 0 through their rests (a third of pulse 1's
+#                   notes, half of pulse 2's), their volume kept.
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)
@@ -46,7 +53,9 @@ set(tune_list
   rts linear
   registers linear
   held linear
-  lengths linear)
+  lengths linear
+  switching switching
+  still linear)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)
@@ -62,6 +71,7 @@ foreach(i RANGE 0 ${last} 2)
     COMMAND ${CHIPTAPE_CA65} -I ${tune_sources} -o ${object} ${tune_sources}/${tune}.s
     COMMAND ${CHIPTAPE_LD65} -C ${tune_sources}/${layout}.cfg -o ${output} ${object}
     DEPENDS ${tune_sources}/${tune}.s ${tune_sources}/${layout}.cfg ${tune_sources}/nsf_header.inc
+            ${tune_sources}/driver.inc
     COMMENT "Assembling test tune ${tune}.nsf"
     VERBATIM)
   list(APPEND tune_outputs ${output})
