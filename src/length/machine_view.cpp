@@ -92,7 +92,7 @@ Hash128 MachineStateHash(const Machine& m) {
   // Left out: the stub and the image, the same through a song; the bank
   // bytes, which follow from the bank map; the listener, which only watches;
   // and whether DPCM was asked for, which changes nothing the tune runs.
-  [[maybe_unused]] const auto& [work_ram, extra_ram, stub, image, bank_map, bank_bytes, listener, dpcm_written] =
+  [[maybe_unused]] const auto& [work_ram, extra_ram, stub, image, bank_windows, bank_bytes, listener, dpcm_written] =
       memory;
   // Left out: what the voices keep between frames (memos, worked out from
   // the registers and the set), the echo (the sound's tail, not the tune's
@@ -110,8 +110,8 @@ Hash128 MachineStateHash(const Machine& m) {
   // which (bank 0 may keep older entries below the load address's padding).
   uint32_t windows[kBankWindows * 2];
   for (uint32_t w = 0; w < kBankWindows; ++w) {
-    windows[w * 2] = bank_map[w * kBankSize];
-    windows[w * 2 + 1] = bank_map[w * kBankSize + kBankSize - 1];
+    windows[w * 2] = BankMapOffset(memory, 0x8000 + w * kBankSize);
+    windows[w * 2 + 1] = BankMapOffset(memory, 0x8000 + w * kBankSize + kBankSize - 1);
   }
   h.Add(windows, sizeof windows);
   const RegisterImage image_of_registers = ImageOfRegisters(registers);
