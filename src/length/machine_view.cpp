@@ -96,9 +96,9 @@ Hash128 MachineStateHash(const Machine& m) {
       memory;
   // Left out: what the voices keep between frames (memos, worked out from
   // the registers and the set), the echo (the sound's tail, not the tune's
-  // state) and the listener's choices (muted voices, the reading, the vector
-  // path and the set), the same through a song.
-  [[maybe_unused]] const auto& [registers, memos, echo, muted, smoothing, vector_path, set] = sound;
+  // state), the listener's choices (muted voices, the reading, the vector
+  // path and the set), the same through a song, and a benchmark's tally.
+  [[maybe_unused]] const auto& [registers, memos, echo, muted, smoothing, vector_path, set, tally] = sound;
 
   Hasher128 h;
   const uint8_t registers_of_cpu[7] = {cpu.a, cpu.p, cpu.x, cpu.y, cpu.s, static_cast<uint8_t>(cpu.pc),

@@ -143,19 +143,22 @@ void Results(const SpanPass& s, const SpanDivisor& divisor, int32_t* values, uin
 
 }  // namespace
 
-void AveragedValues(VectorPath path, const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
-                    const float* at, int32_t* values, uint32_t count) {
+uint32_t AveragedValues(VectorPath path, const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
+                        const float* at, int32_t* values, uint32_t count) {
   if (path == VectorPath::kAvx2) return run_reads_avx2::AveragedValues(slot, sums, divisor, at, values, count);
   SpanPass pass;
   int32_t others_values[kSpanPass];
   uint32_t others[kSpanPass];
+  uint32_t alone = 0;
   for (uint32_t start = 0; start < count; start += kSpanPass) {
     const uint32_t n = std::min(count - start, kSpanPass);
     Shapes(at + start, divisor.step, n, pass);
     const uint32_t other_count = Reads(slot, sums, divisor, at + start, pass, n, others_values, others);
     Results(pass, divisor, values + start, n);
     for (uint32_t k = 0; k < other_count; ++k) values[start + others[k]] = others_values[others[k]];
+    alone += other_count;
   }
+  return alone;
 }
 
 namespace {

@@ -23,9 +23,10 @@ namespace chiptape {
 void NearestValues(VectorPath path, const WaveSlot& slot, const float* at, int32_t* values, uint32_t count);
 
 // values[i] = the averaged read at at[i] over the divisor's step (positive),
-// with the slot's SumsOf.
-void AveragedValues(VectorPath path, const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
-                    const float* at, int32_t* values, uint32_t count);
+// with the slot's SumsOf. Returns how many of them were worked out alone, the
+// whole way of SummedSpan, instead of with the vector forms.
+uint32_t AveragedValues(VectorPath path, const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
+                        const float* at, int32_t* values, uint32_t count);
 
 // out[i] = ScaledByVolume(values[i], volume), for values within -32768..32768.
 void ScaleValues(VectorPath path, const int32_t* values, uint8_t volume, int16_t* out, uint32_t count);
@@ -36,8 +37,8 @@ void NarrowValues(VectorPath path, const int32_t* values, int16_t* out, uint32_t
 // The AVX2 forms of the above, for the kAvx2 path only (run_reads_avx2.cpp).
 namespace run_reads_avx2 {
 void NearestValues(const WaveSlot& slot, const float* at, int32_t* values, uint32_t count);
-void AveragedValues(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
-                    const float* at, int32_t* values, uint32_t count);
+uint32_t AveragedValues(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
+                        const float* at, int32_t* values, uint32_t count);
 void ScaleValues(const int32_t* values, uint8_t volume, int16_t* out, uint32_t count);
 void NarrowValues(const int32_t* values, int16_t* out, uint32_t count);
 }  // namespace run_reads_avx2

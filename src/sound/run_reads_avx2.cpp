@@ -314,9 +314,10 @@ CHIPTAPE_AVX2 inline void EightMeans(const EightParts& p, __m256d inverse, const
 // to the next, where one pass would leave it waiting.
 constexpr uint32_t kGroupsPerPass = 8;
 
+// Returns how many spans were worked out alone.
 template <bool kWide, bool kSingle>
-CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
-                         const float* at, int32_t* values, uint32_t count) {
+CHIPTAPE_AVX2 uint32_t Spans(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
+                             const float* at, int32_t* values, uint32_t count) {
   const __m256 step = _mm256_set1_ps(divisor.step);
   const __m256d inverse = _mm256_set1_pd(divisor.inverse);
   const SingleDivisor single{
@@ -326,6 +327,7 @@ CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanD
   // Per group: the lanes worked out the whole way of SummedSpan instead
   // (0xFF: the whole group).
   uint32_t by_span[kGroupsPerPass];
+  uint32_t alone = 0;
   uint32_t i = 0;
   while (i + 8 <= count) {
     const uint32_t groups = std::min((count - i) / 8, kGroupsPerPass);
@@ -340,6 +342,7 @@ CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanD
     for (uint32_t g = 0; g < groups; ++g) {
       int32_t* group_values = values + i + 8 * g;
       if (by_span[g] != 0xFF) EightMeans<kWide, kSingle>(parts[g], inverse, single, group_values);
+      alone += static_cast<uint32_t>(__builtin_popcount(by_span[g]));
       for (uint32_t lanes = by_span[g]; lanes != 0; lanes &= lanes - 1) {
         const uint32_t k = static_cast<uint32_t>(__builtin_ctz(lanes));
         group_values[k] = SummedSpan(slot, sums, at[i + 8 * g + k], divisor);
@@ -347,7 +350,9 @@ CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanD
     }
     i += 8 * groups;
   }
+  alone += count - i;
   for (; i < count; ++i) values[i] = SummedSpan(slot, sums, at[i], divisor);
+  return alone;
 }
 
 // Sixteen results narrowed to their low 16 bits (sign-extending them first
@@ -415,21 +420,16 @@ CHIPTAPE_AVX2 void NearestValues(const WaveSlot& slot, const float* at, int32_t*
   for (; i < count; ++i) values[i] = NearestValue(slot, at[i]);
 }
 
-CHIPTAPE_AVX2 void AveragedValues(const WaveSlot& slot, const SpanSums& sums,
-                                  const SpanDivisor& divisor, const float* at, int32_t* values,
-                                  uint32_t count) {
+CHIPTAPE_AVX2 uint32_t AveragedValues(const WaveSlot& slot, const SpanSums& sums,
+                                      const SpanDivisor& divisor, const float* at, int32_t* values,
+                                      uint32_t count) {
   const bool single = divisor.step >= kSingleStepLowest && divisor.step <= kSingleStepHighest;
   if (divisor.step >= 1.0f) {
-    if (single)
-      Spans<true, true>(slot, sums, divisor, at, values, count);
-    else
-      Spans<true, false>(slot, sums, divisor, at, values, count);
-  } else {
-    if (single)
-      Spans<false, true>(slot, sums, divisor, at, values, count);
-    else
-      Spans<false, false>(slot, sums, divisor, at, values, count);
+    return single ? Spans<true, true>(slot, sums, divisor, at, values, count)
+                  : Spans<true, false>(slot, sums, divisor, at, values, count);
   }
+  return single ? Spans<false, true>(slot, sums, divisor, at, values, count)
+                : Spans<false, false>(slot, sums, divisor, at, values, count);
 }
 
 CHIPTAPE_AVX2 void ScaleValues(const int32_t* values, uint8_t volume, int16_t* out,
@@ -473,8 +473,10 @@ namespace chiptape {
 // program whole.
 namespace run_reads_avx2 {
 void NearestValues(const WaveSlot&, const float*, int32_t*, uint32_t) {}
-void AveragedValues(const WaveSlot&, const SpanSums&, const SpanDivisor&, const float*, int32_t*,
-                    uint32_t) {}
+uint32_t AveragedValues(const WaveSlot&, const SpanSums&, const SpanDivisor&, const float*, int32_t*,
+                        uint32_t) {
+  return 0;
+}
 void ScaleValues(const int32_t*, uint8_t, int16_t*, uint32_t) {}
 void NarrowValues(const int32_t*, int16_t*, uint32_t) {}
 }  // namespace run_reads_avx2

@@ -69,6 +69,13 @@ struct VoiceMemos {
 };
 static_assert(sizeof(VoiceMemos) == kVoiceCount * sizeof(VoiceMemo), "one memo for each voice of the table");
 
+// How the averaged reads of a sound went, for a benchmark to say how often
+// a span is worked out alone (SummedSpan) instead of by the vector forms.
+struct ReadTally {
+  uint64_t frames = 0;  // of voices read averaged
+  uint64_t alone = 0;   // spans worked out alone for them
+};
+
 constexpr uint32_t kEchoLength = 4096;
 
 struct EchoLineData {
@@ -91,6 +98,8 @@ struct SoundState {
   VectorPath vector_path = WidestVectorPath();
   // The slots the voices play; never null.
   const InstrumentSet* set = &EmptyInstrumentSet();
+  // Counts the averaged reads; null (as everywhere but a benchmark): not counted. Not owned.
+  ReadTally* tally = nullptr;
 };
 
 }  // namespace chiptape

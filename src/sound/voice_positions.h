@@ -98,6 +98,23 @@ inline SteadyRun SteadyFrom(const SlotView& view, float here, float step, uint32
   return {static_cast<uint32_t>(frames), increment};
 }
 
+// Whether every frame from position on reads at one place, which goes in
+// here: a zero period (each frame back at the sample start) or a position
+// that a frame's move leaves where it is. The same as Positions giving here
+// for every frame, and leaving the voice at StillAfter.
+template <Wrap kWrap>
+bool StillAt(const SlotView& view, float step, bool zero_period, float position, float& here) {
+  here = zero_period ? view.sample_start : position;
+  if (!IsFollowable(here, step)) return false;
+  return zero_period || Wrapped<kWrap>(view, here + step) == here;
+}
+
+// Where a still voice at here is after any number of frames, one or more.
+template <Wrap kWrap>
+float StillAfter(const SlotView& view, float step, float here) {
+  return Wrapped<kWrap>(view, here + step);
+}
+
 // The positions of up to count frames into at (or nowhere, for a voice
 // that is not heard and only moves on), from position on, which is left
 // after the last of them. Returns how many frames can be played: the first
