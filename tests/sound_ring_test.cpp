@@ -141,7 +141,8 @@ TEST_F(SoundRingTest, RenderFramesWritesAtWriteIndexAndWraps) {
 
 // Each block's peaks are the largest magnitude of each voice's own values
 // among its frames, whatever the runs it was rendered in, and a silent voice
-// stays at 0.
+// stays at 0. A ring that keeps no peaks (as every ring but the player's)
+// leaves them at 0 and renders the same frames.
 TEST_F(SoundRingTest, BlockPeaksFollowEachVoiceBeforeTheMix) {
   // Pulse 1 (the ramp) sounds; the others are silent.
   int32_t expected[3] = {0, 0, 0};
@@ -154,10 +155,12 @@ TEST_F(SoundRingTest, BlockPeaksFollowEachVoiceBeforeTheMix) {
     peak = std::max(peak, v < 0 ? -v : v);
   }
   StartRamp();
+  Ring().keeps_peaks = true;
   RenderFrames(Sound(), Ring(), 100);
   RenderFrames(Sound(), Ring(), 1);
   RenderFrames(Sound(), Ring(), kBlockFrames - 101);
   RenderFrames(Sound(), Ring(), kBlockFrames + 7);  // block 1 whole, and a start on block 2
+  const std::vector<StereoFrame> kept(Ring().frames, Ring().frames + 2 * kBlockFrames + 7);
   for (uint32_t block = 0; block < 3; ++block) {
     const VoicePeaks& peaks = Ring().BlockPeaks(block);
     EXPECT_EQ(peaks.peak[0], expected[block]) << block;
@@ -169,6 +172,15 @@ TEST_F(SoundRingTest, BlockPeaksFollowEachVoiceBeforeTheMix) {
   Ring().write_index = 0;
   RenderFrames(Sound(), Ring(), kBlockFrames);
   EXPECT_LT(Ring().BlockPeaks(0).peak[0], expected[0]);
+
+  StartRamp();
+  RenderFrames(Sound(), Ring(), 2 * kBlockFrames + 7);
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), Ring().frames,
+                         [](StereoFrame a, StereoFrame b) { return a.left == b.left && a.right == b.right; }));
+  for (uint32_t block = 0; block < 3; ++block) {
+    const VoicePeaks& peaks = Ring().BlockPeaks(block);
+    EXPECT_EQ(peaks.peak[0] | peaks.peak[1] | peaks.peak[2] | peaks.peak[3], 0) << block;
+  }
 }
 
 // The callback on a thread of its own, the main thread rendering whatever is

@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
   }
   auto machine = std::make_unique<Machine>();
   auto ring = std::make_unique<OutputRing>();
+  ring->keeps_peaks = true;  // for the meters
   const StuckRoutine stuck = BeginSong(*machine, start);
 
   const NowPlaying now = DescribeNowPlaying(*machine);

@@ -72,10 +72,12 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
           VoiceFrames(sound, static_cast<Voice>(row.index), values[row.index], run) ? values[row.index] : nullptr;
     }
     MixValues(sound, run, heard, ring.frames + ring.write_index);
-    VoicePeaks& peaks = ring.peaks_[ring.write_index / kBlockFrames];
-    if (in_block == 0) peaks = VoicePeaks{};
-    for (int v = 0; v < kVoiceCount; ++v) {
-      if (heard[v] != nullptr) peaks.peak[v] = PeakOf(heard[v], run, peaks.peak[v]);
+    if (ring.keeps_peaks) {
+      VoicePeaks& peaks = ring.peaks_[ring.write_index / kBlockFrames];
+      if (in_block == 0) peaks = VoicePeaks{};
+      for (int v = 0; v < kVoiceCount; ++v) {
+        if (heard[v] != nullptr) peaks.peak[v] = PeakOf(heard[v], run, peaks.peak[v]);
+      }
     }
     ring.write_index = NextRingIndex(ring.write_index + run - 1);
     count -= run;

@@ -41,7 +41,7 @@ struct VoicePeaks {
 // other is using, and every block consumed is made up however late.
 class OutputRing {
  public:
-  // Silent, no peaks, the hand-off at its start.
+  // Silent, no peaks kept, the hand-off at its start.
   OutputRing() = default;
   OutputRing(const OutputRing&) = delete;
   OutputRing& operator=(const OutputRing&) = delete;
@@ -57,6 +57,9 @@ class OutputRing {
   const StereoFrame* FramesFrom(uint32_t index) const { return frames + index % kRingFrames; }
   // The frame at index, to change in place before its block is published.
   StereoFrame& FrameAt(uint32_t index) { return frames[index % kRingFrames]; }
+  // Whether RenderFrames keeps each block's peaks: only the player's meters
+  // read them, so a ring that does not keep them leaves them at 0.
+  bool keeps_peaks = false;
   // Kept by RenderFrames; the block being rendered holds the frames so far.
   const VoicePeaks& BlockPeaks(uint32_t ring_block) const { return peaks_[ring_block % kRingBlocks]; }
 
