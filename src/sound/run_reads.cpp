@@ -86,7 +86,7 @@ void Shapes(const float* at, float step, uint32_t count, SpanPass& s) {
 uint32_t Reads(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
                const float* at, SpanPass& s, uint32_t count, int32_t* values, uint32_t* others) {
   const int32_t loop_end = static_cast<int32_t>(slot.loop_end);
-  const SpanEntry* e = sums.entries;
+  const SpanEntry* e = sums.entries.data();
   uint32_t other_count = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t first = s.first[i], last = s.last[i];

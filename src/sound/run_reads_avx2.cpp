@@ -228,7 +228,7 @@ CHIPTAPE_AVX2 inline uint32_t WideShapes(const WaveSlot& slot, __m256 step, cons
 // its own. (One by one: on some processors a gather is slower than the loads
 // it stands for.)
 CHIPTAPE_AVX2 inline void WideReads(const SpanSums& sums, const EightShapes& shapes, EightParts& parts) {
-  const long long* entries = reinterpret_cast<const long long*>(sums.entries);
+  const long long* entries = reinterpret_cast<const long long*>(sums.entries.data());
   const int32_t* first = shapes.first;
   const int32_t* last = shapes.last;
   const __m256i f0i = EntryPairs(entries, first, 0, 1, 4, 5);
