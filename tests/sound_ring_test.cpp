@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -137,6 +138,32 @@ TEST_F(SoundRingTest, RenderFramesWritesAtWriteIndexAndWraps) {
   // A run of more than a whole ring leaves its last 4096 frames.
   RenderFrames(Sound(), Ring(), 5000);
   EXPECT_EQ(Ring().write_index, (4u + 5000u) % kRingFrames);
+}
+
+// Taking frames without their bytes moves the hand-off exactly as the
+// callback does, underruns included.
+TEST_F(SoundRingTest, SkippingFramesHandsOffAsTheCallbackDoes) {
+  auto skipped = std::make_unique<OutputRing>();
+  const uint32_t takes[] = {100, 412, 512, 3000, 2048, 7, 1, 5000, 512};
+  uint8_t stream[5000 * kDeviceFrameBytes];
+  for (size_t i = 0; i < std::size(takes); ++i) {
+    AudioCallback(&Ring(), stream, static_cast<int>(takes[i] * kDeviceFrameBytes));
+    SkipDeviceFrames(*skipped, takes[i]);
+    EXPECT_EQ(skipped->read_index, Ring().read_index) << i;
+    EXPECT_EQ(skipped->BlocksPlayed(), Ring().BlocksPlayed()) << i;
+    EXPECT_EQ(skipped->Underruns(), Ring().Underruns()) << i;
+    EXPECT_EQ(skipped->BlocksDue(), Ring().BlocksDue()) << i;
+    if (i % 2 == 1) {
+      // Both sides render what is due, so later takes find blocks again.
+      for (OutputRing* ring : {&Ring(), skipped.get()}) {
+        for (uint32_t due = ring->BlocksDue(); due > 0; --due) {
+          ring->write_index = (ring->write_index + kBlockFrames) % kRingFrames;
+          ring->PublishBlock();
+        }
+      }
+    }
+  }
+  EXPECT_GT(Ring().Underruns(), 0u);
 }
 
 // Each block's peaks are the largest magnitude of each voice's own values

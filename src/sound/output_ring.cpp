@@ -84,11 +84,7 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
   }
 }
 
-void AudioCallback(void* userdata, uint8_t* stream, int len) {
-  if (userdata == nullptr || stream == nullptr || len <= 0) return;
-  OutputRing& ring = *static_cast<OutputRing*>(userdata);
-  const uint32_t bytes = static_cast<uint32_t>(len);
-  const uint32_t frames = bytes / kDeviceFrameBytes;
+uint32_t OutputRing::HandOff(OutputRing& ring, uint8_t* stream, uint32_t frames) {
   uint64_t finished = ring.blocks_finished_.load(std::memory_order_relaxed);
   uint32_t done = 0;
   while (done < frames) {
@@ -100,8 +96,7 @@ void AudioCallback(void* userdata, uint8_t* stream, int len) {
     }
     uint32_t take = kBlockFrames - in_block;
     if (take > frames - done) take = frames - done;
-    const StereoFrame* from = ring.frames + ring.read_index;
-    PutFrames(stream + done * kDeviceFrameBytes, from, take);
+    if (stream != nullptr) PutFrames(stream + done * kDeviceFrameBytes, ring.frames + ring.read_index, take);
     done += take;
     ring.read_index = (ring.read_index + take) % kRingFrames;
     if (ring.read_index % kBlockFrames == 0) {
@@ -109,12 +104,22 @@ void AudioCallback(void* userdata, uint8_t* stream, int len) {
       ring.blocks_finished_.store(++finished, std::memory_order_release);
     }
   }
+  return done;
+}
+
+void AudioCallback(void* userdata, uint8_t* stream, int len) {
+  if (userdata == nullptr || stream == nullptr || len <= 0) return;
+  OutputRing& ring = *static_cast<OutputRing*>(userdata);
+  const uint32_t bytes = static_cast<uint32_t>(len);
+  const uint32_t done = OutputRing::HandOff(ring, stream, bytes / kDeviceFrameBytes);
   // Silence (0x8000 per sample, low byte first) for an underrun and for a
   // partial frame at the end.
   for (uint32_t offset = done * kDeviceFrameBytes; offset < bytes; ++offset) {
     stream[offset] = (offset & 1) != 0 ? 0x80 : 0x00;
   }
 }
+
+void SkipDeviceFrames(OutputRing& ring, uint32_t frames) { OutputRing::HandOff(ring, nullptr, frames); }
 
 uint32_t OutputRing::BlocksDue() const {
   const uint64_t finished = blocks_finished_.load(std::memory_order_acquire);

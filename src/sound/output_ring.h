@@ -81,6 +81,11 @@ class OutputRing {
  private:
   friend void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count);
   friend void AudioCallback(void* userdata, uint8_t* stream, int len);
+  friend void SkipDeviceFrames(OutputRing& ring, uint32_t frames);
+
+  // The callback's hand-off of up to `frames` frames, their bytes put into
+  // stream unless it is null; returns how many it took.
+  static uint32_t HandOff(OutputRing& ring, uint8_t* stream, uint32_t frames);
 
   VoicePeaks peaks_[kRingBlocks] = {};
   // Blocks the callback has finished reading (written by the callback only).
@@ -101,5 +106,10 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count);
 // frame is skipped or repeated. A partial frame at the end is silence;
 // nothing past len is written.
 void AudioCallback(void* userdata, uint8_t* stream, int len);
+
+// What AudioCallback does for frames * kDeviceFrameBytes bytes, with the
+// bytes left out: the same frames taken and blocks finished (and underruns
+// counted), for a device that only has to keep pace (the renderer's).
+void SkipDeviceFrames(OutputRing& ring, uint32_t frames);
 
 }  // namespace chiptape
