@@ -285,4 +285,53 @@ TEST_F(ConsoleDmcTest, TimeInPiecesMatchesOneStretch) {
   EXPECT_GT(whole_reads.size(), 500u);
 }
 
+// An idle DMC moved over a stretch at once lands where clock-by-clock
+// running would: the timer, the bit count, the shift and the level's sum,
+// whatever the rate, the phase and the stretch.
+TEST(DmcIdle, SkipIsRun) {
+  const auto no_read = [](uint16_t) -> uint8_t { ADD_FAILURE() << "an idle DMC fetched"; return 0; };
+  for (uint8_t rate : {0, 7, 15}) {
+    for (uint64_t cycles : {0ull, 1ull, 53ull, 54ull, 55ull, 428ull, 3000ull, 77777ull}) {
+      for (uint8_t bits : {1, 3, 8}) {
+        Dmc dmc = Dmc::PowerUp(ConsoleRegion::kNtsc);
+        dmc.rate_index = rate;
+        dmc.bits_remaining = bits;
+        dmc.shift = 0xB5;
+        dmc.level = 37;
+        dmc.timer = 17;
+        Dmc stepped = dmc;
+        dmc.Skip(cycles);
+        for (uint64_t left = cycles; left > 0;) {
+          const uint32_t step = static_cast<uint32_t>(std::min<uint64_t>(left, stepped.UntilClock()));
+          stepped.Run(step, no_read);
+          left -= step;
+        }
+        EXPECT_TRUE(dmc == stepped) << int(rate) << " " << cycles << " " << int(bits);
+      }
+    }
+  }
+}
+
+// A mark set ahead of the unit (which lags while nothing in it moves) counts
+// from its own cycle, so the mean of a stretch is the same whether the unit
+// kept up or caught up later.
+TEST_F(ConsoleDmcTest, AMarkAheadOfTheUnitCountsFromItsCycle) {
+  Write(0x4011, 0x10);
+  ConsoleSound kept = sound;
+  // Kept up: at cycle 100 the mark, a write at 130, the mean at 140.
+  kept.Advance(100, [](uint16_t) -> uint8_t { return 0; });
+  kept.MarkDmcLevel();
+  kept.Advance(30, [](uint16_t) -> uint8_t { return 0; });
+  kept.dmc.WriteLevel(0x40);
+  const double kept_mean = kept.DmcLevelMeanTo(kept.now + 10);
+  // Lagging: the mark at 100 set while the unit is at 0, caught up at the write.
+  const uint64_t start = sound.now;
+  sound.MarkDmcLevelAt(start + 100);
+  EXPECT_EQ(sound.DmcLevelMeanTo(start + 100), 16.0);
+  Advance(130);
+  sound.dmc.WriteLevel(0x40);
+  EXPECT_EQ(sound.DmcLevelMeanTo(sound.now + 10), kept_mean);
+  EXPECT_EQ(kept_mean, (16.0 * 30 + 64.0 * 10) / 40);
+}
+
 }  // namespace

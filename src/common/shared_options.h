@@ -21,6 +21,23 @@ constexpr bool IsTempoWord(std::string_view word) {
   return false;
 }
 
+// The words --sound takes: the default rules, or the console's.
+inline constexpr const char* kSoundWords[] = {"spec", "console"};
+
+constexpr OptionSpec SoundRow(int id) {
+  return {"sound", 0, OptionValue::kWords, "RULES",
+          "spec, the default: the voices follow the registers as\n"
+          "written and a play call takes no time; console: as the\n"
+          "console plays the tune (the CPU in time, envelopes,\n"
+          "length counters, sweeps, the triangle's counters, the\n"
+          "noise mode, DPCM samples, the tune's own rate)",
+          id, kSoundWords};
+}
+
+constexpr OptionSpec NoEchoRow(int id) {
+  return {"no-echo", 0, OptionValue::kNone, nullptr, "leave the echo out of the mix", id};
+}
+
 constexpr OptionSpec HelpRow(int id) {
   return {"help", 'h', OptionValue::kNone, nullptr, "print this help and exit", id};
 }
@@ -40,8 +57,9 @@ constexpr OptionSpec SetRow(int id) {
 constexpr OptionSpec TempoRow(int id) {
   return {"tempo", 0, OptionValue::kWords, "RATE",
           "header: call play at the tune's own rate (its NTSC or PAL\n"
-          "speed); 720, the default: every 720 frames, at which NTSC\n"
-          "tunes run about 2 % fast and PAL tunes about 22 % fast",
+          "speed; the default under --sound console); 720, the\n"
+          "default: every 720 frames, at which NTSC tunes run about\n"
+          "2 % fast and PAL tunes about 22 % fast",
           id, kTempoWords};
 }
 

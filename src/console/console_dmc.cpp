@@ -76,6 +76,22 @@ void Dmc::Run(uint32_t cycles, ByteReader read_byte) {
   if (!buffer_full && bytes_remaining > 0) Fetch(read_byte);
 }
 
+void Dmc::Skip(uint64_t cycles) {
+  level_sum += uint64_t{level} * cycles;
+  cycles_since_mark += cycles;
+  if (cycles < timer) {
+    timer = static_cast<uint16_t>(timer - cycles);
+    return;
+  }
+  const uint64_t period = RatePeriod();
+  const uint64_t after_first = cycles - timer;
+  const uint64_t clocks = 1 + after_first / period;
+  timer = static_cast<uint16_t>(period - after_first % period);
+  // Each clock shifts the idle register and counts a bit down from 8 to 1.
+  shift = clocks >= 8 ? 0 : static_cast<uint8_t>(shift >> clocks);
+  bits_remaining = static_cast<uint8_t>((bits_remaining + 7 - clocks % 8) % 8 + 1);
+}
+
 void Dmc::MarkLevel() {
   level_sum = 0;
   cycles_since_mark = 0;

@@ -71,6 +71,11 @@ struct Dmc {
   // them to the integral; at the clock, plays one bit and fetches a byte
   // through read_byte if the buffer was emptied.
   void Run(uint32_t cycles, ByteReader read_byte);
+  // Moves time on by any number of cycles while nothing is Playing(): the
+  // same as Run in steps of UntilClock() (only the timer and the bit count
+  // move; nothing is fetched or heard), in a few operations. DmcIdle.SkipIsRun
+  // proves it.
+  void Skip(uint64_t cycles);
 
   // Bytes remain to be fetched ($4015 bit 4).
   bool Fetching() const { return bytes_remaining > 0; }

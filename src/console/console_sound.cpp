@@ -47,6 +47,7 @@ bool WritePulse(ConsolePulse& pulse, uint16_t reg, uint8_t value) {
 }  // namespace
 
 bool ConsoleSound::Write(uint16_t address, uint8_t value, ByteReader read_byte) {
+  ++changes;
   switch (address) {
     case 0x4000: case 0x4001: case 0x4002: case 0x4003:
       return WritePulse(pulse1, address & 3, value);
@@ -123,17 +124,47 @@ uint8_t ConsoleSound::ReadStatus() {
 }
 
 void ConsoleSound::Advance(uint64_t cycles, ByteReader read_byte) {
+  if (level_mark_at > now && cycles >= level_mark_at - now) {
+    const uint64_t before_mark = level_mark_at - now;
+    level_mark_at = 0;
+    Advance(before_mark, read_byte);
+    dmc.MarkLevel();
+    cycles -= before_mark;
+  }
   while (cycles > 0) {
+    // A DMC with nothing to play is moved over a whole step at once.
+    const bool idle = !dmc.Playing();
     const auto step = static_cast<uint32_t>(
-        std::min<uint64_t>({cycles, sequencer.UntilNextEvent(), dmc.UntilClock()}));
+        std::min<uint64_t>({cycles, sequencer.UntilNextEvent(), idle ? cycles : dmc.UntilClock()}));
     now += step;
     cycles -= step;
     Clock(sequencer.Run(step));
-    dmc.Run(step, read_byte);
+    if (idle) {
+      dmc.Skip(step);
+    } else {
+      dmc.Run(step, read_byte);
+    }
   }
 }
 
+void ConsoleSound::MarkDmcLevelAt(uint64_t at) {
+  if (at <= now) {
+    level_mark_at = 0;
+    dmc.MarkLevel();
+  } else {
+    level_mark_at = at;
+  }
+}
+
+double ConsoleSound::DmcLevelMeanTo(uint64_t at) const {
+  if (level_mark_at > now || at <= now) return level_mark_at > now ? dmc.level : dmc.LevelMean();
+  const uint64_t ahead = at - now;
+  return static_cast<double>(dmc.level_sum + uint64_t{dmc.level} * ahead) /
+         static_cast<double>(dmc.cycles_since_mark + ahead);
+}
+
 void ConsoleSound::Clock(FrameClocks clocks) {
+  if (clocks.quarter || clocks.half) ++changes;
   if (clocks.quarter) {
     pulse1.envelope.ClockQuarter();
     pulse2.envelope.ClockQuarter();

@@ -91,6 +91,12 @@ inline constexpr uint8_t kStatusOpenBusBit = 0x20;
 // state a tune starts in.
 struct ConsoleSound {
   uint64_t now = 0;  // CPU cycles since start-up
+  // Counts every register write and every quarter- or half-frame clock: what
+  // the voices' views show can change only when it moves on.
+  uint32_t changes = 0;
+  // A mark for the DMC level's mean set at a cycle the unit has not reached
+  // (0 when none waits): Advance places it when it passes that cycle.
+  uint64_t level_mark_at = 0;
   ConsolePulse pulse1 = Pulse1PowerUp();
   ConsolePulse pulse2;
   ConsoleTriangle triangle;
@@ -126,6 +132,15 @@ struct ConsoleSound {
   DmcView DmcNow() const;
   // Starts the stretch DmcNow().level_mean averages over.
   void MarkDmcLevel() { dmc.MarkLevel(); }
+  // Starts that stretch at cycle `at` (not before now): at once, or when
+  // Advance reaches it, so a caller that lets the unit lag behind the CPU
+  // while nothing in it moves still averages over the right cycles.
+  void MarkDmcLevelAt(uint64_t at);
+  // The level's mean from the mark to cycle `at` (not before now), counting
+  // the cycles the unit has not reached yet at the level it holds: exact
+  // while the DMC plays no sample, since then only a write moves the level
+  // and a write brings the unit to its cycle first.
+  double DmcLevelMeanTo(uint64_t at) const;
 
   bool operator==(const ConsoleSound&) const = default;
 

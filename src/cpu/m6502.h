@@ -31,7 +31,9 @@ inline void CpuReset(M6502& cpu, Bus bus) {
 // Runs instructions while budget is above 0, charging each its CycleTable
 // cost before it runs. Returns what is left of the budget: the budget
 // unchanged when it was 0 or less, else 0 down to -7. The 105 opcodes that
-// are not documented instructions are one-byte no-ops.
+// are not documented instructions are one-byte no-ops. On a bus that takes
+// cycles (ChargesCycles) each instruction's cost is its documented count,
+// charged to the bus with the extras as the instruction runs.
 template <class Bus>
 [[gnu::always_inline]] inline int32_t CpuExecute(M6502& cpu, Bus bus, int32_t budget) {
   M6502Ops<Bus> o{cpu, bus};
@@ -44,10 +46,10 @@ template <class Bus>
   case (base) + 0x05: o.op(o.Read(o.Zp())); break;    /* zp */     \
   case (base) + 0x15: o.op(o.Read(o.ZpX())); break;   /* zp,X */   \
   case (base) + 0x0D: o.op(o.Read(o.Abs())); break;   /* abs */    \
-  case (base) + 0x1D: o.op(o.Read(o.AbsX())); break;  /* abs,X */  \
-  case (base) + 0x19: o.op(o.Read(o.AbsY())); break;  /* abs,Y */  \
-  case (base) + 0x01: o.op(o.Read(o.IndX())); break;  /* (zp,X) */ \
-  case (base) + 0x11: o.op(o.Read(o.IndY())); break;  /* (zp),Y */
+  case (base) + 0x1D: o.op(o.Read(o.AbsXRead())); break;  /* abs,X */  \
+  case (base) + 0x19: o.op(o.Read(o.AbsYRead())); break;  /* abs,Y */  \
+  case (base) + 0x01: o.op(o.Read(o.IndX())); break;      /* (zp,X) */ \
+  case (base) + 0x11: o.op(o.Read(o.IndYRead())); break;  /* (zp),Y */
 
 // ASL, ROL, LSR, ROR, DEC and INC on memory: one read, one write.
 #define CHIPTAPE_MODIFY(opcode, mode, op) \
@@ -59,7 +61,13 @@ template <class Bus>
 
   while (budget > 0) {
     uint8_t opcode = o.Fetch();
-    int32_t cost = CycleTable[opcode];
+    int32_t cost;
+    if constexpr (ChargesCycles<Bus>) {
+      cost = kDocumentedCycles[opcode];
+      bus.Charge(static_cast<uint32_t>(cost));
+    } else {
+      cost = CycleTable[opcode];
+    }
     // Telling the compiler what the table guarantees lets a caller that
     // passes budget 1 or 2 drop the loop and the table lookup altogether.
     if (cost < kMinimumCost) __builtin_unreachable();
@@ -99,12 +107,12 @@ template <class Bus>
       case 0xA6: o.Load(c.x, o.Read(o.Zp())); break;    // LDX zp
       case 0xB6: o.Load(c.x, o.Read(o.ZpY())); break;   // LDX zp,Y
       case 0xAE: o.Load(c.x, o.Read(o.Abs())); break;   // LDX abs
-      case 0xBE: o.Load(c.x, o.Read(o.AbsY())); break;  // LDX abs,Y
+      case 0xBE: o.Load(c.x, o.Read(o.AbsYRead())); break;  // LDX abs,Y
       case 0xA0: o.Load(c.y, o.Fetch()); break;         // LDY #imm
       case 0xA4: o.Load(c.y, o.Read(o.Zp())); break;    // LDY zp
       case 0xB4: o.Load(c.y, o.Read(o.ZpX())); break;   // LDY zp,X
       case 0xAC: o.Load(c.y, o.Read(o.Abs())); break;   // LDY abs
-      case 0xBC: o.Load(c.y, o.Read(o.AbsX())); break;  // LDY abs,X
+      case 0xBC: o.Load(c.y, o.Read(o.AbsXRead())); break;  // LDY abs,X
 
       case 0xE0: o.Compare(c.x, o.Fetch()); break;        // CPX #imm
       case 0xE4: o.Compare(c.x, o.Read(o.Zp())); break;   // CPX zp

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "cpu/m6502_cycles.h"
 #include "cpu/m6502_registers.h"
 #include "cpu/m6502_tables.h"
 
@@ -50,6 +51,15 @@ struct M6502Ops {
   [[gnu::always_inline]] uint16_t IndY() {
     return static_cast<uint16_t>(ZeroPointer(Fetch()) + c.y);
   }
+  // The indexed addresses of reads, which take a cycle more on a bus that
+  // counts them when the index carries into the next page.
+  [[gnu::always_inline]] uint16_t Indexed(uint16_t base, uint8_t index) {
+    if constexpr (ChargesCycles<Bus>) bus.Charge(m6502_timing::CrossesPage(base, index) ? 1 : 0);
+    return static_cast<uint16_t>(base + index);
+  }
+  [[gnu::always_inline]] uint16_t AbsXRead() { return Indexed(Fetch16(), c.x); }
+  [[gnu::always_inline]] uint16_t AbsYRead() { return Indexed(Fetch16(), c.y); }
+  [[gnu::always_inline]] uint16_t IndYRead() { return Indexed(ZeroPointer(Fetch()), c.y); }
 
   [[gnu::always_inline]] uint8_t Read(uint16_t address) { return bus.Read(address); }
   [[gnu::always_inline]] void Write(uint16_t address, uint8_t value) { bus.Write(address, value); }
@@ -76,7 +86,9 @@ struct M6502Ops {
   [[gnu::always_inline]] void Branch(bool taken) {
     if (taken) {
       int8_t offset = static_cast<int8_t>(Fetch());
+      const uint16_t next = c.pc;
       c.pc = static_cast<uint16_t>(c.pc + offset);
+      if constexpr (ChargesCycles<Bus>) bus.Charge(((next ^ c.pc) & 0xFF00) != 0 ? 2 : 1);
     } else {
       ++c.pc;
     }

@@ -168,6 +168,7 @@ void StoreMappingValue(ChannelMap& map, ChannelMapEntry entry, const char* token
   const ConfigInteger value = ReadConfigInteger(token);
   if (value.fits && value.value >= 0 && value.value < kWaveSlots) {
     map[entry] = value.value;
+    map.given[EntryIndex(entry)] = true;
   } else {
     notes.Say(line, std::string(EntryName(entry)) + ": " + token +
                         " is not a slot 0-7; the entry keeps " + std::to_string(map[entry]));

@@ -35,11 +35,12 @@ constexpr ChannelMapEntry SquareEntry(uint8_t duty) {
   return static_cast<ChannelMapEntry>(EntryIndex(ChannelMapEntry::kSquare0) + (duty & 3));
 }
 
-// The slot each entry names.
+// The slot each entry names, and whether the configuration gave it.
 struct ChannelMap {
   int32_t slots[kChannelMapEntries] = {kChannelMapDefaults[0], kChannelMapDefaults[1], kChannelMapDefaults[2],
                                        kChannelMapDefaults[3], kChannelMapDefaults[4], kChannelMapDefaults[5],
                                        kChannelMapDefaults[6]};
+  bool given[kChannelMapEntries] = {};
   int32_t& operator[](ChannelMapEntry entry) { return slots[EntryIndex(entry)]; }
   int32_t operator[](ChannelMapEntry entry) const { return slots[EntryIndex(entry)]; }
 };

@@ -5,6 +5,7 @@
 #include "length/machine_view.h"
 
 #include "nsf/nsf_image.h"
+#include "playback/console_pass.h"
 
 namespace chiptape {
 
@@ -21,7 +22,9 @@ RegisterImage ImageOfRegisters(const SoundRegisterFile& r) {
   // Hashed: everything a register write sets. Left out: where each voice is
   // within its sample and the step it last took there (position, step), which
   // the tune never sees and which follow from the rest.
-  const auto& [pulse1, pulse2, triangle, noise] = r;
+  // The DPCM voice's record: its value and where a recording is are the
+  // sound of the frame under way, which follows from the unit.
+  [[maybe_unused]] const auto& [pulse1, pulse2, triangle, noise, dpcm] = r;
   RegisterImage image{};
   const PulseVoice* pulses[2] = {&pulse1, &pulse2};
   for (int i = 0; i < 2; ++i) {
@@ -41,12 +44,69 @@ RegisterImage ImageOfRegisters(const SoundRegisterFile& r) {
     image.bytes[9] = control;
   }
   {
-    const auto& [volume, period_index, enabled, position, step] = noise;
+    const auto& [volume, period_index, enabled, position, step, console_period, short_mode] = noise;
     image.bytes[10] = volume;
     image.bytes[11] = period_index;
     image.bytes[12] = enabled;
+    image.bytes[13] = short_mode;
+    image.words[7] = console_period;
   }
   return image;
+}
+
+// Under the console rules, the unit's state that decides what the voices do
+// next: every register setting, the envelopes', counters' and sweeps'
+// progress and the DMC's sample. Left out: the time (`now`, and the level
+// mark the unit has yet to reach) and the frame
+// sequencer's count within its period, which drift against the play calls
+// without meaning; the DMC's timer and bit phase and the level's running
+// mean, which the same sample reaches at any phase; and the counts of
+// changes, note-ons, fetches and sample starts, which only grow.
+void HashConsole(const ConsoleSound& unit, Hasher128& h) {
+  [[maybe_unused]] const auto& [now, changes, level_mark_at, pulse1, pulse2, triangle, noise, dmc, sequencer] = unit;
+  auto add = [&h](auto... values) {
+    const uint32_t words[] = {static_cast<uint32_t>(values)...};
+    h.Add(words, sizeof words);
+  };
+  auto envelope = [&](const Envelope& e) {
+    const auto& [loop, constant, period, start, divider, decay] = e;
+    add(loop, constant, period, start, divider, decay);
+  };
+  auto length = [&](const LengthCounter& l) {
+    const auto& [enabled, halt, value] = l;
+    add(enabled, halt, value);
+  };
+  for (const ConsolePulse* p : {&pulse1, &pulse2}) {
+    [[maybe_unused]] const auto& [penvelope, plength, sweep, period, duty, note_ons] = *p;
+    envelope(penvelope);
+    length(plength);
+    const auto& [ones_complement, enabled, speriod, negate, shift, divider, reload] = sweep;
+    add(ones_complement, enabled, speriod, negate, shift, divider, reload, period, duty);
+  }
+  {
+    [[maybe_unused]] const auto& [linear, tlength, period, note_ons] = triangle;
+    const auto& [control, reload_value, reload, value] = linear;
+    add(control, reload_value, reload, value, period);
+    length(tlength);
+  }
+  {
+    [[maybe_unused]] const auto& [nenvelope, nlength, timer, note_ons] = noise;
+    envelope(nenvelope);
+    length(nlength);
+    const auto& [short_mode, period_index] = timer;
+    add(short_mode, period_index);
+  }
+  {
+    [[maybe_unused]] const auto& [region, irq_enabled, loop, rate_index, address_register, length_register, irq_flag,
+                                  level, timer, shift, bits_remaining, silent, buffer, buffer_full, address,
+                                  bytes_remaining, fetches, starts, last_start, level_sum, cycles_since_mark] = dmc;
+    add(region, irq_enabled, loop, rate_index, address_register, length_register, irq_flag, level, silent,
+        buffer_full, address, bytes_remaining);
+  }
+  {
+    [[maybe_unused]] const auto& [region, five_step, irq_inhibit, irq_flag, count, next] = sequencer;
+    add(region, five_step, irq_inhibit, irq_flag);
+  }
 }
 
 bool PulseSilent(const InstrumentSet& set, const PulseVoice& p) {
@@ -78,7 +138,10 @@ uint64_t AudibleStateHash(const SoundState& sound) {
     image.words[4] = image.words[5] = image.words[6] = 0;
     image.bytes[8] = image.bytes[9] = 0xFF;
   }
-  if (NoiseSilent(*sound.set, r.noise)) image.bytes[10] = image.bytes[11] = image.bytes[12] = 0xFF;
+  if (NoiseSilent(*sound.set, r.noise)) {
+    image.bytes[10] = image.bytes[11] = image.bytes[12] = image.bytes[13] = 0xFF;
+    image.words[7] = 0;
+  }
   return HashBytes(&image, sizeof image).low;
 }
 
@@ -87,18 +150,27 @@ Hash128 MachineStateHash(const Machine& m) {
   // Left out, the whole pass state: it counts where the song is in output
   // frames and calls, which the search counts itself, and holds the choices
   // and hooks of the program that runs the song.
+  // (Under the console rules the CPU's place in time, `clock`, counts on
+  // for ever, and every view is taken as a play call has just returned.)
   [[maybe_unused]] const auto& [quit_flag, play_timer, current_song, order, position, tune, frames_rendered,
-                                song_frames, paused, play_period, song_end, fade_frames, observer] = pass;
-  // Left out: the stub and the image, the same through a song; the bank
+                                song_frames, paused, play_period, rule_periods, song_end, fade_frames, observer,
+                                clock] = pass;
+  // Left out: the stubs and the image, the same through a song; the bank
   // bytes, which follow from the bank map; the listener, which only watches;
-  // and whether DPCM was asked for, which changes nothing the tune runs.
-  [[maybe_unused]] const auto& [work_ram, extra_ram, stub, image, bank_windows, bank_bytes, listener, dpcm_written] =
-      memory;
+  // and whether DPCM and the console's other features were asked for, which
+  // change nothing the tune runs.
+  // The IRQ timer is hashed under the console rules: it decides when the
+  // tune's handler runs next.
+  [[maybe_unused]] const auto& [work_ram, extra_ram, stub, interrupt_stub, image, bank_windows, bank_bytes, irq_timer,
+                                listener, dpcm_written, console_features] = memory;
   // Left out: what the voices keep between frames (memos, worked out from
-  // the registers and the set), the echo (the sound's tail, not the tune's
-  // state), the listener's choices (muted voices, the reading, the vector
-  // path and the set), the same through a song, and a benchmark's tally.
-  [[maybe_unused]] const auto& [registers, memos, echo, muted, smoothing, vector_path, set, tally] = sound;
+  // the registers and the set, and under the console rules the note-ons
+  // taken, the triangle's fade and the DPCM voice's offset), the echo (the
+  // sound's tail, not the tune's state) and the listener's choices (muted
+  // voices, the reading, the vector path, the set and the rules), the same
+  // through a song, and a benchmark's tally. The console's unit: HashConsole.
+  [[maybe_unused]] const auto& [registers, memos, echo, muted, no_echo, smoothing, vector_path, set, rules, console,
+                                console_time, console_voices, tally] = sound;
 
   Hasher128 h;
   const uint8_t registers_of_cpu[7] = {cpu.a, cpu.p, cpu.x, cpu.y, cpu.s, static_cast<uint8_t>(cpu.pc),
@@ -116,14 +188,21 @@ Hash128 MachineStateHash(const Machine& m) {
   h.Add(windows, sizeof windows);
   const RegisterImage image_of_registers = ImageOfRegisters(registers);
   h.Add(&image_of_registers, sizeof image_of_registers);
+  if (rules == SoundRules::kConsole) {
+    HashConsole(console, h);
+    const auto& [reload, counter, on, flag] = irq_timer;
+    const uint32_t timer[4] = {reload, counter, on, flag};
+    h.Add(timer, sizeof timer);
+  }
   return h.Finish();
 }
 
 // Adding a voice (docs/architecture.md) gives it its silence here and its
 // fields in the register image above.
-static_assert(kVoiceCount == 4, "AllVoicesSilent and AudibleStateHash need the new voice");
+static_assert(kVoiceCount == 5, "AllVoicesSilent and AudibleStateHash need the new voice");
 
 bool AllVoicesSilent(const SoundState& sound) {
+  if (sound.rules == SoundRules::kConsole) return ConsoleVoicesSilent(sound);
   const SoundRegisterFile& r = sound.registers;
   const InstrumentSet& set = *sound.set;
   return PulseSilent(set, r.pulse1) && PulseSilent(set, r.pulse2) && TriangleSilent(set, r.triangle) &&

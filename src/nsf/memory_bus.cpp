@@ -7,11 +7,41 @@
 
 namespace chiptape {
 
-uint8_t BusReadRegisters(const NsfMemory& memory, const SoundState& sound, uint16_t address) {
+void CatchUpConsole(NsfMemory& memory, SoundState& sound) {
+  ConsoleSound& unit = sound.console;
+  if (sound.console_time <= unit.now) return;
+  const uint64_t cycles = sound.console_time - unit.now;
+  Nsf2Timer& timer = memory.irq_timer;
+  if (timer.on) {
+    // Each run-out raises the flag and reloads the count.
+    const uint64_t period = uint64_t{timer.reload} + 1;
+    if (cycles > timer.counter) {
+      timer.flag = true;
+      const uint64_t past = cycles - timer.counter - 1;
+      timer.counter = static_cast<uint32_t>(timer.reload - past % period);
+    } else {
+      timer.counter -= static_cast<uint32_t>(cycles);
+    }
+  }
+  const NsfBus bus{memory, sound};
+  unit.Advance(cycles, [&bus](uint16_t at) { return bus.Read(at); });
+}
+
+uint8_t BusReadRegisters(NsfMemory& memory, SoundState& sound, uint16_t address) {
   // Only $2002 itself reads 0, so a wait for vertical blank never ends.
   if (address == 0x2002) return 0;
-  if (address == 0x4015) return static_cast<uint8_t>(ReadSoundStatus(sound));
+  const bool console = sound.rules == SoundRules::kConsole;
+  if (address == 0x4015) {
+    if (console) {
+      CatchUpConsole(memory, sound);
+      return static_cast<uint8_t>(sound.console.ReadStatus() | (kOpenBus & kStatusOpenBusBit));
+    }
+    return static_cast<uint8_t>(ReadSoundStatus(sound));
+  }
   if (address >= 0x5000 && address <= 0x5009) return memory.stub[address - 0x5000];
+  if (console && address >= kInterruptStubAddress && address < kInterruptStubAddress + 4) {
+    return memory.interrupt_stub[address - kInterruptStubAddress];
+  }
   return kOpenBus;
 }
 
@@ -22,6 +52,34 @@ void BusWriteRegisters(NsfMemory& memory, SoundState& sound, uint16_t address, u
   if ((address >= 0x4010 && address <= 0x4013) || (address == 0x4015 && (value & 0x10) != 0)) {
     memory.dpcm_written = true;
   }
+  // The unit is brought to the write's time first; the DMC reads the banks.
+  if (sound.rules == SoundRules::kConsole) CatchUpConsole(memory, sound);
+  if (sound.rules == SoundRules::kConsole && address >= 0x401B && address <= 0x401D) {
+    Nsf2Timer& timer = memory.irq_timer;
+    if (address == 0x401B) timer.reload = static_cast<uint16_t>((timer.reload & 0xFF00) | value);
+    if (address == 0x401C) timer.reload = static_cast<uint16_t>((timer.reload & 0x00FF) | value << 8);
+    if (address == 0x401D) {
+      timer.on = (value & 1) != 0;
+      timer.counter = timer.reload;
+      timer.flag = false;
+    }
+    return;
+  }
+  if (sound.rules == SoundRules::kConsole && address >= 0x4000 && address <= 0x4017) {
+    // The DMC fetches through this same bus, at the unit's time.
+    const NsfBus bus{memory, sound};
+    if (address == 0x4011) ++sound.console_voices.dpcm_direct_writes;
+    sound.console.Write(address, value, [&bus](uint16_t at) { return bus.Read(at); });
+    return;
+  }
+  if ((address == 0x4001 || address == 0x4005) && (value & 0x80) != 0 && (value & 7) != 0) {
+    memory.console_features |= kFeatureSweep;
+  }
+  if (address == 0x4000 || address == 0x4004 || address == 0x400C) {
+    if ((value & 0x10) == 0) memory.console_features |= kFeatureEnvelope;
+    if ((value & 0x20) == 0) memory.console_features |= kFeatureLength;
+  }
+  if (address == 0x400E && (value & 0x80) != 0) memory.console_features |= kFeatureNoiseMode;
   if (WriteSoundRegister(sound, address, value)) return;
   // Bank registers are honoured whether or not the file is banked.
   if (address >= 0x5FF8) SwitchBank(memory, address - 0x5FF8u, value);

@@ -16,9 +16,12 @@ namespace chiptape {
 
 // $2000-$5FFF: the picture-processor status, the sound status, the stub and
 // open bus.
-[[gnu::cold]] uint8_t BusReadRegisters(const NsfMemory& memory, const SoundState& sound, uint16_t address);
+// Under the console rules the sound status comes from the console's unit
+// (a read clears its frame IRQ flag) and $500A-$500D read the interrupt stub.
+[[gnu::cold]] uint8_t BusReadRegisters(NsfMemory& memory, SoundState& sound, uint16_t address);
 // $2000-$5FFF: sound registers and bank registers (the listener told first);
-// everything else ignored.
+// everything else ignored. Under the console rules the sound registers
+// $4000-$4017 go to the console's unit at its current time.
 [[gnu::cold]] void BusWriteRegisters(NsfMemory& memory, SoundState& sound, uint16_t address, uint8_t value);
 
 // The production bus for the CPU core's template: a handle to the memory and
@@ -50,6 +53,17 @@ struct NsfBus {
     // $8000-$FFFF: the NSF data is never written.
   }
 };
+
+// The bus under the console rules: the CPU core charges each instruction's
+// cycles to it as it runs, so sound.console_time is the cycle each access
+// lands at (the instruction's last).
+struct TimedNsfBus : NsfBus {
+  [[gnu::always_inline]] void Charge(uint32_t cycles) const { sound.console_time += cycles; }
+};
+
+// Under the console rules: brings the sound unit and NSF2's IRQ timer up to
+// sound.console_time, with the DMC's fetches through this memory.
+void CatchUpConsole(NsfMemory& memory, SoundState& sound);
 
 // Both RAMs back to zero.
 void ClearRam(NsfMemory& memory);

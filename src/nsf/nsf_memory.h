@@ -23,6 +23,11 @@ constexpr uint8_t kOpenBus = 0xAA;
 // The tune driver fills in bytes 1 (the song), 3-4 (init) and 7-8 (play).
 using DriverStubBytes = std::array<uint8_t, 10>;
 constexpr DriverStubBytes kDriverStubAsBuilt = {0xA9, 0x00, 0x20, 0x00, 0x00, 0x60, 0x20, 0x00, 0x00, 0x60};
+// Under the console rules, at $500A: JSR play / RTI, the entry that calls
+// play as an interrupt over an init that never returns (bytes 1-2: play).
+using InterruptStubBytes = std::array<uint8_t, 4>;
+constexpr InterruptStubBytes kInterruptStubAsBuilt = {0x20, 0x00, 0x00, 0x40};
+constexpr uint16_t kInterruptStubAddress = 0x500A;
 
 struct NsfImage {
   // The file as read (at most kNsfMaxVisibleSize bytes); null before one is loaded.
@@ -55,6 +60,24 @@ struct BankWindow {
 // A base that puts every byte of a window below the header: offset 0.
 constexpr int32_t kNoBankData = static_cast<int32_t>(kNsfHeaderSize) - static_cast<int32_t>(kBankSize);
 
+// NSF2's IRQ timer, $401B-$401D: a 16-bit reload, counted down one a CPU
+// cycle while on, raising its flag and reloading each time it runs out; a
+// $401D write turns it on (bit 0) or off and lowers the flag.
+struct Nsf2Timer {
+  uint16_t reload = 0;
+  uint32_t counter = 0;
+  bool on = false;
+  bool flag = false;
+};
+
+// What a tune's writes ask for beyond the default rules, by bit.
+enum ConsoleFeature : uint8_t {
+  kFeatureSweep = 1,     // $4001/$4005 with the sweep on and a shift
+  kFeatureEnvelope = 2,  // $4000/$4004/$400C with bit 4 clear: a decaying envelope
+  kFeatureLength = 4,    // $4000/$4004/$400C with bit 5 clear: a length counter that runs
+  kFeatureNoiseMode = 8,  // $400E with bit 7 set
+};
+
 struct NsfMemory {
   NsfMemory() {
     bank_bytes.fill(kOpenBus);
@@ -64,6 +87,7 @@ struct NsfMemory {
   std::array<uint8_t, 2048> work_ram{};
   std::array<uint8_t, 8192> extra_ram{};
   DriverStubBytes stub = kDriverStubAsBuilt;
+  InterruptStubBytes interrupt_stub = kInterruptStubAsBuilt;
   NsfImage image;
   // The bank map: the file offset of every CPU address $8000-$FFFF, window
   // by window (BankMapOffset reads it).
@@ -75,11 +99,15 @@ struct NsfMemory {
   // data are one lookup (BusMap.DataReadsFollowTheBankMap,
   // DataReadsStayInStepWithBankSwitches).
   std::array<uint8_t, 0x8000> bank_bytes;
+  Nsf2Timer irq_timer;  // under the console rules
   // Sees the register writes; null for none. Not owned.
   BusWriteListener* listener = nullptr;
   // Whether the tune has asked for the DPCM voice, which the default rules
   // do not play: a write to $4010-$4013 or one to $4015 with bit 4 set.
   bool dpcm_written = false;
+  // What else the tune has asked for that only the console rules play
+  // (ConsoleFeature bits), seen in its writes under the default rules.
+  uint8_t console_features = 0;
 };
 
 }  // namespace chiptape

@@ -53,6 +53,8 @@ void InstallDriverAddresses(NsfMemory& memory) {
   memory.stub[4] = h[kNsfInitAddress + 1];
   memory.stub[7] = h[kNsfPlayAddress];
   memory.stub[8] = h[kNsfPlayAddress + 1];
+  memory.interrupt_stub[1] = h[kNsfPlayAddress];
+  memory.interrupt_stub[2] = h[kNsfPlayAddress + 1];
 }
 
 TuneRun StartSong(M6502& cpu, NsfBus bus, uint8_t song, uint32_t step_limit) {

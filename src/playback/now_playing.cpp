@@ -65,6 +65,17 @@ VoiceShown Shown(const InstrumentSet& set, const char* name, int32_t slot) {
   return voice;
 }
 
+// The features the bus notes under the default rules, with their words.
+constexpr struct {
+  uint8_t feature;
+  const char* words;
+} kUnplayedFeatures[] = {
+    {kFeatureSweep, "sweeps"},
+    {kFeatureEnvelope, "decaying envelopes"},
+    {kFeatureLength, "length counters"},
+    {kFeatureNoiseMode, "the noise's short mode"},
+};
+
 }  // namespace
 
 std::array<VoiceShown, kVoiceCount> DescribeVoices(const Machine& m) {
@@ -75,12 +86,43 @@ std::array<VoiceShown, kVoiceCount> DescribeVoices(const Machine& m) {
   return voices;
 }
 
+uint32_t UnplayedConsoleSounds(const Machine& m) {
+  if (m.sound.rules != SoundRules::kSpec) return 0;
+  // Bit 0 DPCM, then the features in kUnplayedFeatures' order.
+  uint32_t sounds = m.memory.dpcm_written ? 1u : 0u;
+  for (size_t i = 0; i < std::size(kUnplayedFeatures); ++i) {
+    if (m.memory.console_features & kUnplayedFeatures[i].feature) sounds |= 2u << i;
+  }
+  return sounds;
+}
+
+std::vector<std::string> UnplayedSoundWords(uint32_t sounds) {
+  std::vector<std::string> words;
+  if (sounds & 1u) words.push_back("DPCM samples");
+  for (size_t i = 0; i < std::size(kUnplayedFeatures); ++i) {
+    if (sounds & (2u << i)) words.push_back(kUnplayedFeatures[i].words);
+  }
+  return words;
+}
+
 std::vector<std::string> UnplayedSounds(const Machine& m) {
-  std::vector<std::string> sounds;
-  if (m.memory.dpcm_written) sounds.push_back("DPCM samples");
+  std::vector<std::string> sounds = UnplayedSoundWords(UnplayedConsoleSounds(m));
   const std::string chips = ExpansionSoundWords(m);
   if (!chips.empty()) sounds.push_back(chips);
   return sounds;
+}
+
+std::string UnplayedNotice(const std::vector<std::string>& sounds, const std::string& expansion) {
+  std::vector<std::string> named;
+  for (const std::string& sound : sounds) {
+    if (sound != expansion) named.push_back(sound);
+  }
+  if (named.empty()) return "";
+  std::string list;
+  for (size_t i = 0; i < named.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+  }
+  return "this tune uses " + list + ", which only --sound console plays";
 }
 
 std::string ExpansionSoundWords(const Machine& m) {

@@ -39,10 +39,23 @@ struct VoiceShown {
 // The voices in their shown order (the voice table's index).
 std::array<VoiceShown, kVoiceCount> DescribeVoices(const Machine& m);
 
-// The sounds the tune asks for that chiptape does not play, each in a few
-// words, in a fixed order: "DPCM samples" once the tune has written the DPCM
-// registers, "expansion sound (VRC6, FDS)" when the header names chips.
+// What the tune has asked for that the rules in force do not play, each in a
+// few words, in a fixed order: under the default rules "DPCM samples",
+// "sweeps", "decaying envelopes", "length counters" and "the noise's short
+// mode" once its writes have asked for them; "expansion sound (VRC6, FDS)"
+// when the header names chips.
 std::vector<std::string> UnplayedSounds(const Machine& m);
+// The default rules' part of that as bits (0 under the console rules), so
+// that renders on several machines can be pooled and named in the one fixed
+// order.
+uint32_t UnplayedConsoleSounds(const Machine& m);
+// The words of each bit set, in the rows' order.
+std::vector<std::string> UnplayedSoundWords(uint32_t sounds);
+// The one line that names them: "this tune uses DPCM samples and sweeps,
+// which only --sound console plays"; the
+// expansion chips, which no rules play yet, are left out (the tune's
+// warnings name them). Empty when there is nothing to name.
+std::string UnplayedNotice(const std::vector<std::string>& sounds, const std::string& expansion);
 // The expansion-sound entry of UnplayedSounds, or "" when the header names no
 // chip. The tune's warnings say it on stderr before playing starts.
 std::string ExpansionSoundWords(const Machine& m);

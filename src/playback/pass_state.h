@@ -33,6 +33,30 @@ class PassObserver {
   ~PassObserver() = default;
 };
 
+// Under the console rules, where the CPU is in time and what it runs. The
+// song's time is counted in CPU cycles from its start; the CPU runs one
+// instruction after another and each register write lands at its
+// instruction's last cycle.
+struct ConsoleClock {
+  enum class Routine : uint8_t {
+    kNone,           // returned to the stub: the CPU waits for the next play call
+    kInit,           // the song's init
+    kPlay,           // a play call
+    kPlayOverInit,   // a play call interrupting an init that does not return
+    kInterrupt,      // an IRQ handler entered while the CPU waited
+  };
+  uint64_t cpu_cycle = 0;   // where the CPU's next instruction starts
+  Routine routine = Routine::kNone;
+  uint8_t init_calls = 0;   // init's calls so far (an NSF2 init that does not return is called twice)
+  uint8_t nsf2_flags = 0;   // the tune's NSF2 features (irq, init that does not return, no play)
+  uint64_t ticks = 0;       // play calls due so far
+  uint64_t next_tick = 0;   // the cycle the next one is due at (kept with ticks)
+  bool tick_pending = false;  // a play call due while a routine ran
+  // Where an interrupt taken while the CPU waited returns to (the stub's
+  // stop), so that its end is seen.
+  uint16_t waiting_pc = 0;
+};
+
 struct PassState {
   bool quit_flag = false;
   uint32_t play_timer = 0;     // since the last play call, in 1/play_period.den frames (0-719 at 720 frames)
@@ -45,12 +69,15 @@ struct PassState {
   uint64_t song_frames = 0;      // rendered since the current song started
   bool paused = false;           // nothing is rendered and play is not called
   PlayPeriod play_period;
+  // The play period under each set of rules (by SoundRules), for a switch.
+  PlayPeriod rule_periods[2];
   // Where the song ends, in song frames (0: it plays on), and the fade over
   // the frames before that. At the first block's end past it, the next
   // song starts as after d, the file's last song followed by its first.
   uint64_t song_end = 0;
   uint64_t fade_frames = 0;
   PassObserver* observer = nullptr;  // null: none. Not owned.
+  ConsoleClock console;              // under the console rules only
 };
 
 }  // namespace chiptape

@@ -10,7 +10,9 @@
 
 namespace chiptape {
 
-enum class PlayerKey : uint8_t { kNone, kEscape, kPreviousSong, kNextSong, kToggleSmoothing, kPause, kOther };
+enum class PlayerKey : uint8_t {
+  kNone, kEscape, kPreviousSong, kNextSong, kToggleSmoothing, kPause, kSwitchRules, kOther
+};
 
 struct KeyRow {
   PlayerKey key;
@@ -37,6 +39,10 @@ inline constexpr KeyRow kKeyRows[] = {
      "with a playlist the next entry, from the last to the first",
      ""},
     {PlayerKey::kToggleSmoothing, 'f', "f", true, "averaging resampler off and on (on at start)", "f smoothing"},
+    {PlayerKey::kSwitchRules, 'c', "c", true,
+     "the other sound rules (the default ones or the console's),\n"
+     "and the song again from its start under them",
+     "c rules"},
     {PlayerKey::kEscape, 27, "Escape", false, "quit; closing the window does the same", "Esc quit"},
 };
 

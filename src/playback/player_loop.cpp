@@ -7,6 +7,7 @@
 
 #include "nsf/nsf_image.h"
 #include "playback/fade.h"
+#include "playback/console_pass.h"
 #include "playback/song_start.h"
 
 namespace chiptape {
@@ -76,6 +77,9 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
     case PlayerKey::kPause:
       pass.paused = !pass.paused;
       break;
+    case PlayerKey::kSwitchRules:
+      // The song again from its start, under the other rules.
+      return SwitchRules(m) == StuckRoutine::kNone ? result : Stuck(StuckRoutine::kInit);
     case PlayerKey::kNone:
     case PlayerKey::kOther:
       break;
@@ -87,7 +91,21 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
     // (SoundRenderTest.RunsAndSingleFramesMatchTheReference, and the player
     // against the renderer in render_matches_player).
     const PlayPeriod& period = pass.play_period;
-    for (uint32_t left = kBlockFrames; left > 0;) {
+    if (m.sound.rules == SoundRules::kConsole) {
+      // The CPU and the sound unit run in time with the frames.
+      for (uint32_t left = kBlockFrames; left > 0;) {
+        const uint32_t run = std::min<uint32_t>(left, 256);
+        const uint32_t run_start = ring.write_index;
+        RenderConsoleFrames(m, ring, run);
+        if (pass.song_end != 0 && pass.song_frames + run + pass.fade_frames > pass.song_end) {
+          FadeRun(pass, ring, run_start, run);
+        }
+        pass.frames_rendered += run;
+        pass.song_frames += run;
+        left -= run;
+      }
+    }
+    for (uint32_t left = m.sound.rules == SoundRules::kConsole ? 0 : kBlockFrames; left > 0;) {
       const uint64_t to_play = (period.num - pass.play_timer + period.den - 1) / period.den;
       uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, to_play));
       const uint32_t run_start = ring.write_index;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "nsf/nsf_image.h"
+#include "playback/console_pass.h"
 #include "sound/sound_start.h"
 
 namespace chiptape {
@@ -17,9 +18,40 @@ StuckRoutine BeginSong(Machine& m, const SongStart& start) {
   m.pass.play_period = start.play_period;
   m.memory.listener = start.listener;
   m.pass.observer = start.observer;
-  const StuckRoutine stuck = BeginOrder(m);
+  m.sound.rules = start.rules;
+  m.sound.no_echo = start.no_echo;
+  m.pass.rule_periods[static_cast<int>(start.rules)] = start.play_period;
+  m.pass.rule_periods[1 - static_cast<int>(start.rules)] = start.other_play_period;
+  StuckRoutine stuck = StuckRoutine::kNone;
+  if (start.rules == SoundRules::kConsole) {
+    InstallDriverAddresses(m.memory);
+    const PlayEntry entry = start.order->At(start.position);
+    m.pass.current_song = entry.song;
+    StartConsoleSong(m, entry.song, Nsf2FlagsOf(*start.order, entry.tune));
+  } else {
+    stuck = BeginOrder(m);
+  }
   if (stuck == StuckRoutine::kNone && m.pass.observer != nullptr) m.pass.observer->SongStarted(m);
   return stuck;
+}
+
+uint8_t Nsf2FlagsOf(const PlayOrder& order, uint32_t tune) {
+  if (tune >= order.tune_count()) return 0;
+  return order.tune(tune).info.nsf2_flags.value_or(0);
+}
+
+StuckRoutine SwitchRules(Machine& m) {
+  const SoundRules rules = m.sound.rules == SoundRules::kConsole ? SoundRules::kSpec : SoundRules::kConsole;
+  SoundState started = StartedSound(*m.sound.set);
+  started.rules = rules;
+  started.muted = m.sound.muted;
+  started.no_echo = m.sound.no_echo;
+  started.smoothing = m.sound.smoothing;
+  started.vector_path = m.sound.vector_path;
+  m.sound = started;
+  m.pass.play_period = m.pass.rule_periods[static_cast<int>(rules)];
+  m.pass.play_timer = 0;
+  return ChangeSong(m, m.pass.position);
 }
 
 const PlayOrder& SongOrderOf(const Machine& m) {
@@ -47,7 +79,11 @@ StuckRoutine ChangeSong(Machine& m, uint32_t position) {
   m.pass.current_song = entry.song;
   m.pass.song_frames = 0;
   m.pass.song_end = 0;
-  if (StartSong(m.cpu, m.Bus(), m.pass.current_song) != TuneRun::kReturned) return StuckRoutine::kInit;
+  if (m.sound.rules == SoundRules::kConsole) {
+    StartConsoleSong(m, entry.song, Nsf2FlagsOf(order, m.pass.tune));
+  } else if (StartSong(m.cpu, m.Bus(), m.pass.current_song) != TuneRun::kReturned) {
+    return StuckRoutine::kInit;
+  }
   if (m.pass.observer != nullptr) m.pass.observer->SongStarted(m);
   return StuckRoutine::kNone;
 }

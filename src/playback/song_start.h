@@ -20,9 +20,12 @@ struct SongStart {
   const InstrumentSet* set = nullptr;  // null: a set with nothing loaded
   bool smoothing = true;               // the averaged read (the player's f)
   PlayPeriod play_period;              // how often play is called
+  PlayPeriod other_play_period;        // how often under the other rules, for a switch
   uint32_t muted = 0;                  // voice bits left out of the mix
   BusWriteListener* listener = nullptr;  // sees every register write, init's included
   PassObserver* observer = nullptr;    // told once init has returned, and after each play call
+  SoundRules rules = SoundRules::kSpec;  // under the console rules init runs in time with the frames
+  bool no_echo = false;                 // the echo left out of the mix
 };
 
 // Makes m a fresh machine for the entry start names (its tune's image
@@ -30,6 +33,9 @@ struct SongStart {
 // place) and runs the entry's init; then tells the observer, when init
 // returned. kInit when init did not return.
 StuckRoutine BeginSong(Machine& m, const SongStart& start);
+
+// The NSF2 features of the order's tune (0 when it gives none).
+uint8_t Nsf2FlagsOf(const PlayOrder& order, uint32_t tune);
 
 // The order m's a and d step through: its play order, or the loaded file's
 // own songs.
@@ -44,5 +50,10 @@ uint32_t NextSongAfterEnd(const Machine& m);
 // sound state, the echo, the ring and the play timer carry over. Then the
 // observer is told, when init returned. kInit when it did not.
 StuckRoutine ChangeSong(Machine& m, uint32_t position);
+
+// Starts the song under way again from its start under the other set of
+// rules, with that rules' play period: the voices, the echo and the play
+// timer as at a song's start; the image and the ring carry over.
+StuckRoutine SwitchRules(Machine& m);
 
 }  // namespace chiptape

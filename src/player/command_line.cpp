@@ -27,7 +27,16 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
           command.error = "--tempo takes header or 720, not '" + given.value + "'";
         }
         command.header_tempo = given.value == kHeaderTempo;
+        command.tempo_given = true;
         break;
+      case kPlayerSound:
+        if (!SoundRulesNamed(given.value) && command.error.empty()) {
+          command.error = "--sound takes spec or console, not '" + given.value + "'";
+        }
+        command.rules = SoundRulesNamed(given.value).value_or(SoundRules::kSpec);
+        break;
+      case kPlayerNoEcho: command.no_echo = true; break;
+      case kPlayerQuiet: command.quiet = true; break;
       case kPlayerSet:
         if (!IsBundledSetName(given.value) && command.error.empty()) {
           command.error = "--set takes a bundled set's name (" + BundledSetNames() + "), not '" +

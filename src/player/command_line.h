@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "sound/sound_rules.h"
+
 namespace chiptape {
 
 enum class PlayerCommandKind { kPlay, kHelp, kVersion, kUsageError };
@@ -15,6 +17,10 @@ struct PlayerCommand {
   bool stats = false;   // print the hand-off's figures at the end
   bool use_playlist = true;  // false: an NSFe's own playlist ignored
   bool header_tempo = false;  // --tempo header: play at the tune's own rate
+  bool tempo_given = false;   // --tempo was given (else the rules' own: header under the console rules)
+  SoundRules rules = SoundRules::kSpec;  // --sound
+  bool no_echo = false;       // --no-echo
+  bool quiet = false;         // -q: no notice of what is not played
   bool repeat = false;        // one song for ever, not each to its end
   std::string error;    // for kUsageError: what is wrong, for the message
 };

@@ -151,7 +151,18 @@ int main(int argc, char** argv) {
   start.position = first;
   start.set = set.get();
   start.smoothing = true;
-  start.play_period = command.header_tempo ? PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(header)) : PlayPeriod{};
+  // Each set of rules has its rate: --tempo's when given, else 720 frames
+  // under the default rules and the tune's own under the console's.
+  const PlayPeriod header_period = PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(header));
+  auto period_of = [&](SoundRules rules) {
+    const bool own = command.tempo_given ? command.header_tempo : rules == SoundRules::kConsole;
+    return own ? header_period : PlayPeriod{};
+  };
+  start.rules = command.rules;
+  start.no_echo = command.no_echo;
+  start.play_period = period_of(command.rules);
+  start.other_play_period =
+      period_of(command.rules == SoundRules::kConsole ? SoundRules::kSpec : SoundRules::kConsole);
   if (!command.repeat) {
     start.listener = watch.listener();
     start.observer = &watch;
@@ -170,7 +181,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
   }
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
-  MainLoop loop(view, *machine, *ring);
+  MainLoop loop(view, *machine, *ring, command.quiet);
   loop.Draw();
 
   SDL_AudioSpec wanted{};

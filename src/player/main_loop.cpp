@@ -44,14 +44,15 @@ uint32_t HeardRingBlock(const OutputRing& ring) { return static_cast<uint32_t>(r
 void MainLoop::NameUnplayedSounds() {
   const std::vector<std::string> sounds = UnplayedSounds(machine_);
   unplayed_.clear();
-  for (const std::string& sound : sounds) {
-    unplayed_ += (unplayed_.empty() ? "" : "; ") + sound;
-    if (std::find(named_.begin(), named_.end(), sound) != named_.end()) continue;
-    // The chips the header names are among the tune's warnings already.
-    if (sound == ExpansionSoundWords(machine_)) continue;
-    std::fprintf(stderr, "chiptape: this tune uses %s, which chiptape does not play\n", sound.c_str());
-    named_.push_back(sound);
-  }
+  for (const std::string& sound : sounds) unplayed_ += (unplayed_.empty() ? "" : "; ") + sound;
+  // One line on stderr, once, naming what the tune has asked for so far (the
+  // window names what it asks for later); the chips the header names are
+  // among the tune's warnings already.
+  if (named_ || quiet_) return;
+  const std::string notice = UnplayedNotice(sounds, ExpansionSoundWords(machine_));
+  if (notice.empty()) return;
+  std::fprintf(stderr, "chiptape: %s\n", notice.c_str());
+  named_ = true;
 }
 
 void MainLoop::Draw() {
@@ -71,6 +72,8 @@ void MainLoop::Draw() {
   content.song_frames = pass.song_frames;
   content.paused = pass.paused;
   content.smoothing = machine_.sound.smoothing != 0;
+  content.rules = machine_.sound.rules;
+  content.voice_count = VoiceCountUnder(machine_.sound.rules);
   content.unplayed = unplayed_;
   view_.Draw(content);
   if (running_) figures_.longest_draw_us = std::max(figures_.longest_draw_us, NowUs() - now);

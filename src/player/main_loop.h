@@ -26,8 +26,10 @@ struct LoopEnd {
 
 class MainLoop {
  public:
-  // The loop over machine m, whose sound goes through ring to the device.
-  MainLoop(WindowView& view, Machine& m, OutputRing& ring) : view_(view), machine_(m), ring_(ring) {}
+  // The loop over machine m, whose sound goes through ring to the device;
+  // quiet: no notice on stderr of what is not played.
+  MainLoop(WindowView& view, Machine& m, OutputRing& ring, bool quiet)
+      : view_(view), machine_(m), ring_(ring), quiet_(quiet) {}
   // Gathers what the window shows, draws it, and names on stderr the sounds
   // the tune asks for that are not played, each once.
   void Draw();
@@ -41,10 +43,11 @@ class MainLoop {
   WindowView& view_;
   Machine& machine_;
   OutputRing& ring_;
+  bool quiet_;
   VoiceMeters meters_;
   uint64_t last_draw_us_ = 0;
   bool running_ = false;  // the figures count only drawings in the loop
-  std::vector<std::string> named_;  // on stderr already
+  bool named_ = false;  // the notice is on stderr already
   std::string unplayed_;
   LoopFigures figures_;
 };

@@ -10,7 +10,7 @@
 namespace chiptape {
 
 enum PlayerOption { kPlayerSet, kPlayerStats, kPlayerNoPlaylist, kPlayerRepeat, kPlayerTempo, kPlayerHelp,
-                    kPlayerVersion };
+                    kPlayerVersion, kPlayerSound, kPlayerNoEcho, kPlayerQuiet };
 
 inline constexpr OptionSpec kPlayerOptions[] = {
     SetRow(kPlayerSet),
@@ -22,7 +22,11 @@ inline constexpr OptionSpec kPlayerOptions[] = {
      "renderer's file of it would (its loop played twice and\n"
      "faded out, or its silence) and the next one starts",
      kPlayerRepeat},
+    SoundRow(kPlayerSound),
     TempoRow(kPlayerTempo),
+    NoEchoRow(kPlayerNoEcho),
+    {"quiet", 'q', OptionValue::kNone, nullptr, "no notice on stderr of what the tune asks for that is not played",
+     kPlayerQuiet},
     HelpRow(kPlayerHelp),
     VersionRow(kPlayerVersion),
 };

@@ -85,14 +85,19 @@ void WindowView::Draw(const WindowContent& c) {
   time_.Draw(s, kTimeX, kSongY, kStateX - kTimeX - 8);
   state_.Set(text_font_, c.paused ? "paused" : "playing", c.paused ? kWarning : kText);
   state_.Draw(s, kStateX, kSongY, kWidth - kMargin - kStateX);
-  smoothing_.Set(text_font_, c.smoothing ? "smoothing on" : "smoothing off", kDim);
+  smoothing_.Set(text_font_,
+                 std::string(c.smoothing ? "smoothing on" : "smoothing off") +
+                     (c.rules == SoundRules::kConsole ? ", console rules" : ", default rules"),
+                 kDim);
   smoothing_.Draw(s, kMargin, kSmoothingY, kTimeX - kMargin - 8);
   set_line_.Set(text_font_, set_, kDim);
   set_line_.Draw(s, kTimeX, kSmoothingY, kWidth - kMargin - kTimeX);
 
   const Uint32 track = Color(s, kMeterTrack), bar = Color(s, kMeterBar);
-  for (int v = 0; v < kVoiceCount; ++v) {
-    const int y = kVoiceY + v * kVoiceRow;
+  // The rows share the room above the oscilloscope.
+  const int row_height = std::min(kVoiceRow, (kScopeY - 6 - kVoiceY) / std::max(c.voice_count, 1));
+  for (int v = 0; v < c.voice_count; ++v) {
+    const int y = kVoiceY + v * row_height;
     voice_names_[v].Set(text_font_, c.voices[v].name, kText);
     voice_names_[v].Draw(s, kMargin, y, kSlotX - kMargin - 8);
     voice_slots_[v].Set(small_font_, SlotText(c.voices[v]), kDim);

@@ -23,6 +23,8 @@ struct WindowContent {
   uint64_t song_frames = 0;
   bool paused = false;
   bool smoothing = true;
+  SoundRules rules = SoundRules::kSpec;
+  int voice_count = 4;                       // the rules' voices: the first ones of voices
   std::string unplayed;                      // empty when there is nothing to name
 };
 

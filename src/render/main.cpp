@@ -1,5 +1,6 @@
 // chiptape-render: renders songs of a tune or playlist to WAV files through the
 // player's own start-up and pass logic, without a sound device.
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "playback/play_order.h"
 #include "playback/player_loop.h"
 #include "render/reports/instrument_check.h"
+#include "playback/now_playing.h"
 #include "render/messages.h"
 #include "render/output/output_names.h"
 #include "render/output/song_names.h"
@@ -112,6 +114,14 @@ void PrintLengths(const RenderOptions& o, const PlayOrder& order, const Instrume
   for (uint32_t p : positions) std::fputs(DescribeLength(p + 1, LengthOfSong(session, p + 1)).c_str(), stdout);
 }
 
+// The one line, at the run's end, naming what its renders used that only
+// the console rules play (-q leaves it out).
+void NameUnplayedSounds(const RenderOptions& o, uint32_t unplayed) {
+  if (o.quiet || StopSignal() != 0) return;
+  const std::string notice = UnplayedNotice(UnplayedSoundWords(unplayed), "");
+  if (!notice.empty()) Message(notice);
+}
+
 int Run(const RenderOptions& o) {
   std::vector<std::string> diagnostics;
   auto set = std::make_unique<InstrumentSet>();
@@ -170,24 +180,29 @@ int Run(const RenderOptions& o) {
     requests.push_back(RenderRequest{song, "", o.mute_mask, !o.trace_path.empty(), paths[i], tags});
     if (!o.stems) continue;
     for (const VoiceRow& v : kShownVoices) {
-      requests.push_back(RenderRequest{song, v.stem, kAllVoiceBits & ~(1u << v.index), false,
+      if (!VoiceUnder(v, o.rules)) continue;
+      requests.push_back(RenderRequest{song, v.stem, AllVoiceBitsUnder(o.rules) & ~(1u << v.index), false,
                                        StemPath(paths[i], v.stem), tags});
     }
   }
   StartProgress(!o.quiet && isatty(STDERR_FILENO) == 1, kProgressPerFile * requests.size());
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
   const uint32_t workers = o.jobs != 0 ? o.jobs : static_cast<uint32_t>(cores > 0 ? cores : 1);
+  std::atomic<uint32_t> unplayed{0};
   if (requests.size() > 1 && workers > 1) {
-    // Each file in a process of its own: the same render as below.
+    // Each file on a machine of its own: the same render as below.
     int worst = RunInWorkers(static_cast<uint32_t>(requests.size()), workers, kProgressPerFile, kExitOutput,
                              [&](uint32_t i) {
                                Session session{o, order, *set};
+                               session.unplayed = &unplayed;
                                return RenderToFile(session, requests[i]);
                              });
     EndProgress();
+    NameUnplayedSounds(o, unplayed.load());
     return worst;
   }
   Session session{o, order, *set};
+  session.unplayed = &unplayed;
   int status = kExitOk;
   for (size_t i = 0; i < requests.size(); ++i) {
     session.progress_base = i * kProgressPerFile;
@@ -196,6 +211,7 @@ int Run(const RenderOptions& o) {
     if (outcome != kExitOk) status = outcome;
   }
   EndProgress();
+  NameUnplayedSounds(o, unplayed.load());
   return status;
 }
 

@@ -36,7 +36,8 @@ int OutputFailed(const std::string& shown, const std::string& reason, const Song
 // How often play is called for the entry at position: every 720 frames, or
 // at its tune's own rate with --tempo header.
 PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
-  if (!o.header_tempo) return PlayPeriod{};
+  const bool header = o.tempo_given ? o.header_tempo : o.rules == SoundRules::kConsole;
+  if (!header) return PlayPeriod{};
   return PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(order.tune(order.At(position).tune).image.data()));
 }
 
@@ -67,6 +68,7 @@ const SongLength& LengthOfSong(Session& session, uint32_t song) {
     start.set = &session.set;
     start.smoothing = false;
     start.play_period = PlayPeriodOf(o, session.order, position);
+    start.rules = o.rules;
     return RunLengthPass(RulesOf(o), start);
   });
   return session.lengths[song] = length;
@@ -83,6 +85,8 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   job.frames = length.frames;
   job.fade_frames = length.fade_frames;
   job.smoothing = o.smoothing;
+  job.rules = o.rules;
+  job.no_echo = o.no_echo;
   job.play_period = PlayPeriodOf(o, session.order, request.song - 1);
   job.muted = request.muted;
   job.keys = &o.keys;
@@ -140,6 +144,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     // blocked on a full pipe, not by a failure.
     result.sink_failed = false;
   }
+  if (session.unplayed != nullptr) session.unplayed->fetch_or(result.unplayed);
   bool closed = out.Close(error);
   if (StopSignal() != 0) result.frames = out.frames();
   if (result.sink_failed || !closed) {

@@ -2,6 +2,7 @@
 // when it cannot be written, is stopped, or the tune gets stuck.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -26,6 +27,9 @@ struct Session {
   // start among them.
   uint64_t progress_base = 0;
   std::map<uint32_t, SongLength> lengths;  // by song, once chosen
+  // What the renders used that only the console rules play, pooled over the
+  // run's renders (on every thread) for the one notice at its end.
+  std::atomic<uint32_t>* unplayed = nullptr;
 };
 
 // The length of song (from 1) as the options and the tune say, found by a

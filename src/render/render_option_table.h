@@ -15,7 +15,7 @@ namespace chiptape {
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
   kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion, kJson, kNoPlaylist, kSfx,
-  kFormat, kJobs, kTempo, kLoops, kSilence, kMaxLength, kSet,
+  kFormat, kJobs, kTempo, kLoops, kSilence, kMaxLength, kSet, kSound, kNoEcho,
 };
 
 // --format's words, the formats' own names.
@@ -66,14 +66,17 @@ inline constexpr OptionSpec kRenderOptions[] = {
      render_table::Id(Opt::kSfx)},
     NoPlaylistRow(render_table::Id(Opt::kNoPlaylist)),
     {"stems", 0, render_table::V::kNone, nullptr,
-     "also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n-triangle, -noise), each with the other voices silent",
+     "also one file per voice (NAME-NN-pulse1.wav, -pulse2,\n-triangle, -noise; -dpcm under --sound console), each\nwith the other voices silent",
      render_table::Id(Opt::kStems)},
     {"jobs", 'j', render_table::V::kText, "N",
      "with --all or --stems, render N files at once, each on a\nthread of its own (default: one per core)",
      render_table::Id(Opt::kJobs)},
-    {"mute", 0, render_table::V::kText, "LIST", "silence voices in the mix: pulse1,pulse2,triangle,noise",
+    {"mute", 0, render_table::V::kText, "LIST",
+     "silence voices in the mix: pulse1,pulse2,triangle,noise\n(and dpcm under --sound console)",
      render_table::Id(Opt::kMute)},
+    SoundRow(render_table::Id(Opt::kSound)),
     TempoRow(render_table::Id(Opt::kTempo)),
+    NoEchoRow(render_table::Id(Opt::kNoEcho)),
     {"no-smooth", 0, render_table::V::kNone, nullptr, "start with the averaging resampler off (as after f)",
      render_table::Id(Opt::kNoSmooth)},
     {"keys", 0, render_table::V::kText, "LIST",

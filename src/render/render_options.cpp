@@ -136,7 +136,15 @@ class Parser {
       case Opt::kTempo:
         if (!IsTempoWord(value)) return Fail("--tempo takes header or 720, not '" + value + "'");
         options_.header_tempo = value == kHeaderTempo;
+        options_.tempo_given = true;
         return true;
+      case Opt::kSound: {
+        const std::optional<SoundRules> rules = SoundRulesNamed(value);
+        if (!rules) return Fail("--sound takes spec or console, not '" + value + "'");
+        options_.rules = *rules;
+        return true;
+      }
+      case Opt::kNoEcho: options_.no_echo = true; return true;
       case Opt::kMute:
         return ParseMute(value);
       case Opt::kKeys:
@@ -177,6 +185,10 @@ class Parser {
       // A set is checked without a tune: the one given, else a bundled one.
       if (positionals.size() == 1) options_.config_path = positionals[0];
       return true;
+    }
+    // The voices the default rules do not have cannot be muted under them.
+    if (options_.rules != SoundRules::kConsole && (options_.mute_mask & ~AllVoiceBitsUnder(options_.rules)) != 0) {
+      return Fail("--mute takes voices " + VoiceNames(options_.rules) + " (dpcm with --sound console)");
     }
     if (positionals.empty()) return Fail("a tune is needed (an NSF, NSFe or M3U file)");
     if (positionals.size() > 2) return Fail("unexpected argument '" + positionals[2] + "'");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "playback/player_key.h"
+#include "sound/sound_rules.h"
 #include "playback/song_end.h"
 #include "render/output/audio_formats.h"
 #include "render/output/output_names.h"
@@ -61,6 +62,9 @@ struct RenderOptions {
   std::string plot_path;    // with check: the picture of the set (.png or .svg)
   bool quiet = false;
   bool header_tempo = false;  // --tempo header: play at the tune's own rate, not every 720 frames
+  bool tempo_given = false;   // --tempo was given (else the rules' own: header under the console rules)
+  SoundRules rules = SoundRules::kSpec;  // --sound
+  bool no_echo = false;       // --no-echo
   uint32_t jobs = 0;        // files rendered at once by --all and --stems; 0: one per core
   bool no_playlist = false;  // an NSFe's own playlist ignored
   bool sound_effects = false;  // --all renders the sound effects too

@@ -7,6 +7,7 @@
 
 #include "playback/fade.h"
 #include "playback/machine.h"
+#include "playback/now_playing.h"
 #include "playback/song_start.h"
 
 namespace chiptape {
@@ -22,6 +23,8 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   start.smoothing = job.smoothing;
   start.play_period = job.play_period;
   start.muted = job.muted;
+  start.rules = job.rules;
+  start.no_echo = job.no_echo;
   start.listener = job.listener;
   if (job.machine_made) job.machine_made(*m, *ring);
   result.stuck = BeginSong(*m, start);
@@ -66,6 +69,7 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
     result.frames += take;
   }
   result.stuck_frame = m->pass.frames_rendered;
+  result.unplayed = UnplayedConsoleSounds(*m);
   // A play call stuck after the last frame asked for changes nothing written.
   if (result.stuck == StuckRoutine::kPlay && result.frames == job.frames) result.stuck = StuckRoutine::kNone;
   return result;

@@ -27,6 +27,8 @@ struct SongRender {
   bool smoothing = true;
   PlayPeriod play_period;              // how often play is called
   uint32_t muted = 0;                  // voice bits
+  SoundRules rules = SoundRules::kSpec;
+  bool no_echo = false;
   const std::vector<KeyPress>* keys = nullptr;  // sorted by block; may be null
   BusWriteListener* listener = nullptr;         // sees the tune's register writes
   // Told of the render's machine and ring before its song starts (a trace
@@ -39,6 +41,7 @@ struct SongRenderResult {
   StuckRoutine stuck = StuckRoutine::kNone;  // only when it cut the render short
   uint64_t stuck_frame = 0;                  // frames rendered when it happened
   bool sink_failed = false;
+  uint32_t unplayed = 0;  // UnplayedConsoleSounds of the song as rendered
 };
 
 // Takes each finished piece of the render, in order; false stops the render.

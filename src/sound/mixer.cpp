@@ -201,8 +201,10 @@ void MixValues(SoundState& sound, uint32_t count, const int16_t* const (&voices)
     // The echo entries of a stretch lie in one piece of each line.
     const uint32_t read = echo.echo_read_index, write = echo.echo_write_index;
     s.count = std::min({count, IndependentFrames(read, write), kEchoLength - read, kEchoLength - write});
-    s.echo_left_in = echo.left + read;
-    s.echo_right_in = echo.right + read;
+    // Without the echo the line still runs, but what comes back is silence.
+    static constexpr int16_t kNoEcho[kEchoLength] = {};
+    s.echo_left_in = sound.no_echo ? kNoEcho : echo.left + read;
+    s.echo_right_in = sound.no_echo ? kNoEcho : echo.right + read;
     s.echo_left_out = echo.left + write;
     s.echo_right_out = echo.right + write;
     Mix(sound.vector_path, s, out);

@@ -71,17 +71,22 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
       heard[row.index] =
           VoiceFrames(sound, static_cast<Voice>(row.index), values[row.index], run) ? values[row.index] : nullptr;
     }
-    MixValues(sound, run, heard, ring.frames + ring.write_index);
-    if (ring.keeps_peaks) {
-      VoicePeaks& peaks = ring.peaks_[ring.write_index / kBlockFrames];
-      if (in_block == 0) peaks = VoicePeaks{};
-      for (int v = 0; v < kVoiceCount; ++v) {
-        if (heard[v] != nullptr) peaks.peak[v] = PeakOf(heard[v], run, peaks.peak[v]);
-      }
-    }
-    ring.write_index = NextRingIndex(ring.write_index + run - 1);
+    MixIntoRing(sound, ring, heard, run);
     count -= run;
   }
+}
+
+void MixIntoRing(SoundState& sound, OutputRing& ring, const int16_t* const (&voices)[kVoiceCount], uint32_t count) {
+  const uint32_t in_block = ring.write_index % kBlockFrames;
+  MixValues(sound, count, voices, ring.frames + ring.write_index);
+  if (ring.keeps_peaks) {
+    VoicePeaks& peaks = ring.peaks_[ring.write_index / kBlockFrames];
+    if (in_block == 0) peaks = VoicePeaks{};
+    for (int v = 0; v < kVoiceCount; ++v) {
+      if (voices[v] != nullptr) peaks.peak[v] = PeakOf(voices[v], count, peaks.peak[v]);
+    }
+  }
+  ring.write_index = NextRingIndex(ring.write_index + count - 1);
 }
 
 uint32_t OutputRing::HandOff(OutputRing& ring, uint8_t* stream, uint32_t frames) {

@@ -79,7 +79,8 @@ class OutputRing {
   void StartHandOff();
 
  private:
-  friend void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count);
+  friend void MixIntoRing(SoundState& sound, OutputRing& ring, const int16_t* const (&voices)[kVoiceCount],
+                          uint32_t count);
   friend void AudioCallback(void* userdata, uint8_t* stream, int len);
   friend void SkipDeviceFrames(OutputRing& ring, uint32_t frames);
 
@@ -97,6 +98,10 @@ class OutputRing {
 
 // Renders count frames of sound into ring at its write index, which moves on.
 void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count);
+// Mixes count frames of the voices' values (by voice index; null for a voice
+// not heard in them) into ring at its write index, which moves on, and keeps
+// the block's peaks; count frames at most 256, inside one block.
+void MixIntoRing(SoundState& sound, OutputRing& ring, const int16_t* const (&voices)[kVoiceCount], uint32_t count);
 
 // SDL's fill callback, for any len, with userdata the OutputRing: the ring's
 // frames as unsigned 16-bit little-endian stereo, whole published blocks in

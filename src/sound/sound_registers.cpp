@@ -13,9 +13,14 @@ void RestartPulse(const InstrumentSet& set, PulseVoice& voice) { voice.position 
 void RestartTriangle(SoundState& sound) {
   sound.registers.triangle.position = SampleStartOf(*sound.set, sound.set->map[ChannelMapEntry::kTriangle]);
 }
-void RestartNoise(SoundState& sound) {
-  sound.registers.noise.position = SampleStartOf(*sound.set, sound.set->map[ChannelMapEntry::kNoise]);
+int32_t NoiseSlot(const SoundState& sound) {
+  const ChannelMap& map = sound.set->map;
+  const bool random = sound.rules == SoundRules::kConsole && sound.registers.noise.short_mode != 0 &&
+                      map.given[EntryIndex(ChannelMapEntry::kNoiseRandom)];
+  return map[random ? ChannelMapEntry::kNoiseRandom : ChannelMapEntry::kNoise];
 }
+
+void RestartNoise(SoundState& sound) { sound.registers.noise.position = SampleStartOf(*sound.set, NoiseSlot(sound)); }
 
 namespace {
 

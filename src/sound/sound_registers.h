@@ -48,6 +48,9 @@ uint32_t ReadSoundStatus(const SoundState& sound);
 // The sample_start of a slot of set as a position; 0 for a slot number
 // outside 0-7.
 float SampleStartOf(const InstrumentSet& set, int32_t slot);
+// The slot the noise voice plays: the map's Noise, or under the console rules
+// in short mode its NoiseRandom when the configuration gave one.
+int32_t NoiseSlot(const SoundState& sound);
 // "Return the voice to its sample start" for each voice.
 void RestartPulse(const InstrumentSet& set, PulseVoice& voice);
 void RestartTriangle(SoundState& sound);

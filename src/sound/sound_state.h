@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "console/console_sound.h"
 #include "instruments/instrument_set.h"
+#include "sound/sound_rules.h"
 #include "sound/span_sums.h"
 #include "sound/vector_path.h"
 #include "sound/voice_table.h"
@@ -39,6 +41,21 @@ struct NoiseVoice {
   uint8_t enabled;
   float position;
   float step;
+  // Under the console rules: the noise timer's period in CPU cycles (the
+  // voice's pitch) and the short mode, which plays the map's NoiseRandom.
+  uint32_t console_period;
+  uint8_t short_mode;
+};
+
+// The fifth voice, heard under the console rules only: the DMC's level as
+// the console's unit leaves it, without its offset, or a recording that plays
+// in place of a sample the tune starts.
+struct DpcmVoice {
+  uint8_t enabled;    // the console rules are in force
+  int16_t value;      // what it plays in the frame under way
+  int32_t recording;  // the set's DPCM recording playing (index), or -1
+  float position;     // in that recording
+  float step;
 };
 
 struct SoundRegisterFile {
@@ -46,6 +63,7 @@ struct SoundRegisterFile {
   PulseVoice pulse2;
   TriangleVoice triangle;
   NoiseVoice noise;
+  DpcmVoice dpcm;
 };
 
 // What a voice's frames depend on besides its position, and what follows
@@ -64,10 +82,11 @@ struct VoiceMemo {
   SpanDivisor divisor;  // divisor.step is the voice's step
 };
 
+// For the voices that play wave slots (the DPCM voice plays no slot).
 struct VoiceMemos {
   VoiceMemo pulse1, pulse2, triangle, noise;
 };
-static_assert(sizeof(VoiceMemos) == kVoiceCount * sizeof(VoiceMemo), "one memo for each voice of the table");
+static_assert(sizeof(VoiceMemos) == 4 * sizeof(VoiceMemo), "one memo for each voice that plays a slot");
 
 // How the averaged reads of a sound went, for a benchmark to say how often
 // a span is worked out alone (SummedSpan) instead of by the vector forms.
@@ -85,6 +104,19 @@ struct EchoLineData {
   uint32_t echo_write_index;
 };
 
+// What the voices keep under the console rules between the views of the
+// console's unit they are set from: the note-ons already taken, the
+// triangle's release after its counters stop it, and the DPCM voice's
+// offset and how long the DMC has been idle.
+struct ConsoleVoices {
+  uint32_t note_ons[4];      // pulse 1, pulse 2, triangle, noise, as last taken
+  uint32_t dpcm_starts;      // sample starts taken
+  uint32_t triangle_release;  // frames of the triangle's fade still to play
+  double dpcm_reference;     // the level the DPCM voice's output is taken from
+  uint32_t dpcm_idle_frames;  // frames without a sample playing or a $4011 write
+  uint32_t dpcm_direct_writes;  // $4011 writes since the frame under way began
+};
+
 struct SoundState {
   SoundRegisterFile registers{};
   VoiceMemos memos{};
@@ -92,12 +124,23 @@ struct SoundState {
   // Voice bits (1 << a voice's meter index, as in $4015) that still run but
   // add nothing to the mix: for single voices and partial mixes.
   uint32_t muted = 0;
+  // Whether the echo is left out of the mix (its line still runs).
+  bool no_echo = false;
   // 0: nearest sample; anything else: the averaged read.
   uint8_t smoothing = 0;
   // The vector forms the voices and the mix run; every path gives the same bits.
   VectorPath vector_path = WidestVectorPath();
   // The slots the voices play; never null.
   const InstrumentSet* set = &EmptyInstrumentSet();
+  // Which rules the voices follow, and under the console rules the console's
+  // sound unit, which the register writes move and the voices read.
+  SoundRules rules = SoundRules::kSpec;
+  ConsoleSound console{};
+  // The cycle at which the CPU's instruction under way lands its effects;
+  // the unit is brought up to it (CatchUpConsole) only before something
+  // reads it or writes it, or switches the banks its DMC reads.
+  uint64_t console_time = 0;
+  ConsoleVoices console_voices{};
   // Counts the averaged reads; null (as everywhere but a benchmark): not counted. Not owned.
   ReadTally* tally = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "sound/sound_registers.h"
 #include "sound/span_sums.h"
 #include "sound/voice_positions.h"
+#include "sound/console_voices.h"
 
 namespace chiptape {
 
@@ -223,9 +224,12 @@ bool TriangleFrames(SoundState& sound, int16_t* out, uint32_t count) {
 bool NoiseFrames(SoundState& sound, int16_t* out, uint32_t count) {
   NoiseVoice& voice = sound.registers.noise;
   if (voice.enabled == 0) return false;
-  const int32_t slot_number = sound.set->map[ChannelMapEntry::kNoise];
+  const int32_t slot_number = NoiseSlot(sound);
+  // Under the console rules the pitch follows the timer's period in cycles.
+  const bool console = sound.rules == SoundRules::kConsole;
   const VoiceMemo* m = Prepare(*sound.set, sound.memos.noise, slot_number,
-                               kNoisePeriodTable[voice.period_index & 15], 1.0, PeriodRule::kNoZero);
+                               console ? voice.console_period : kNoisePeriodTable[voice.period_index & 15],
+                               console ? kConsoleNoiseUnitsPerCycle : 1.0, PeriodRule::kNoZero);
   if (m == nullptr) return false;
   return SlotFrames<Wrap::kRepeated, true>(sound, voice, slot_number, m->divisor, false, voice.volume, out,
                                            count);
@@ -238,8 +242,16 @@ float VoiceStep(uint32_t frames, double units, float freq_modifier) {
   return static_cast<float>(static_cast<double>(frames) / divisor);
 }
 
+// Under the console rules the DPCM voice holds the value its frame was given.
+static bool DpcmFrames(SoundState& sound, int16_t* out, uint32_t count) {
+  const DpcmVoice& voice = sound.registers.dpcm;
+  if (voice.enabled == 0) return false;
+  std::fill(out, out + count, voice.value);
+  return true;
+}
+
 // Adding a voice (docs/architecture.md) gives it a case in both switches below.
-static_assert(kVoiceCount == 4, "VoiceFrames and SlotOfVoice need the new voice's case");
+static_assert(kVoiceCount == 5, "VoiceFrames and SlotOfVoice need the new voice's case");
 
 bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count) {
   switch (voice) {
@@ -247,6 +259,7 @@ bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count) {
     case Voice::kPulse2: return PulseFrames(sound, sound.registers.pulse2, sound.memos.pulse2, out, count);
     case Voice::kTriangle: return TriangleFrames(sound, out, count);
     case Voice::kNoise: return NoiseFrames(sound, out, count);
+    case Voice::kDpcm: return DpcmFrames(sound, out, count);
   }
   return false;
 }
@@ -256,7 +269,8 @@ int32_t SlotOfVoice(const SoundState& sound, Voice voice) {
     case Voice::kPulse1: return sound.registers.pulse1.slot;
     case Voice::kPulse2: return sound.registers.pulse2.slot;
     case Voice::kTriangle: return sound.set->map[ChannelMapEntry::kTriangle];
-    case Voice::kNoise: return sound.set->map[ChannelMapEntry::kNoise];
+    case Voice::kNoise: return NoiseSlot(sound);
+    case Voice::kDpcm: return -1;
   }
   return -1;
 }

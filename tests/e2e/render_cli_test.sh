@@ -217,6 +217,20 @@ err_is "warning: vrc6.nsf names expansion sound (VRC6, FDS); only the 2A03 voice
 run 0 -q -l 0.1 -o vrc6.wav vrc6.nsf tone.cfg
 no_stderr
 
+# What only the console rules play is named once for the whole run, after
+# the renders, however many files and threads: a play routine that sweeps
+# pulse 1 ($4001 = $8A) and sets the DPCM level.
+make_nsf sweeps.nsf 2 1 0x8000 0x8000 0x8001 0 "" 60 a9 8a 8d 01 40 8d 11 40 60
+run 0 --all -j 2 -l 0.1 -o sweeps.wav sweeps.nsf tone.cfg
+err_is "this tune uses DPCM samples and sweeps, which only --sound console plays"
+[ "$(grep -c 'only --sound console' err.txt)" = 1 ] || fail "the notice is not said once: $(cat err.txt)"
+[ "$(tail -n 1 err.txt)" = "chiptape-render: this tune uses DPCM samples and sweeps, which only --sound console plays" ] \
+  || fail "the notice is not the last line: $(cat err.txt)"
+run 0 -q -l 0.1 -o sweeps.wav sweeps.nsf tone.cfg
+no_stderr
+run 0 --sound console -l 0.1 -o sweeps.wav sweeps.nsf tone.cfg
+! grep -q 'only --sound console' err.txt || fail "the console rules named what they play: $(cat err.txt)"
+
 # --check: what the configuration loaded, with its diagnostics; nothing
 # rendered. A linter's statuses: 0 for a clean set, 1 for any problem, the
 # tune optional.

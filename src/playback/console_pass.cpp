@@ -1,0 +1,368 @@
+// The console rules' time: the CPU steps instruction by instruction, each
+// taking its cycles, and the sound unit is moved to each instruction's last
+// cycle before the instruction runs, so that its register writes land there.
+// Play calls come at the tune's rate; frames take the unit's views at their
+// start cycles.
+#include "playback/console_pass.h"
+
+#include <algorithm>
+
+#include "cpu/m6502_timing.h"
+#include "nsf/nsf_image.h"
+#include "nsf/tune_driver.h"
+#include "sound/console_voices.h"
+#include "sound/mixer.h"
+#include "sound/sound_registers.h"
+#include "sound/voices.h"
+#include "tune/tune_info.h"
+
+namespace chiptape {
+
+namespace {
+
+using Routine = ConsoleClock::Routine;
+
+constexpr uint16_t kInitEntry = 0x5000, kInitStop = 0x5005;
+constexpr uint16_t kPlayEntry = 0x5006, kPlayStop = 0x5009;
+constexpr uint16_t kIrqVector = 0xFFFE;
+// The driver's stubs lie in $5000-$500F.
+constexpr uint16_t kStubPageMask = 0xFFF0, kStubPage = 0x5000;
+// No instruction takes more cycles, extras included.
+constexpr uint64_t kLongestInstruction = 7;
+// While the CPU waits with interrupts allowed, time moves on at most this far
+// at once, so that an IRQ is taken within a few cycles of being raised.
+constexpr uint64_t kWaitingStep = 16;
+
+// The cycle at which play call `n` (from 1) is due: n play periods, converted
+// exactly from output frames to CPU cycles, rounded up.
+uint64_t TickCycle(const PlayPeriod& period, uint32_t cpu_hz, uint64_t n) {
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(n) * period.num * cpu_hz;
+  const unsigned __int128 per = static_cast<unsigned __int128>(period.den) * kOutputRate;
+  return static_cast<uint64_t>((scaled + per - 1) / per);
+}
+
+class ConsoleRun {
+ public:
+  explicit ConsoleRun(Machine& m)
+      : m_(m), k_(m.pass.console), unit_(m.sound.console), bus_(m.Bus()),
+        cpu_hz_(ConstantsOf(unit_.Region()).cpu_hz) {}
+
+  void Until(uint64_t until) {
+    for (;;) {
+      if (k_.routine == Routine::kNone) {
+        uint64_t target = std::min(until, k_.next_tick);
+        if (IrqsReachTheCpu()) target = std::min(target, std::max(k_.cpu_cycle, unit_.now) + kWaitingStep);
+        k_.cpu_cycle = std::max(k_.cpu_cycle, target);
+        if (target == k_.next_tick) {
+          NextTick();
+          StartPlay();
+          continue;
+        }
+        if (TakeIrq()) continue;
+        if (target == until) break;
+        continue;
+      }
+      TicksWhileBusy();
+      if (CanRunFast() && RunFast(until)) continue;
+      // Near the frame's start an instruction runs only if it ends by then,
+      // so its cycles are worked out ahead.
+      const uint64_t end = k_.cpu_cycle + NextInstructionCycles(m_.cpu, bus_);
+      if (end > until) break;
+      m_.sound.console_time = k_.cpu_cycle;
+      const uint16_t before = m_.cpu.pc;
+      CpuExecute(m_.cpu, TimedNsfBus{bus_}, 1);
+      k_.cpu_cycle = end;
+      Returned(before);
+      if (k_.routine == Routine::kNone && k_.tick_pending) {
+        k_.tick_pending = false;
+        StartPlay();
+      }
+      TakeIrq();
+    }
+    m_.sound.console_time = until;
+    // The unit changes by itself only at the sequencer's clocks and while the
+    // DMC plays (or counts the IRQ timer the CPU may be waiting for); until
+    // then it is brought on only when the bus reaches it.
+    if (unit_.dmc.Playing() || unit_.now + unit_.sequencer.UntilNextEvent() <= until || IrqsReachTheCpu()) {
+      CatchUpConsole(m_.memory, m_.sound);
+    }
+  }
+
+ private:
+  // Whether instructions may run many at a time: only while no IRQ can
+  // come and the routine's end is told by where it returns to.
+  bool CanRunFast() const {
+    return (k_.nsf2_flags & kNsf2Irq) == 0 && k_.routine != Routine::kInterrupt &&
+           (m_.cpu.pc & kStubPageMask) != kStubPage;
+  }
+
+  // Runs instructions while each surely ends by `until` and no play call
+  // falls due, until one returns into the driver's stubs (which then runs
+  // a step at a time). The same as stepping one at a time with their cycles
+  // worked out ahead: ConsoleFrames.QuietStretchesRenderAsFrameByFrame and
+  // the timing tests prove it. Returns whether any instruction ran.
+  bool RunFast(uint64_t until) {
+    M6502 cpu = m_.cpu;
+    const TimedNsfBus bus{bus_};
+    uint64_t& now = m_.sound.console_time;
+    now = k_.cpu_cycle;
+    const uint64_t stop = std::min(until >= kLongestInstruction ? until - kLongestInstruction + 1 : 0, k_.next_tick);
+    uint16_t before = cpu.pc;
+    bool ran = false;
+    while (now < stop) {
+      before = cpu.pc;
+      CpuExecute(cpu, bus, 1);
+      ran = true;
+      if ((cpu.pc & kStubPageMask) == kStubPage) break;
+    }
+    m_.cpu = cpu;
+    k_.cpu_cycle = now;
+    if (ran) Returned(before);
+    if (k_.routine == Routine::kNone && k_.tick_pending) {
+      k_.tick_pending = false;
+      StartPlay();
+    }
+    return ran;
+  }
+
+  bool PlayIsCalled() const { return (k_.nsf2_flags & kNsf2NoPlay) == 0; }
+
+  void NextTick() {
+    ++k_.ticks;
+    k_.next_tick = PlayIsCalled() ? TickCycle(m_.pass.play_period, cpu_hz_, k_.ticks + 1) : UINT64_MAX;
+  }
+
+  // Play calls that fall due while a routine runs wait for it to return;
+  // over an init that never returns, play comes as an interrupt instead.
+  void TicksWhileBusy() {
+    while (k_.next_tick <= k_.cpu_cycle) {
+      NextTick();
+      if (k_.routine == Routine::kInit && k_.init_calls == 2) {
+        CpuInterrupt(m_.cpu, bus_, 0);  // pushes and sets I; the stub is the entry
+        m_.cpu.pc = kInterruptStubAddress;
+        k_.routine = Routine::kPlayOverInit;
+        k_.cpu_cycle += kInterruptCycles;
+      } else {
+        k_.tick_pending = true;
+      }
+    }
+  }
+
+  void StartPlay() {
+    m_.cpu.pc = kPlayEntry;
+    k_.routine = Routine::kPlay;
+  }
+
+  // What returning to the stub (or from the interrupt stub) ends.
+  void Returned(uint16_t before) {
+    const uint16_t pc = m_.cpu.pc;
+    switch (k_.routine) {
+      case Routine::kInit:
+        if (pc != kInitStop || before == kInitStop) return;
+        if ((k_.nsf2_flags & kNsf2NonReturningInit) != 0 && k_.init_calls == 1) {
+          // Called again with Y = $81; this call may loop for ever.
+          k_.init_calls = 2;
+          m_.cpu.x = unit_.Region() == ConsoleRegion::kPal ? 1 : 0;
+          m_.cpu.y = 0x81;
+          m_.cpu.pc = kInitEntry;
+          return;
+        }
+        k_.routine = Routine::kNone;
+        return;
+      case Routine::kPlay:
+        if (pc != kPlayStop || before == kPlayStop) return;
+        k_.routine = Routine::kNone;
+        if (m_.pass.observer != nullptr) m_.pass.observer->AfterPlay(m_);
+        return;
+      case Routine::kPlayOverInit:
+        if (before != kInterruptStubAddress + 3) return;  // the stub's RTI
+        k_.routine = Routine::kInit;
+        if (m_.pass.observer != nullptr) m_.pass.observer->AfterPlay(m_);
+        return;
+      case Routine::kInterrupt:
+        if (pc == k_.waiting_pc && before != pc) k_.routine = Routine::kNone;
+        return;
+      case Routine::kNone:
+        return;
+    }
+  }
+
+  bool IrqsReachTheCpu() const { return (k_.nsf2_flags & kNsf2Irq) != 0 && (m_.cpu.p & kFlagI) == 0; }
+
+  bool TakeIrq() {
+    if (!IrqsReachTheCpu()) return false;
+    m_.sound.console_time = k_.cpu_cycle;
+    CatchUpConsole(m_.memory, m_.sound);
+    if (!(unit_.Irq() || m_.memory.irq_timer.flag)) return false;
+    if (k_.routine == Routine::kNone) {
+      k_.waiting_pc = m_.cpu.pc;
+      k_.routine = Routine::kInterrupt;
+    }
+    CpuInterrupt(m_.cpu, bus_, kIrqVector);
+    k_.cpu_cycle += kInterruptCycles;
+    return true;
+  }
+
+  Machine& m_;
+  ConsoleClock& k_;
+  ConsoleSound& unit_;
+  NsfBus bus_;
+  uint32_t cpu_hz_;
+};
+
+// The first cycle at which the machine may change by itself, or 0 when it
+// may change at any cycle: no routine runs and no IRQ can reach the CPU, so
+// the next play call or sequencer clock is the next thing to happen; a DMC
+// playing, or one whose voice has not settled, changes the DPCM voice's
+// value every frame.
+uint64_t QuietUntil(const Machine& m) {
+  const ConsoleClock& k = m.pass.console;
+  const ConsoleSound& unit = m.sound.console;
+  const ConsoleVoices& c = m.sound.console_voices;
+  if (k.routine != Routine::kNone || k.tick_pending || unit.dmc.Playing()) return 0;
+  if ((k.nsf2_flags & kNsf2Irq) != 0 && (m.cpu.p & kFlagI) == 0) return 0;
+  if (c.dpcm_direct_writes != 0 || c.dpcm_reference != unit.dmc.level || c.triangle_release != 0) return 0;
+  return std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
+}
+
+// The voices that play slots, rendered over frames [from, to) of a stretch.
+void RenderSlotVoices(SoundState& sound, int16_t (&values)[kVoiceCount][256], bool (&heard)[kVoiceCount],
+                      uint32_t from, uint32_t to) {
+  for (Voice voice : {Voice::kPulse1, Voice::kPulse2, Voice::kTriangle, Voice::kNoise}) {
+    const auto v = static_cast<uint8_t>(voice);
+    if (VoiceFrames(sound, voice, values[v] + from, to - from)) {
+      heard[v] = true;
+    } else {
+      std::fill(values[v] + from, values[v] + to, int16_t{0});
+    }
+  }
+}
+
+}  // namespace
+
+ConsoleRegion RegionOfHeader(const uint8_t* header) {
+  return (header[kNsfVideo] & 3) == 1 ? ConsoleRegion::kPal : ConsoleRegion::kNtsc;
+}
+
+void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags) {
+  const ConsoleRegion region = RegionOfHeader(m.memory.image.header);
+  m.sound.console = StartConsoleSound(region);
+  m.sound.console_voices = ConsoleVoices{};
+  m.sound.registers.dpcm = DpcmVoice{1, 0, -1, 0.0f, 0.0f};
+  m.memory.irq_timer = Nsf2Timer{};
+  ClearRam(m.memory);
+  CpuReset(m.cpu, m.Bus());
+  // As after a console's reset: interrupts disabled until the tune allows them.
+  m.cpu.p |= kFlagI;
+  m.cpu.x = region == ConsoleRegion::kPal ? 1 : 0;
+  m.cpu.y = (nsf2_flags & kNsf2NonReturningInit) != 0 ? 0x80 : 0;
+  m.memory.stub[1] = song;
+  m.cpu.pc = kInitEntry;
+  m.sound.console_time = 0;
+  ConsoleClock& k = m.pass.console;
+  k = ConsoleClock{};
+  k.routine = ConsoleClock::Routine::kInit;
+  k.init_calls = 1;
+  k.nsf2_flags = nsf2_flags;
+  k.next_tick = (nsf2_flags & kNsf2NoPlay) != 0
+                    ? UINT64_MAX
+                    : TickCycle(m.pass.play_period, ConstantsOf(region).cpu_hz, 1);
+}
+
+void RunConsoleUntil(Machine& m, uint64_t until) { ConsoleRun(m).Until(until); }
+
+void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
+  SoundState& sound = m.sound;
+  const ConsoleRegion region = sound.console.Region();
+  const uint32_t cpu_hz = ConstantsOf(region).cpu_hz;
+  int16_t values[kVoiceCount][256];
+  bool heard[kVoiceCount] = {};
+  const uint8_t dpcm = static_cast<uint8_t>(Voice::kDpcm), triangle = static_cast<uint8_t>(Voice::kTriangle);
+  const uint64_t first = m.pass.song_frames, rendered = m.pass.frames_rendered;
+  // Frame starts one after another: floor(f x clock / 44100), kept as a
+  // quotient and a remainder.
+  uint64_t start = FrameStartCycle(region, first);
+  uint64_t remainder = (first * cpu_hz) % kOutputRate;
+  ConsoleVoiceInputs inputs_of_run{};
+  uint32_t changes_of_run = 0;
+  uint32_t run_start = 0;
+  bool releasing = false;
+  // A fading triangle renders a frame at a time, each at its gain.
+  auto end_run = [&](uint32_t to) {
+    RenderSlotVoices(sound, values, heard, run_start, to);
+    if (releasing) {
+      values[triangle][to - 1] = static_cast<int16_t>(
+          values[triangle][to - 1] * TriangleReleaseGain(sound.console_voices.triangle_release + 1));
+    }
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    // Whatever the CPU does before a frame's start is heard from that frame
+    // on; an observer told of a play call, or a trace, sees that frame.
+    m.pass.song_frames = first + i;
+    m.pass.frames_rendered = rendered + i;
+    RunConsoleUntil(m, start);
+    values[dpcm][i] = NextDpcmValue(sound);
+    heard[dpcm] = heard[dpcm] || values[dpcm][i] != 0;
+    // The views can only differ once the unit has changed.
+    const bool changed = i == 0 || sound.console.changes != changes_of_run;
+    if (changed || releasing) {
+      const ConsoleVoiceInputs inputs = ReadConsoleVoices(sound);
+      if (i == 0 || releasing || !(inputs == inputs_of_run)) {
+        if (i > 0) end_run(i);
+        TakeConsoleVoices(sound, inputs);
+        inputs_of_run = inputs;
+        run_start = i;
+      }
+      changes_of_run = sound.console.changes;
+    }
+    releasing = sound.console_voices.triangle_release > 0;
+    if (releasing) --sound.console_voices.triangle_release;
+    remainder += cpu_hz;
+    start += remainder / kOutputRate;
+    remainder %= kOutputRate;
+    // Quiet frames: the same as taking each on its own (a frame in which no
+    // instruction runs and nothing falls due leaves every input as it was
+    // and the DPCM voice at 0); ConsoleFrames.QuietStretchesRenderAsFrameByFrame
+    // proves it.
+    const uint64_t quiet = releasing ? 0 : QuietUntil(m);
+    if (start < quiet && i + 1 < count) {
+      // Frames up to FrameOfCycle(quiet) - 1 start before it.
+      const uint64_t quiet_frame = FrameOfCycle(region, quiet) - first;
+      const auto last = static_cast<uint32_t>(std::min<uint64_t>(count - 1, quiet_frame - 1));
+      std::fill(values[dpcm] + i + 1, values[dpcm] + last + 1, int16_t{0});
+      const uint64_t last_start = FrameStartCycle(region, first + last);
+      start = FrameStartCycle(region, first + last + 1);
+      remainder = ((first + last + 1) * cpu_hz) % kOutputRate;
+      ConsoleVoices& c = sound.console_voices;
+      c.dpcm_idle_frames = std::min(kDpcmIdleFrames, c.dpcm_idle_frames + (last - i));
+      m.pass.song_frames = first + last;
+      m.pass.frames_rendered = rendered + last;
+      RunConsoleUntil(m, last_start);
+      sound.console.MarkDmcLevelAt(last_start);
+      i = last;
+    }
+  }
+  end_run(count);
+  m.pass.song_frames = first;
+  m.pass.frames_rendered = rendered;
+  const int16_t* voices[kVoiceCount];
+  for (int v = 0; v < kVoiceCount; ++v) voices[v] = heard[v] ? values[v] : nullptr;
+  MixIntoRing(sound, ring, voices, count);
+}
+
+bool ConsoleVoicesSilent(const SoundState& sound) {
+  const ConsoleSound& unit = sound.console;
+  const InstrumentSet& set = *sound.set;
+  auto pulse_silent = [&](const PulseView& p) {
+    return !p.sounding || p.loudness == 0 || !IsSlotPlayable(set, set.map[SquareEntry(p.duty)]);
+  };
+  const TriangleView t = unit.TriangleNow();
+  const NoiseView n = unit.NoiseNow();
+  const DmcView d = unit.DmcNow();
+  return pulse_silent(unit.Pulse1Now()) && pulse_silent(unit.Pulse2Now()) &&
+         (!t.sounding || !IsSlotPlayable(set, set.map[ChannelMapEntry::kTriangle])) &&
+         (!n.sounding || n.loudness == 0 || !IsSlotPlayable(set, NoiseSlot(sound))) && !d.playing &&
+         sound.console_voices.dpcm_idle_frames >= kDpcmIdleFrames;
+}
+
+}  // namespace chiptape
