@@ -5,8 +5,10 @@
 #   start-up       a render of one frame of switching.nsf: the median wall
 #                  time of 41 runs of each build, taken in turn, beside that
 #                  of /bin/true on the same machine
-#   per minute     the median CPU time (user + system) of 5 renders of 3 min
-#                  of each tune, per rendered minute, and the ratio
+#   per minute     the median CPU time (user + system) of 5 renders of 10
+#                  min of each tune, per rendered minute, and the ratio: into
+#                  a file, and into /dev/null (the render without the file
+#                  system's share, the same for both builds)
 #   per frame      with valgrind: the instructions of a render of one minute
 #                  less those of one frame, per frame, and where the newer
 #                  build's go (the 6502 and its bus, the voices, the mix)
@@ -27,10 +29,13 @@ wall_us() {
   end=$(date +%s%N)
   echo $(((end - start) / 1000))
 }
-# cpu_ms COMMAND...: one run's user + system time in milliseconds.
+# cpu_ms COMMAND...: one run's user + system time in milliseconds (the
+# shell's own count of its children, to the millisecond).
 cpu_ms() {
-  /usr/bin/time -f "%U %S" -o "$work/cpu" "$@" >/dev/null 2>&1
-  awk '{ printf "%d\n", ($1 + $2) * 1000 }' "$work/cpu"
+  ( "$@" >/dev/null 2>&1; times ) | tail -n1 |
+    awk '{ n = split($1 " " $2, t, /[ms ]+/); ms = 0
+           for (i = 1; i + 1 <= n; i += 2) ms += (t[i] * 60 + t[i + 1]) * 1000
+           printf "%d\n", ms }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -54,14 +59,18 @@ new_us=$(median "${new_t[@]}") old_us=$(median "${old_t[@]}") true_us=$(median "
 echo "start-up:        $new_us us (older build $old_us us, /bin/true $true_us us), median of 41"
 
 for name in "${tunes_named[@]}"; do
-  new_c=() old_c=()
-  for _ in $(seq 5); do
-    new_c+=("$(cpu_ms "$render" -q -l 180 -o "$work/new.wav" "$tunes/$name.nsf" "$set")")
-    old_c+=("$(cpu_ms "$old" -q -l 180 -o "$work/old.wav" "$tunes/$name.nsf" "$set")")
+  for into in file /dev/null; do
+    new_out=$work/new.wav old_out=$work/old.wav
+    [ "$into" = file ] || new_out=$into old_out=$into
+    new_c=() old_c=()
+    for _ in $(seq 5); do
+      new_c+=("$(cpu_ms "$render" -q -l 600 -o "$new_out" "$tunes/$name.nsf" "$set")")
+      old_c+=("$(cpu_ms "$old" -q -l 600 -o "$old_out" "$tunes/$name.nsf" "$set")")
+    done
+    new_ms=$(median "${new_c[@]}") old_ms=$(median "${old_c[@]}")
+    echo "$name into $into: $((new_ms / 10)) ms CPU per rendered minute" \
+         "(older build $((old_ms / 10)) ms): $(ratio "$new_ms" "$old_ms") of it"
   done
-  new_ms=$(median "${new_c[@]}") old_ms=$(median "${old_c[@]}")
-  echo "$name:$(printf '%*s' $((15 - ${#name})) '')$((new_ms / 3)) ms CPU per rendered minute" \
-       "(older build $((old_ms / 3)) ms): $(ratio "$new_ms" "$old_ms") of it"
 done
 
 command -v valgrind >/dev/null || { echo "per frame:       no valgrind"; exit 0; }

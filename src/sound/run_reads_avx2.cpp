@@ -259,8 +259,8 @@ CHIPTAPE_AVX2 inline void WideReads(const SpanSums& sums, const EightShapes& sha
 // needs the fold or starts before frame 1. None covers a frame whole, and the
 // test for ending in the first frame (step < w) is exact in single precision
 // from frame 1 on, where w = 1 - (p - first) needs no rounding.
-CHIPTAPE_AVX2 inline bool NarrowSpans(const WaveSlot& slot, __m256 step, const float* at,
-                                      EightParts& parts) {
+CHIPTAPE_AVX2 inline bool NarrowSpans(const WaveSlot& slot, const uint16_t* stored, __m256 step,
+                                      const float* at, EightParts& parts) {
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 p = _mm256_loadu_ps(at);
   const __m256i first = _mm256_cvttps_epi32(p);
@@ -275,7 +275,6 @@ CHIPTAPE_AVX2 inline bool NarrowSpans(const WaveSlot& slot, __m256 step, const f
   // a spare value past its end); the 16-bit subtraction wraps exactly as
   // the reduction to 16 bits does. With steps below 1 the positions of a
   // steady run lie within eight frames.
-  const uint16_t* stored = &slot.samples[0];
   int32_t lane_zero;
   const __m256i d = FromLaneZero(first, lane_zero);
   const __m256i pairs =
@@ -322,6 +321,8 @@ CHIPTAPE_AVX2 uint32_t Spans(const WaveSlot& slot, const SpanSums& sums, const S
   const __m256d inverse = _mm256_set1_pd(divisor.inverse);
   const SingleDivisor single{
       step, _mm256_set1_ps(static_cast<float>(static_cast<float>(divisor.inverse) * kLowInverse))};
+  // The sound's values, looked up once: the stores below could alias them.
+  const uint16_t* stored = &slot.samples[0];
   EightParts parts[kGroupsPerPass];
   EightShapes shapes[kGroupsPerPass];
   // Per group: the lanes worked out the whole way of SummedSpan instead
@@ -335,7 +336,7 @@ CHIPTAPE_AVX2 uint32_t Spans(const WaveSlot& slot, const SpanSums& sums, const S
       if constexpr (kWide)
         by_span[g] = WideShapes(slot, step, at + i + 8 * g, shapes[g]);
       else
-        by_span[g] = NarrowSpans(slot, step, at + i + 8 * g, parts[g]) ? 0 : 0xFF;
+        by_span[g] = NarrowSpans(slot, stored, step, at + i + 8 * g, parts[g]) ? 0 : 0xFF;
     }
     if constexpr (kWide)
       for (uint32_t g = 0; g < groups; ++g) WideReads(sums, shapes[g], parts[g]);
