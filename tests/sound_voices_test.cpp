@@ -120,21 +120,30 @@ TEST_P(SoundVoicesTest, ZeroPeriodReadsTheSampleStartEveryFrame) {
 }
 
 // A still voice, whose every frame reads one place (a zero period, or a
-// step its position absorbs), gives in a run the frames and the position
-// the reference's frame-by-frame walk gives, on both readings and at every
-// kind of volume, a pulse and the triangle alike.
+// step its position absorbs), and a slow one that stays inside one stored
+// frame, give in a run the frames and the position the reference's
+// frame-by-frame walk gives, on both readings and at every kind of volume, a
+// pulse and the triangle alike; so does a slow one whose spans reach the next
+// frame, or whose positions cross into it, before the run ends.
 TEST_P(SoundVoicesTest, StillVoicesGiveTheFramesOfTheWalkOnEveryPath) {
   struct Case {
     uint32_t sample_start;
-    uint32_t period;       // 0, or one the tiny step of freq_modifier makes still
+    uint32_t period;       // 0, or one the small step of freq_modifier makes slow or still
     float freq_modifier;
     float position;
+    bool one_read;         // one read a pass of 256 frames, whatever its length
   };
   const Case cases[] = {
-      {0, 0, ModifierFor(1000, 100, 1.0), 0.0f},
-      {10, 0, ModifierFor(1000, 100, 1.0), 55.5f},
-      {899, 0, ModifierFor(1000, 100, 1.0), 0.0f},
-      {10, 100, 1.0e5f, 899.5f},
+      {0, 0, ModifierFor(1000, 100, 1.0), 0.0f, true},
+      {10, 0, ModifierFor(1000, 100, 1.0), 55.5f, true},
+      {899, 0, ModifierFor(1000, 100, 1.0), 0.0f, true},
+      {10, 100, 1.0e5f, 899.5f, true},
+      // A step of 1/4096 frame: 700 frames move the voice 0.17 frame.
+      {10, 100, ModifierFor(1000, 100, 1.0 / 4096), 55.25f, true},
+      {10, 100, ModifierFor(1000, 100, 1.0 / 4096), 55.875f, false},
+      {10, 100, ModifierFor(1000, 100, 1.0 / 4096), 55.9995f, false},
+      // Five frames inside frame 55, the fifth span reaching into frame 56.
+      {10, 100, ModifierFor(1000, 100, 1.0 / 4096), 56.0f - 4.5f / 4096, false},
   };
   for (const Case& c : cases) {
     FillSlot(0, 1000, c.sample_start, 100, 900, c.freq_modifier);
@@ -149,7 +158,7 @@ TEST_P(SoundVoicesTest, StillVoicesGiveTheFramesOfTheWalkOnEveryPath) {
     WriteSoundEnable(Sound(), 0x05);
     for (uint8_t smooth : {0, 1}) {
       for (uint8_t volume : {15, 7, 1}) {
-        for (uint32_t count : {1u, 9u, 700u}) {
+        for (uint32_t count : {1u, 5u, 9u, 700u}) {
           SCOPED_TRACE(testing::Message() << c.sample_start << " " << c.period << " " << int{smooth} << " "
                                           << int{volume} << " " << count);
           Sound().smoothing = smooth;
@@ -166,9 +175,10 @@ TEST_P(SoundVoicesTest, StillVoicesGiveTheFramesOfTheWalkOnEveryPath) {
           ASSERT_TRUE(VoiceFrames(Sound(), Voice::kPulse1, pulse.data(), count));
           ASSERT_TRUE(VoiceFrames(Sound(), Voice::kTriangle, triangle.data(), count));
           Sound().tally = nullptr;
-          // One read for each voice's run, whatever its length.
           EXPECT_EQ(tally.frames, smooth != 0 ? 2 * count : 0u);
-          EXPECT_LE(tally.alone, 2u);
+          if (c.one_read) {
+            EXPECT_LE(tally.alone, 2 * ((count + 255) / 256));
+          }
           EXPECT_EQ(pulse, walk_pulse);
           EXPECT_EQ(triangle, walk_triangle);
           EXPECT_EQ(pulse1.position, model.voices.pulse1.position);

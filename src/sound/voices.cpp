@@ -95,6 +95,24 @@ void Reads(const SoundState& sound, int32_t slot_number, const SpanDivisor& divi
   }
 }
 
+// Whether every position of at[0, count) reads what at[0] reads: all lie in
+// one stored frame and, for the averaged read, each span ends inside it,
+// where its mean depends on that frame's value and the step alone (ShapeOf's
+// first case: the whole step as the frame's weight, none for the next).
+template <Reading kReading>
+bool InOneFrame(const float* at, uint32_t count, float step) {
+  const uint32_t frame = static_cast<uint32_t>(at[0]);
+  // Runs that move on at all leave the frame by their end: one test each.
+  if (static_cast<uint32_t>(at[count - 1]) != frame) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (static_cast<uint32_t>(at[i]) != frame) return false;
+    if (kReading == Reading::kAveraged &&
+        static_cast<uint32_t>(static_cast<double>(at[i]) + static_cast<double>(step)) != frame)
+      return false;
+  }
+  return true;
+}
+
 // The value of a frame read at value, scaled by volume (the triangle, with
 // kHasVolume false, takes it as it is).
 template <bool kHasVolume>
@@ -114,7 +132,8 @@ int16_t Scaled(const SoundState& sound, int32_t value, uint8_t volume) {
 // nothing changes, neither can any frame after it.
 // The triangle (kHasVolume false) takes its values as they are.
 // A still voice (StillAt), whose every frame reads one place at one step,
-// reads and scales one value for the whole run: the same frames as a read
+// reads and scales one value for the whole run, and a pass whose positions
+// read one value (InOneFrame) one for the pass: the same frames as a read
 // for each (SoundVoicesTest.StillVoicesGiveTheFramesOfTheWalkOnEveryPath).
 template <Wrap kWrap, Reading kReading, bool kHasVolume, typename VoiceRecord>
 void PlayFrames(const SoundState& sound, VoiceRecord& voice, int32_t slot_number, const SpanDivisor& divisor,
@@ -136,6 +155,14 @@ void PlayFrames(const SoundState& sound, VoiceRecord& voice, int32_t slot_number
   while (done < count) {
     const uint32_t want = std::min(count - done, kPass);
     const uint32_t played = Positions<kWrap>(view, divisor.step, zero_period, position, at, want);
+    if (played > 1 && InOneFrame<kReading>(at, played, divisor.step)) {
+      int32_t value;
+      Reads<kReading>(sound, slot_number, divisor, at, &value, 1, played);
+      std::fill(out + done, out + done + played, Scaled<kHasVolume>(sound, value, volume));
+      done += played;
+      if (played < want) break;
+      continue;
+    }
     Reads<kReading>(sound, slot_number, divisor, at, values, played, played);
     if constexpr (kHasVolume)
       ScaleValues(sound.vector_path, values, volume, out + done, played);
