@@ -225,4 +225,11 @@ void NarrowValues(VectorPath path, const int32_t* values, int16_t* out, uint32_t
   for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(values[i]);
 }
 
+void StretchPositions(VectorPath path, float here, float increment, int32_t frames, float* at) {
+  if (path == VectorPath::kAvx2) return run_reads_avx2::StretchPositions(here, increment, frames, at);
+  // A signed count converts to single precision in one instruction, which
+  // lets the loop be vectorized.
+  for (int32_t k = 0; k < frames; ++k) at[k] = here + static_cast<float>(k) * increment;
+}
+
 }  // namespace chiptape

@@ -462,6 +462,19 @@ CHIPTAPE_AVX2 void NarrowValues(const int32_t* values, int16_t* out, uint32_t co
   for (; i < count; ++i) out[i] = static_cast<int16_t>(values[i]);
 }
 
+CHIPTAPE_AVX2 void StretchPositions(float here, float increment, int32_t frames, float* at) {
+  // The product and the sum rounded one by one, as the scalar form rounds
+  // them (no fused multiply-add).
+  const __m256 start = _mm256_set1_ps(here), step = _mm256_set1_ps(increment);
+  __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  int32_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    _mm256_storeu_ps(at + i, _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(k), step)));
+    k = _mm256_add_epi32(k, _mm256_set1_epi32(8));
+  }
+  for (; i < frames; ++i) at[i] = here + static_cast<float>(i) * increment;
+}
+
 }  // namespace run_reads_avx2
 
 }  // namespace chiptape
@@ -480,6 +493,7 @@ uint32_t AveragedValues(const WaveSlot&, const SpanSums&, const SpanDivisor&, co
 }
 void ScaleValues(const int32_t*, uint8_t, int16_t*, uint32_t) {}
 void NarrowValues(const int32_t*, int16_t*, uint32_t) {}
+void StretchPositions(float, float, int32_t, float*) {}
 }  // namespace run_reads_avx2
 
 }  // namespace chiptape

@@ -70,7 +70,7 @@ enum class Reading { kNearest, kAveraged };
 // another (each sum needs the one before it), then the reads, then the
 // scaling. The reads and the scaling of different frames do not depend on
 // each other, which leaves them free to overlap or be vectorized.
-constexpr uint32_t kPass = 256;
+constexpr uint32_t kPass = 512;
 
 // The value a voice reads at each position (by nearest sample or averaged;
 // an averaged read over no span at all is 0). frames: how many output frames
@@ -154,7 +154,7 @@ void PlayFrames(const SoundState& sound, VoiceRecord& voice, int32_t slot_number
   uint32_t done = 0;
   while (done < count) {
     const uint32_t want = std::min(count - done, kPass);
-    const uint32_t played = Positions<kWrap>(view, divisor.step, zero_period, position, at, want);
+    const uint32_t played = Positions<kWrap>(sound.vector_path, view, divisor.step, zero_period, position, at, want);
     if (played > 1 && InOneFrame<kReading>(at, played, divisor.step)) {
       int32_t value;
       Reads<kReading>(sound, slot_number, divisor, at, &value, 1, played);
@@ -185,7 +185,7 @@ void AdvanceFrames(const SoundState& sound, VoiceRecord& voice, int32_t slot_num
                    bool zero_period, uint32_t count) {
   const SlotView view = ViewOf(sound.set->slots[slot_number]);
   float position = voice.position;
-  const uint32_t done = Positions<kWrap>(view, divisor.step, zero_period, position, nullptr, count);
+  const uint32_t done = Positions<kWrap>(sound.vector_path, view, divisor.step, zero_period, position, nullptr, count);
   if (done > 0) {
     voice.position = position;
     voice.step = divisor.step;
