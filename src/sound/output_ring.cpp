@@ -60,7 +60,7 @@ void PutFrames(uint8_t* out, const StereoFrame* frames, uint32_t count) {
 // hands on nothing, and the mix and the peaks leave it out. Runs stop at
 // block ends, so each run's peaks belong to one block.
 void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
-  constexpr uint32_t kRun = 512;
+  constexpr uint32_t kRun = kBlockFrames;  // runs stop at block ends anyway
   int16_t values[kVoiceCount][kRun];
   const int16_t* heard[kVoiceCount];
   while (count > 0) {
