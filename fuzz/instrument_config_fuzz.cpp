@@ -1,7 +1,8 @@
 // Fuzzes the configuration loader over a few WAV files served from memory
 // (one of them the input itself, so its bytes also reach the WAV reader). After
-// any input the map names slots 0-7, every point lies inside its sound, and
-// every diagnostic is one line that names the file and a line of it.
+// any input the map names slots 0-7, every point lies inside its sound, every
+// dpcm block kept names a sample start once, and every diagnostic is one line
+// that names the file and a line of it.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -93,6 +94,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (slot.frames > kMaxWaveFrames || slot.sample_start > slot.frames ||
         slot.loop_start > slot.frames || slot.loop_end > slot.frames) {
       std::abort();
+    }
+  }
+  // Every dpcm block kept names a sample the DMC can start, once, and is
+  // playable exactly when it holds a sound.
+  for (size_t i = 0; i < set->dpcm.size(); ++i) {
+    const DpcmRecording& r = set->dpcm[i];
+    if (!IsDpcmStartAddress(r.key.address) || (r.key.length && !IsDpcmLength(*r.key.length)) ||
+        r.frames.size() > kMaxRecordingFrames || (r.rate && *r.rate >= kDpcmRateIndexes) || !(r.volume >= 0.0f) ||
+        (r.fault == RecordingFault::kNone) != (!r.frames.empty() && r.sample_rate > 0)) {
+      std::abort();
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (set->dpcm[j].key == r.key) std::abort();
     }
   }
   return 0;

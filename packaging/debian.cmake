@@ -37,8 +37,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "\n"
     "The package holds the player (chiptape), a renderer to WAV, FLAC, Ogg\n"
     "Vorbis, Opus and MP3 files (chiptape-render), a maker of instrument sets\n"
-    "from recordings or soundfonts (chiptape-kit), and two instrument sets: gm,\n"
-    "played by default, and the demo's own.")
+    "from recordings or soundfonts (chiptape-kit), and three instrument sets:\n"
+    "gm, played by default, gm-console, the same tuned for the console's rules\n"
+    "(played by default under --sound console), and the demo's own.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CHIPTAPE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

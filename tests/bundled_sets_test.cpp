@@ -1,7 +1,7 @@
 // The bundled sets' lookup and the choice of the set a tune plays, over a
 // program folder laid out in a temporary folder: the installed data folder
 // before the build tree, a given configuration before --set, --set before
-// the default, the sound rules' own rows before the common ones.
+// the default, the sound rules' own rows (gm-console) before the common ones.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,6 +54,7 @@ TEST_F(BundledSetsTest, TheInstalledFolderComesBeforeTheBuildTree) {
 TEST_F(BundledSetsTest, AGivenConfigurationWinsThenTheNameThenTheDefault) {
   const std::string gm = Put("share/chiptape/gm/set.cfg");
   const std::string demo = Put("share/chiptape/demo/instruments.cfg");
+  const std::string gm_console = Put("share/chiptape/gm-console/set.cfg");
   const struct {
     const char* config;
     const char* set_name;
@@ -64,8 +65,12 @@ TEST_F(BundledSetsTest, AGivenConfigurationWinsThenTheNameThenTheDefault) {
       {"mine.cfg", "demo", "", "mine.cfg", ""},
       {"", "demo", "", demo, "demo"},
       {"", "", "", gm, "gm"},
-      // Rules without a form of their own play the common default.
-      {"", "", "console", gm, "gm"},
+      {"", "", "spec", gm, "gm"},
+      // The console rules' own form of gm, unless a set is named.
+      {"", "", "console", gm_console, "gm-console"},
+      {"", "gm", "console", gm, "gm"},
+      {"", "gm-console", "spec", gm_console, "gm-console"},
+      {"mine.cfg", "", "console", "mine.cfg", ""},
   };
   for (const auto& c : cases) {
     const auto choice = ChooseSet(Bin(), c.config, c.set_name, c.sound);
@@ -73,6 +78,18 @@ TEST_F(BundledSetsTest, AGivenConfigurationWinsThenTheNameThenTheDefault) {
     EXPECT_EQ(choice.name, c.want_name);
     EXPECT_EQ(choice.error, "");
   }
+}
+
+TEST_F(BundledSetsTest, WithoutGmConsoleTheConsoleRulesPlayGmAndWithoutGmTheDemo) {
+  const std::string demo = Put("bin/demo/instruments.cfg");
+  const std::string gm = Put("bin/gm/set.cfg");
+  EXPECT_EQ(ChooseSet(Bin(), "", "", "console").config, gm);
+  fs::remove(gm);
+  EXPECT_EQ(ChooseSet(Bin(), "", "", "console").config, demo);
+  // gm-console alone is no default for the other rules.
+  const std::string gm_console = Put("bin/gm-console/set.cfg");
+  EXPECT_EQ(ChooseSet(Bin(), "", "", "console").config, gm_console);
+  EXPECT_EQ(ChooseSet(Bin(), "", "", "spec").config, demo);
 }
 
 TEST_F(BundledSetsTest, WithoutGmTheDemoStandsInAndAMissingNameSaysWhere) {

@@ -17,6 +17,12 @@ if(TARGET chiptape)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_player_test.sh $<TARGET_FILE:chiptape>
                    ${CMAKE_BINARY_DIR}/demo)
   set_tests_properties(demo_player PROPERTIES TIMEOUT 120)
+  # The console rules render the demo (its bundled set, found beside the
+  # programs) and every test tune the same way each time; NSF2 by rules.
+  add_test(NAME console_renders
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/console_render_test.sh $<TARGET_FILE:chiptape-render>
+                   ${CMAKE_BINARY_DIR}/demo ${CMAKE_BINARY_DIR}/tests/tunes)
+  set_tests_properties(console_renders PROPERTIES TIMEOUT 300)
 endif()
 # The reference renders of the demo (through both bundled sets) and the test
 # tunes, against the committed hashes; the gm set needs the set maker.

@@ -1,7 +1,8 @@
 // The instrument configuration loader: block syntax and its odd corners,
 // inherited settings and the points they give, the mends (clamping, refused
-// map values, skipped unknown words, the end of the file ending a token), and
-// the diagnostics, with the mistakes of structure that they point out.
+// map values, skipped unknown words, the end of the file ending a token),
+// comments, and the diagnostics, with the mistakes of structure that they
+// point out.
 #include "instruments/instrument_config.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST_F(InstrumentConfigTest, BracesFindTheirOwnWay) {
 // the bank and the map come out as they always have from such a file.
 TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
   const std::vector<int32_t> kDefaults = {1, 0, 2, 0, 3, 4, 4};
-  const std::string kNoBlock = "set.cfg: line 1: no \"wave\" or \"mapping\" block in the file; nothing is loaded";
+  const std::string kNoBlock = "set.cfg: line 1: no \"wave\", \"dpcm\" or \"mapping\" block in the file; nothing is loaded";
   const struct {
     const char* name;
     std::string config;
@@ -137,11 +138,11 @@ TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
       {"an empty file", "", {kNoBlock}, {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
       {"a text file", "Notes for\nthe set.\n\n",
        {"set.cfg: line 1: skipped \"Notes\" and 3 more words up to line 2 outside any block: only "
-        "\"wave\" and \"mapping\" start one",
+        "\"wave\", \"dpcm\" and \"mapping\" start one",
         kNoBlock},
        {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
       {"a stray word between blocks", "wave 1 { file: c.wav }\n}\nmapping { Noise: 1 }\n",
-       {"set.cfg: line 2: skipped \"}\" outside any block: only \"wave\" and \"mapping\" start one"},
+       {"set.cfg: line 2: skipped \"}\" outside any block: only \"wave\", \"dpcm\" and \"mapping\" start one"},
        {0, 4, 0, 0, 0, 0, 0, 0}, {1, 0, 2, 0, 3, 1, 4}},
       {"wave N without its brace", "wave 3\n file: c.wav\n}\nwave 6 {\n file: b.wav\n}\n",
        {"set.cfg: line 1: \"wave 3\" is not followed by \"{\"; everything up to the \"{\" on line 4 "
@@ -159,13 +160,18 @@ TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
       {"a wave number that is not one", "\nwave 2x {\n file: c.wav\n}\n",
        {"set.cfg: line 2: wave number \"2x\" is not a whole number; the block loads into slot 2"},
        {0, 0, 4, 0, 0, 0, 0, 0}, kDefaults},
+      // Taken by its low three bits, as it always was, and said.
+      {"a wave number past the slots", "wave 9 {\n file: c.wav\n}\nwave -2 { file: b.wav }\n",
+       {"set.cfg: line 1: wave number 9 is not a slot 0-7; the block loads into slot 1",
+        "set.cfg: line 4: wave number -2 is not a slot 0-7; the block loads into slot 6"},
+       {0, 4, 0, 0, 0, 0, 10, 0}, kDefaults},
       {"mapping without its brace", "mapping\n Square0: 5\n}\n",
        {"set.cfg: line 1: \"mapping\" is not followed by \"{\"; the rest of the file is skipped",
         kNoBlock},
        {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
       {"mapping with the brace on it", "mapping{\n Square0: 5\n}\n",
        {"set.cfg: line 1: skipped \"mapping{\" and 3 more words up to line 3 outside any block: "
-        "only \"wave\" and \"mapping\" start one (a \"{\" needs white space before it)",
+        "only \"wave\", \"dpcm\" and \"mapping\" start one (a \"{\" needs white space before it)",
         kNoBlock},
        {0, 0, 0, 0, 0, 0, 0, 0}, kDefaults},
       {"wave at the end", "wave 2 {\n file: c.wav\n}\n\nwave\n",
@@ -222,6 +228,14 @@ TEST_F(InstrumentConfigTest, PointsAreTruncatedProductsOfTheFractions) {
     Load(std::string(c.config) + "\n");
     EXPECT_EQ(Points(c.slot), c.points);
   }
+}
+
+TEST_F(InstrumentConfigTest, AFileLongerThanASlotIsCutAndSaidSo) {
+  files["long.wav"] = wav::Simple(1, 16, Bytes(80000, 0));
+  Load("wave 0 {\n file: long.wav\n}\n");
+  EXPECT_EQ(set->slots[0].frames, kMaxWaveFrames);
+  EXPECT_EQ(diagnostics, (std::vector<std::string>{
+                             "set.cfg: line 2: long.wav holds 40000 frames; a slot holds 32768, so its last 7232 are cut"}));
 }
 
 TEST_F(InstrumentConfigTest, ABlockWithoutAFileZeroesThePoints) {
@@ -300,6 +314,21 @@ TEST_F(InstrumentConfigTest, UnknownWordsInBlocksAreSkippedAlone) {
                              "set.cfg: line 3: skipped \"b.wav\" in a wave block: not one of its keys",
                              "set.cfg: line 7: skipped \"Pulse:\" in a mapping block: not one of its keys",
                              "set.cfg: line 7: skipped \"3\" in a mapping block: not one of its keys"}));
+}
+
+TEST_F(InstrumentConfigTest, CommentsRunToTheEndOfTheLineWhereAWordOrAKeyWouldStart) {
+  files["#1.wav"] = Tone(10);
+  Load("# a set tuned for the console rules: wave 2 { file: a.wav }\n"
+       "wave 0 { # file: b.wav\n file: #1.wav # the value is a name, this is not\n"
+       " loop_start: 0.5 }\n"
+       "mapping { #Noise: 1\n Noise: 0 } # wave 3 {\n"
+       "wave 4 { file: c.wav }\n");
+  EXPECT_EQ(set->slots[2].frames, 0u);
+  EXPECT_EQ(Points(0), (std::vector<uint32_t>{10, 0, 5, 10})) << "a \"#\" starting a value is part of it";
+  EXPECT_EQ(set->map[ChannelMapEntry::kNoise], 0);
+  EXPECT_EQ(set->slots[3].frames, 0u);
+  EXPECT_EQ(set->slots[4].frames, 4u) << "the line after a comment is read";
+  EXPECT_TRUE(diagnostics.empty()) << diagnostics.front();
 }
 
 TEST_F(InstrumentConfigTest, FractionsAreClampedAndBadMapValuesRefused) {

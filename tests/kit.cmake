@@ -31,9 +31,11 @@ add_custom_target(kit_fixtures DEPENDS ${kit_fixtures})
 if(TARGET kit_test)
   add_dependencies(kit_test kit_fixtures chiptape-kit chiptape-render)
   set(kit_gm_set "")
+  set(kit_gm_console_set "")
   if(TARGET chiptape_gm_set)
     add_dependencies(kit_test chiptape_gm_set)
     set(kit_gm_set ${CMAKE_BINARY_DIR}/gm/set.cfg)
+    set(kit_gm_console_set ${CMAKE_BINARY_DIR}/gm-console/set.cfg)
   endif()
   string(REPLACE ";" " " kit_gm_entries "${CHIPTAPE_GM_ENTRIES}")
   target_compile_definitions(kit_test PRIVATE
@@ -42,7 +44,8 @@ if(TARGET kit_test)
     CHIPTAPE_KIT_FIXTURES="${kit_fixture_dir}"
     CHIPTAPE_GM_SOUNDFONT="${CHIPTAPE_GM_SOUNDFONT}"
     CHIPTAPE_GM_ENTRIES="${kit_gm_entries}"
-    CHIPTAPE_GM_SET="${kit_gm_set}")
+    CHIPTAPE_GM_SET="${kit_gm_set}"
+    CHIPTAPE_GM_CONSOLE_SET="${kit_gm_console_set}")
 endif()
 
 # The install step into a prefix of its own, and the programs run from there.

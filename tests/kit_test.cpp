@@ -21,6 +21,7 @@
 
 #include "instruments/instrument_config.h"
 #include "instruments/instrument_set.h"
+#include "sets/slot_maker.h"
 
 using namespace chiptape;
 
@@ -83,11 +84,13 @@ Printed ParseReport(const std::string& out) {
   return printed;
 }
 
-// The renderer's output (16-bit stereo, a 44-byte header) as mono.
-std::vector<float> Render(const std::string& config, int song, uint32_t frames) {
+// The renderer's output (16-bit stereo, a 44-byte header) as mono; options
+// go before the others.
+std::vector<float> Render(const std::string& config, int song, uint32_t frames,
+                          const std::string& options = "") {
   // One file per test process: ctest runs the tests side by side.
   const std::string wav = NewFolder("render_" + std::to_string(getpid())) + ".wav";
-  const Ran run = Shell(std::string(CHIPTAPE_RENDER) + " -q -t " + std::to_string(song) +
+  const Ran run = Shell(std::string(CHIPTAPE_RENDER) + " -q " + options + " -t " + std::to_string(song) +
                         " --frames " + std::to_string(frames) + " -o " + wav + " " + kHeld + " " +
                         config);
   EXPECT_EQ(run.status, 0);
@@ -247,6 +250,100 @@ TEST(KitTest, TheSoundfontMakesTheBundledSetInTune) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
   };
   EXPECT_EQ(text(CHIPTAPE_GM_SET), text(out + "/set.cfg"));
+}
+
+std::string Text(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The voice's pitch rendered under --sound console, in cents from the console's.
+double ConsoleCents(const std::string& config, int voice, uint32_t period) {
+  const std::vector<float> sound = Render(config, SongFor(voice, period), 6 * 44100, "--sound console");
+  EXPECT_GT(sound.size(), 5u * 44100);
+  if (sound.size() < 5u * 44100) return 1e9;
+  const double console = kClockHz / ((voice == 4 ? 32 : 16) * (period + 1.0));
+  return 1200 * std::log2(MeasureHz(sound, 3 * 44100) / console);
+}
+
+TEST(KitTest, UnderTheConsoleRulesASetIsInTuneAtEveryPeriod) {
+  const std::string sources = " Square=" + kFixtures + "/saw220.wav Triangle=" + kFixtures +
+                              "/pluck.wav Noise=" + kFixtures + "/noise.wav";
+  const std::string out = NewFolder("console");
+  const Ran run = Shell(Kit("--sound console -o " + out + sources));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("set.cfg (tuned for --sound console)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(period 8 reads one frame an output frame)"), std::string::npos) << run.out;
+  EXPECT_EQ(Text(out + "/set.cfg").rfind("# Tuned for --sound console: ", 0), 0u);
+  ExpectLoopsJoin(out + "/set.cfg");  // the comment costs no diagnostic
+  const Printed printed = ParseReport(run.out);
+  // The console's sweep silences a pulse at period 1709 (its target is past
+  // $7FF), so held.nsf's pulse is heard at the other two.
+  const struct {
+    const char* entry;
+    int voice;
+    uint32_t period;
+  } notes[] = {{"Square0", 0, 253}, {"Square0", 0, 52},  {"Triangle", 4, 253},
+               {"Triangle", 4, 52}, {"Triangle", 4, 1709}};
+  for (const auto& n : notes) {
+    SCOPED_TRACE(std::string(n.entry) + " at period " + std::to_string(n.period));
+    const double measured = ConsoleCents(out + "/set.cfg", n.voice, n.period);
+    EXPECT_NEAR(measured, 0, kStepErrorCents + 0.5);
+    EXPECT_NEAR(measured, printed.at(n.entry).at(n.period), 0.5);
+  }
+  // What the report says it costs under the default rules: (t + 1) / t sharp.
+  const size_t at52 = run.out.find("  period 52 (C7");
+  ASSERT_NE(at52, std::string::npos) << run.out;
+  double other = 0;
+  ASSERT_EQ(std::sscanf(run.out.c_str() + run.out.find(" cents (", at52), " cents (%lf under --sound spec)", &other), 1);
+  EXPECT_NEAR(other, 1200 * std::log2(53.0 / 52.0), 0.5);
+
+  // A set made for the default rules is 253 / 254 flat under the console's at every period.
+  const std::string spec = NewFolder("console_spec");
+  ASSERT_EQ(Shell(Kit("-o " + spec + sources)).status, 0);
+  for (uint32_t period : {253u, 52u})
+    EXPECT_NEAR(ConsoleCents(spec + "/set.cfg", 0, period), 1200 * std::log2(253.0 / 254.0), 0.5) << period;
+}
+
+TEST(KitTest, SamplesFromAnotherSetAreNamedNotWritten) {
+  const std::string saw = " Square=" + kFixtures + "/saw220.wav";
+  const std::string spec = NewFolder("shared_spec");
+  ASSERT_EQ(Shell(Kit("-o " + spec + saw)).status, 0);
+  const std::string console = NewFolder("shared_console");
+  const Ran run = Shell(Kit("--sound console --samples-from " + spec + " -o " + console + saw));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(std::distance(fs::directory_iterator(console), fs::directory_iterator()), 1) << "set.cfg alone";
+  EXPECT_NE(Text(console + "/set.cfg").find("    file: ../kit_shared_spec/square.wav\n"), std::string::npos)
+      << Text(console + "/set.cfg");
+  auto set = std::make_unique<InstrumentSet>();
+  std::vector<std::string> problems;
+  LoadInstrumentConfig((console + "/set.cfg").c_str(), *set, &problems);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_EQ(fs::canonical(set->file_names[0]), fs::canonical(spec + "/square.wav"));
+
+  // Samples that are not this run's, or none at all: status 1, nothing written.
+  const std::string other = NewFolder("shared_other");
+  EXPECT_EQ(Shell(Kit("--sound console --samples-from " + spec + " -o " + other + " Square=" + kFixtures +
+                      "/square330.wav")).status, 1);
+  EXPECT_EQ(Shell(Kit("--samples-from " + kFixtures + " -o " + other + saw)).status, 1);
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_EQ(Shell(Kit("--sound nes -o " + other + saw)).status, 2);
+}
+
+TEST(KitTest, TheBundledConsoleSetIsGmTunedForTheConsoleOnGmsSamples) {
+  if (std::string(CHIPTAPE_GM_CONSOLE_SET).empty()) GTEST_SKIP() << "the build made no gm set";
+  const std::string out = NewFolder("gm_console");
+  const Ran run = Shell(Kit("--sound console -o " + out + " --soundfont " + CHIPTAPE_GM_SOUNDFONT + " " +
+                            CHIPTAPE_GM_ENTRIES));
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::string bundled = Text(CHIPTAPE_GM_CONSOLE_SET);
+  for (size_t at; (at = bundled.find("file: ../gm/")) != std::string::npos;) bundled.erase(at + 6, 6);
+  EXPECT_EQ(bundled, Text(out + "/set.cfg"));
+  const fs::path gm = fs::path(CHIPTAPE_GM_SET).parent_path();
+  for (const auto& file : fs::directory_iterator(out)) {
+    if (file.path().extension() != ".wav") continue;
+    EXPECT_EQ(Text(file.path().string()), Text((gm / file.path().filename()).string())) << file.path();
+  }
 }
 
 TEST(KitTest, ExitStatuses) {

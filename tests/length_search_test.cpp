@@ -19,6 +19,7 @@
 #include "nsf/nsf_image.h"
 #include "nsf/nsf_memory.h"
 #include "playback/play_order.h"
+#include "playback/play_rate.h"
 #include "playback/player_loop.h"
 #include "playback/song_start.h"
 #include "sound/output_ring.h"
@@ -66,6 +67,7 @@ FoundLength Search(const std::string& path, uint8_t song, const LengthRules& rul
 }
 
 struct TuneCase {
+  const char* tune;
   const char* name;
   uint8_t song;  // zero-based
   uint64_t silence_frames;
@@ -73,33 +75,90 @@ struct TuneCase {
   uint64_t intro_calls, loop_calls, music_frames;
 };
 
-// tests/tunes/lengths.s says what each song does.
+// Each test tune (tests/tunes/*.s) says what its songs do.
 TEST(LengthSearchTunes, FindsEachRuleWhereTheTuneSaysItIs) {
   constexpr uint64_t kLoopEnd = (100 + 2 * 150) * kFramesPerPlay;
+  // near_loops.s: an intro of 1 + 120 calls, a phrase of 480.
+  constexpr uint64_t kPhrase = 480, kIntro = 121, kBuildUp = kIntro + 5 * kPhrase;
   const TuneCase cases[] = {
-      {"loop", 0, 2 * kSecond, LengthRule::kStateLoop, 100, 150, kLoopEnd},
-      {"counter", 1, 2 * kSecond, LengthRule::kWriteLoop, 100, 150, kLoopEnd},
+      {"lengths", "loop", 0, 2 * kSecond, LengthRule::kStateLoop, 100, 150, kLoopEnd},
+      {"lengths", "counter", 1, 2 * kSecond, LengthRule::kWriteLoop, 100, 150, kLoopEnd},
       // Silent from play call 62 on; the echo of the last note dies out after.
-      {"fading", 2, 2 * kSecond, LengthRule::kSilence, 0, 0, 62 * kFramesPerPlay + kEchoTailFrames},
+      {"lengths", "fading", 2, 2 * kSecond, LengthRule::kSilence, 0, 0, 62 * kFramesPerPlay + kEchoTailFrames},
       // Call 62 leaves the registers of a call that plays nothing, and call
       // 63 repeats it.
-      {"held", 3, 2 * kSecond, LengthRule::kStopped, 62, 1, 63 * kFramesPerPlay},
-      {"endless", 4, 2 * kSecond, LengthRule::kCap, 0, 0, 40 * kSecond},
+      {"lengths", "held", 3, 2 * kSecond, LengthRule::kStopped, 62, 1, 63 * kFramesPerPlay},
+      // Pulse 1 sweeps the counter's low byte; its high byte goes to a pulse
+      // that is never heard: what is heard repeats every 256 calls.
+      {"lengths", "sweep", 4, 2 * kSecond, LengthRule::kNearLoop, 0, 256, 2 * 256 * kFramesPerPlay},
       // A quarter second of silence would end a song, but not in its first second.
-      {"late", 5, kSecond / 4, LengthRule::kStateLoop, 100, 150, kLoopEnd},
+      {"lengths", "late", 5, kSecond / 4, LengthRule::kStateLoop, 100, 150, kLoopEnd},
       // The rest is looked ahead of and the machine put back as it was.
-      {"resting", 6, 2 * kSecond, LengthRule::kStateLoop, 100, 150, kLoopEnd},
+      {"lengths", "resting", 6, 2 * kSecond, LengthRule::kStateLoop, 100, 150, kLoopEnd},
+      {"near_loops", "vibrato", 0, 2 * kSecond, LengthRule::kNearLoop, kIntro, kPhrase,
+       (kIntro + 2 * kPhrase) * kFramesPerPlay},
+      {"near_loops", "counter", 1, 2 * kSecond, LengthRule::kNearLoop, kIntro, kPhrase,
+       (kIntro + 2 * kPhrase) * kFramesPerPlay},
+      // Three passes alike, then the drum, then pulse 2: the loop only from there.
+      {"near_loops", "buildup", 2, 2 * kSecond, LengthRule::kNearLoop, kBuildUp, kPhrase,
+       (kBuildUp + 2 * kPhrase) * kFramesPerPlay},
+      {"near_loops", "endless", 3, 2 * kSecond, LengthRule::kCap, 0, 0, 600 * kSecond},
+      // The pulses at period 0 from call 181 on: a silence, not a loop.
+      {"endings", "zero", 0, 2 * kSecond, LengthRule::kSilence, 0, 0, 181 * kFramesPerPlay + kEchoTailFrames},
+      {"endings", "counted", 1, 10 * kSecond, LengthRule::kSilence, 0, 0, 181 * kFramesPerPlay + kEchoTailFrames},
+      {"endings", "held", 2, 2 * kSecond, LengthRule::kSilence, 0, 0, 181 * kFramesPerPlay + kEchoTailFrames},
   };
   for (const TuneCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.tune) + " " + c.name);
     LengthRules rules;
     rules.silence_frames = c.silence_frames;
-    rules.max_frames = 40 * kSecond;
-    FoundLength found = Search(std::string(CHIPTAPE_TEST_TUNES_DIR) + "/lengths.nsf", c.song, rules);
+    FoundLength found = Search(std::string(CHIPTAPE_TEST_TUNES_DIR) + "/" + c.tune + ".nsf", c.song, rules);
     EXPECT_EQ(found.rule, c.rule);
     EXPECT_EQ(found.intro_calls, c.intro_calls);
     EXPECT_EQ(found.loop_calls, c.loop_calls);
     EXPECT_EQ(found.music_frames, c.music_frames);
+    if (c.rule == LengthRule::kNearLoop) {
+      EXPECT_GE(found.alike, 0.95);
+    }
+  }
+}
+
+// Under the console rules the machine runs in time and play comes at the
+// tune's rate (NTSC: 44100 / 60.0988 frames a call): the same songs find the
+// same rules, counted in the console's calls; a pulse the tune never starts
+// with a fourth-register write is silent there.
+TEST(LengthSearchTunes, UnderTheConsoleRulesTheSameLoopsInTheConsolesTime) {
+  const double frames_per_call = 44100.0 * 29780.5 / 1789773.0;
+  const struct {
+    uint8_t song;
+    LengthRule rule;
+    uint64_t intro_calls, loop_calls, end_call;
+  } cases[] = {
+      {0, LengthRule::kStateLoop, 100, 150, 400},
+      {1, LengthRule::kWriteLoop, 100, 150, 400},
+      {3, LengthRule::kStopped, 62, 1, 63},
+      // Song 5 writes only $4002 and $4006: no note ever starts.
+      {4, LengthRule::kSilence, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.song));
+    PlayOrder order;
+    LoadTune(std::string(CHIPTAPE_TEST_TUNES_DIR) + "/lengths.nsf", order);
+    const std::unique_ptr<InstrumentSet> set = DemoSet();
+    SongStart start;
+    start.order = &order;
+    start.position = c.song;
+    start.set = set.get();
+    start.rules = SoundRules::kConsole;
+    start.play_period = OwnPlayPeriod(order.tune(0));
+    const LengthPassResult result = RunLengthPass(LengthRules{}, start);
+    ASSERT_TRUE(result.found.has_value());
+    EXPECT_EQ(result.found->rule, c.rule);
+    EXPECT_EQ(result.found->intro_calls, c.intro_calls);
+    EXPECT_EQ(result.found->loop_calls, c.loop_calls);
+    if (c.rule != LengthRule::kSilence) {
+      EXPECT_NEAR(static_cast<double>(result.found->music_frames), c.end_call * frames_per_call, frames_per_call);
+    }
   }
 }
 
@@ -115,10 +174,18 @@ uint64_t CallAt(double seconds) { return static_cast<uint64_t>(seconds * kSecond
 // A stream of play calls made by hand, one a frame period apart: every
 // state different, the writes of call i given by writes(i), silence by
 // silent(i); the lookahead at a silence sees the calls after it.
+// A note on pulse 1 that no other call of the stream sounds alike.
+HeardNotes UniqueNotes(uint64_t i) {
+  HeardNotes notes{};
+  notes[0] = VoiceNote{4, 0, static_cast<uint16_t>((i * 0x9E3779B97F4A7C15ull) >> 48)};
+  return notes;
+}
+
 template <typename Writes, typename Silent>
 FoundLength SearchStream(const LengthRules& rules, Writes writes, Silent silent) {
   LengthSearch search(rules);
-  for (uint64_t i = 0; !search.Observe(PlayCallView{i * kFramesPerPlay, Hash128{i, ~i}, writes(i), i, silent(i)});
+  for (uint64_t i = 0;
+       !search.Observe(PlayCallView{i * kFramesPerPlay, Hash128{i, ~i}, writes(i), i, silent(i), UniqueNotes(i)});
        ++i) {
     if (!search.wants_lookahead()) continue;
     bool stays = true;
@@ -185,7 +252,7 @@ TEST(LengthSearchStreams, AnExactLoopFoundBeforeTheWriteLoopsEndWins) {
   const uint64_t half = CallAt(30);
   LengthSearch search(rules);
   for (uint64_t i = 0; !search.Observe(PlayCallView{i * kFramesPerPlay, Hash128{i % (2 * half), 5},
-                                                    Hash128{i % half, 6}, i, false});
+                                                    Hash128{i % half, 6}, i, false, UniqueNotes(i)});
        ++i) {
   }
   EXPECT_EQ(search.found()->rule, LengthRule::kStateLoop);

@@ -15,4 +15,9 @@ if(TARGET chiptape)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/player_window_test.sh $<TARGET_FILE:chiptape>
                    ${CMAKE_BINARY_DIR}/demo ${CMAKE_BINARY_DIR}/player-window.png)
   set_tests_properties(player_window PROPERTIES TIMEOUT 180)
+  # The c key: the song again under the other rules, and the rules shown.
+  add_test(NAME player_rules
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/player_rules_test.sh $<TARGET_FILE:chiptape>
+                   ${CMAKE_BINARY_DIR}/tests/tunes)
+  set_tests_properties(player_rules PROPERTIES TIMEOUT 180)
 endif()

@@ -23,6 +23,11 @@ add_test(NAME render_command_line
                  ${CMAKE_BINARY_DIR}/tests/tunes/lengths.nsf)
 set_tests_properties(render_command_line PROPERTIES TIMEOUT 300)
 
+# Songs that end holding a level: their length and the ramp at their end.
+add_test(NAME song_endings
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/song_endings_test.sh $<TARGET_FILE:chiptape-render>
+                 ${CMAKE_BINARY_DIR}/tests/tunes/endings.nsf)
+
 # Outputs that fail (a full device, a file-size limit) in every format, in
 # runs of many files and in the kit (kit.cmake builds it in every test build).
 add_test(NAME output_failures
@@ -48,4 +53,7 @@ endif()
 find_package(nlohmann_json 3 REQUIRED)
 if(TARGET render_report_test)
   target_link_libraries(render_report_test PRIVATE nlohmann_json::nlohmann_json)
+endif()
+if(TARGET render_dpcm_test)
+  target_link_libraries(render_dpcm_test PRIVATE nlohmann_json::nlohmann_json)
 endif()

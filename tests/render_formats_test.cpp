@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +90,38 @@ TEST(RenderFormats, EachDecodesToItsLengthWithItsTags) {
     sf_close(file);
     std::remove(path.c_str());
   }
+}
+
+// libsndfile's MP3 encoder writes no copyright (and ID3v1 cuts texts at 30
+// bytes): the ID3v2 tag in front carries every tag whole, and the file
+// still decodes to its length.
+TEST(RenderFormats, AnMp3CarriesTheCopyrightInFront) {
+  const std::string path = TempPath("tagged.mp3");
+  const SongTags tags{"A title longer than thirty bytes, whole", "Album", "Artist", "1990 Someone", 7};
+  EncodedOutput out;
+  std::string error;
+  ASSERT_TRUE(out.Open(path, AudioFormat::kMp3, tags, error)) << error;
+  const std::vector<StereoFrame> frames(44100, StereoFrame{1000, -1000});
+  ASSERT_TRUE(out.Write(frames.data(), static_cast<uint32_t>(frames.size()), error)) << error;
+  ASSERT_TRUE(out.Close(error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.compare(0, 4, std::string("ID3\x04", 4)), 0);
+  for (const std::string& frame : {std::string("TCOP\0\0\0\x0d\0\0\x03", 11) + "1990 Someone",
+                                  std::string("TRCK\0\0\0\x02\0\0\x03", 11) + "7",
+                                  std::string("TIT2", 4)}) {
+    EXPECT_NE(bytes.find(frame), std::string::npos) << frame;
+  }
+  EXPECT_NE(bytes.find(tags.title), std::string::npos);
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  std::vector<short> samples(4096 * 2);
+  int64_t read = 0;
+  for (sf_count_t n; (n = sf_readf_short(file, samples.data(), 4096)) > 0;) read += n;
+  EXPECT_LE(std::llabs(read - 44100), 2400);
+  sf_close(file);
+  std::remove(path.c_str());
 }
 
 TEST(RenderFormats, TagsTakeTheSongsNameAndLeaveOutFillers) {

@@ -36,6 +36,9 @@ TEST(RenderOptionsTest, EachSpellingOfAValueReachesTheSameField) {
       {"-oout.wav", "-t3", "-l2.5"},
       {"--output", "out.wav", "--track", "3", "--length", "2.5"},
       {"--output=out.wav", "--track=3", "--length=2.5"},
+      // As the lines print lengths.
+      {"-o", "out.wav", "-t", "3", "-l", "0:02.5"},
+      {"-o", "out.wav", "-t", "3", "-l", "0:02.50"},
   };
   for (auto args : spellings) {
     args.insert(args.begin(), "a.nsf");
@@ -47,6 +50,22 @@ TEST(RenderOptionsTest, EachSpellingOfAValueReachesTheSameField) {
     EXPECT_EQ(r.options.frames, 110250u);
     EXPECT_EQ(r.options.nsf_path, "a.nsf");
     EXPECT_EQ(r.options.config_path, "b.cfg");
+  }
+}
+
+TEST(RenderOptionsTest, LengthsInMinutesAndSeconds) {
+  const struct {
+    const char* text;
+    uint64_t frames;
+  } lengths[] = {{"1:30", 90 * 44100}, {"1:30.25", 3980025}, {"0:00", 0}, {"12:05", 725 * 44100}};
+  for (const auto& l : lengths) {
+    ParseResult r = Parse({"-l", l.text, "--fade", l.text, "a", "b"});
+    ASSERT_EQ(r.outcome, ParseOutcome::kRun) << l.text << ": " << r.error;
+    EXPECT_EQ(r.options.frames, l.frames) << l.text;
+    EXPECT_EQ(r.options.fade_frames, l.frames) << l.text;
+  }
+  for (const char* wrong : {"1:5", "1:60", "1:", ":30", "1:30:00", "1:3x", "-1:00", "1:05e3"}) {
+    EXPECT_EQ(Parse({"-l", wrong, "a", "b"}).outcome, ParseOutcome::kError) << wrong;
   }
 }
 
@@ -118,7 +137,7 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
     const char* reason;
   } cases[] = {
       {{}, "a tune is needed"},
-      {{"--set", "piano", "a"}, "--set takes a bundled set's name (demo, gm), not 'piano'"},
+      {{"--set", "piano", "a"}, "--set takes a bundled set's name (demo, gm, gm-console), not 'piano'"},
       {{"a", "b", "c"}, "unexpected argument 'c'"},
       {{"--bogus", "a", "b"}, "unknown option '--bogus'"},
       {{"-x", "a", "b"}, "unknown option '-x'"},
@@ -129,12 +148,15 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
       {{"--json", "a", "b"}, "--json goes with --info"},
       {{"--info", "--check"}, "a tune is needed"},
       {{"-t", "x", "a", "b"}, "--track takes a song number"},
-      {{"-l", "-1", "a", "b"}, "--length takes a number of seconds"},
-      {{"-l", "nan", "a", "b"}, "--length takes a number of seconds"},
-      {{"-l", "1e9", "a", "b"}, "a WAV file cannot hold more than"},
+      {{"-l", "-1", "a", "b"}, "--length takes seconds"},
+      {{"-l", "nan", "a", "b"}, "--length takes seconds"},
+      {{"-l", "1e9", "a", "b"}, "one WAV file takes at most"},
+      // The format the file is written in, however it is named.
+      {{"-l", "1e9", "--format", "flac", "a", "b"}, "one FLAC file takes at most"},
+      {{"-o", "x.mp3", "--max-length", "1e9", "a", "b"}, "one MP3 file takes at most"},
       {{"--frames", "1.5", "a", "b"}, "--frames takes a whole number"},
-      {{"--frames", "2000000000", "a", "b"}, "a WAV file cannot hold more than"},
-      {{"--fade", "x", "a", "b"}, "--fade takes a number of seconds"},
+      {{"--frames", "2000000000", "a", "b"}, "one WAV file takes at most"},
+      {{"--fade", "x", "a", "b"}, "--fade takes seconds"},
       {{"--mute", "pulse1,bass", "a", "b"}, "not 'bass'"},
       {{"--mute", "", "a", "b"}, "--mute takes voices"},
       {{"--keys", "8:x", "a", "b"}, "not '8:x'"},
@@ -147,8 +169,8 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
       {{"-l", "auto", "--frames", "5", "a", "b"}, "give --length auto or a length, not both"},
       {{"--keys", "8:d", "a", "b"}, "--keys needs a length"},
       {{"--loops", "0", "a", "b"}, "--loops takes how often"},
-      {{"--silence", "0", "a", "b"}, "--silence takes a number of seconds"},
-      {{"--max-length", "x", "a", "b"}, "--max-length takes a number of seconds"},
+      {{"--silence", "0", "a", "b"}, "--silence takes seconds"},
+      {{"--max-length", "x", "a", "b"}, "--max-length takes seconds"},
       {{"--tempo", "pal", "a", "b"}, "--tempo takes header or 720"},
       {{"-j", "0", "a", "b"}, "--jobs takes a number"},
       {{"--format", "aiff", "a", "b"}, "--format takes wav, flac"},

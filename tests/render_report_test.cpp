@@ -9,7 +9,10 @@
 
 #include "nsf/nsf_image.h"
 #include "render/reports/tune_report.h"
+#include "playback/play_rate.h"
+#include "tune/region_rate.h"
 #include "tune/tune_reader.h"
+#include "tune/tune_rules.h"
 
 using namespace chiptape;
 
@@ -20,7 +23,7 @@ bool HasLine(const std::string& report, const std::string& line) {
 }
 
 PlayOrder OrderOf(const std::vector<uint8_t>& bytes, std::vector<std::string>* warnings = nullptr) {
-  TuneRead read = ReadTune(bytes);
+  TuneRead read = ReadTuneUnder(bytes, SoundRules::kSpec);
   EXPECT_TRUE(read.ok()) << read.refusal;
   if (warnings != nullptr) {
     for (const std::string& w : read.info.warnings) warnings->push_back("x " + w);
@@ -53,6 +56,14 @@ TEST(TuneReportTest, DescribesABankedPalFile) {
     EXPECT_TRUE(HasLine(report, line)) << line << "\n" << report;
   }
   EXPECT_TRUE(HasLine(report, "title:           " + std::string(32, 'T'))) << report;
+
+  // At its own rate (--tempo header, the console rules) both say the rate
+  // used; the warnings as LoadPlayOrder gives them, after the tune's path.
+  std::vector<std::string> own = {"x.nsf " + RegionWarning(1, kDefaultCallsPerSecond)};
+  RestateRates(own, order);
+  EXPECT_EQ(own[0], "x.nsf is a tune for PAL; chiptape calls play 50.00 times a second, its own rate");
+  report = FormatPlayOrderInfo("x.nsf", order, own, true);
+  EXPECT_TRUE(HasLine(report, "play speed:      20000 us in the header; played 50.00 times a second")) << report;
 }
 
 TEST(TuneReportTest, DurationsAsMinutesAndSeconds) {
@@ -76,6 +87,42 @@ TEST(TuneReportTest, JsonCarriesTheSongsAndTheWarnings) {
   EXPECT_TRUE(report["songs"][1]["length_ms"].is_null());
   EXPECT_EQ(report["expansion_sound"], nlohmann::json::array({"VRC7"}));
   ASSERT_EQ(report["warnings"].size(), 1u);
+}
+
+TEST(TuneReportTest, JsonCarriesEachSongsLength) {
+  std::vector<uint8_t> h(kNsfHeaderSize + 1, 0);
+  const uint8_t start[] = {'N', 'E', 'S', 'M', 0x1A, 1, 2, 1, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80};
+  std::memcpy(h.data(), start, sizeof start);
+  PlayOrder order = OrderOf(h, nullptr);
+  FoundLength near;
+  near.rule = LengthRule::kNearLoop;
+  near.intro_calls = 121;
+  near.loop_calls = 480;
+  near.alike = 0.99;
+  FoundLength silence;
+  silence.rule = LengthRule::kSilence;
+  const std::vector<SongFindings> lengths = {
+      {1, SongLength{998820, 220500, LengthSource::kNearLoop, near, std::nullopt}, "", std::nullopt},
+      {2, SongLength{44100, 220, LengthSource::kSilence, silence, std::nullopt}, "", std::nullopt},
+  };
+  auto report = nlohmann::json::parse(FormatPlayOrderJson("x.nsf", order, {}, &lengths));
+  ASSERT_EQ(report["lengths"].size(), 2u);
+  const auto& first = report["lengths"][0];
+  EXPECT_EQ(first["song"], 1);
+  EXPECT_EQ(first["frames"], 998820);
+  EXPECT_EQ(first["ms"], 22649);
+  EXPECT_EQ(first["fade_ms"], 5000);
+  EXPECT_EQ(first["source"], "near loop");
+  EXPECT_EQ(first["rule"], "near loop");
+  EXPECT_EQ(first["intro_calls"], 121);
+  EXPECT_EQ(first["loop_calls"], 480);
+  EXPECT_DOUBLE_EQ(first["alike"].get<double>(), 0.99);
+  const auto& second = report["lengths"][1];
+  EXPECT_EQ(second["rule"], "silence");
+  EXPECT_TRUE(second["intro_calls"].is_null());
+  EXPECT_TRUE(second["alike"].is_null());
+  // Without --length auto there is no such key.
+  EXPECT_FALSE(nlohmann::json::parse(FormatPlayOrderJson("x.nsf", order, {})).contains("lengths"));
 }
 
 }  // namespace

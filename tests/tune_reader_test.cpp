@@ -11,6 +11,7 @@
 #include "nsf/tune_driver.h"
 #include "tune/text_decoding.h"
 #include "tune/tune_reader.h"
+#include "tune/tune_rules.h"
 #include "tune_writer.h"
 
 using namespace chiptape;
@@ -175,7 +176,7 @@ TEST(TuneReaderTest, MalformedFilesAreRefusedWarnedOrAccepted) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TuneRead read = ReadTune(row.bytes);
+    TuneRead read = ReadTuneUnder(row.bytes, SoundRules::kSpec);
     if (*row.refusal != '\0') {
       EXPECT_NE(read.refusal.find(row.refusal), std::string::npos) << read.refusal;
       continue;
@@ -212,6 +213,51 @@ LoadedMemory Load(const Bytes& image) {
   return LoadedMemory{map,
                       std::vector<uint8_t>(memory->bank_bytes.begin(), memory->bank_bytes.end()), memory->stub,
                       StartingSongOf(memory->image.header)};
+}
+
+// What only the default rules refuse or warn about: the console rules run an
+// init that never returns, a tune never called for play and its IRQs, and
+// call play at the tune's own rate.
+TEST(TuneReaderTest, Nsf2FeaturesAndRegionsByRules) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* refusal;  // under the default rules; "" when read
+    const char* warning;  // under the default rules; "" for none
+  } rows[] = {
+      {"init that never returns", Nsf2(0x20, End()),
+       "it asks for an init routine that does not return (NSF2 flag bit 5), which chiptape cannot run", ""},
+      {"no play", Nsf2(0x40, End()),
+       "it asks that its play routine never be called (NSF2 flag bit 6), which chiptape cannot do", ""},
+      {"both, IRQs too", Nsf2(0x70, End()), "init routine that does not return", ""},
+      {"no play in an NSFe", After({Chunk("NSF2", {0x40}), End()}), "play routine never be called", ""},
+      {"IRQs", Nsf2(0x10, End()), "",
+       "uses IRQs (NSF2 flag bit 4), which chiptape does not raise; it may sound wrong"},
+      {"PAL", Text("NSFE") + Info(3, 0, 1) + Data() + End(), "",
+       "is a tune for PAL; chiptape calls play 61.25 times a second, so it plays about 22 % fast"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TuneRead spec = ReadTuneUnder(row.bytes, SoundRules::kSpec);
+    if (*row.refusal != '\0') {
+      EXPECT_NE(spec.refusal.find(row.refusal), std::string::npos) << spec.refusal;
+    } else {
+      ASSERT_TRUE(spec.ok()) << spec.refusal;
+      ASSERT_EQ(spec.info.warnings.size(), 1u);
+      EXPECT_EQ(spec.info.warnings[0], row.warning);
+    }
+    const TuneRead console = ReadTuneUnder(row.bytes, SoundRules::kConsole);
+    ASSERT_TRUE(console.ok()) << console.refusal;
+    if (row.name[0] == 'P') {
+      // The region's sentence is the reader's; the programs say it again
+      // with the rate they play at (RestateRates).
+      EXPECT_EQ(console.info.warnings, spec.info.warnings);
+    } else {
+      EXPECT_TRUE(console.info.warnings.empty()) << console.info.warnings[0];
+    }
+    EXPECT_EQ(console.info.nsf2_flags.has_value(), row.name[0] != 'P');
+    EXPECT_FALSE(console.image.empty());
+  }
 }
 
 TEST(TuneReaderTest, NsfeAndNsf2SayingWhatAnNsfSaysLoadTheSameMachine) {

@@ -26,7 +26,7 @@
 #                   Y and stores them at $20, $21.
 #   lengths.nsf     7 songs with known lengths for the length search: exact
 #                   and write-only loops, a fade to silence, a held last
-#                   note, one that never repeats, one that starts late, one
+#                   note, one whose sound alone repeats, one that starts late, one
 #                   with a long rest.
 #   switching.nsf   banked, 1 song of 4:53 found by its loop: a tracker-style
 #                   driver (driver.inc) that switches banks about eleven
@@ -35,6 +35,44 @@
 #   still.nsf       linear, the same driver and length: the pulses held at
 #                   period 0 through their rests (a third of pulse 1's
 #                   notes, half of pulse 2's), their volume kept.
+#   near_loops.nsf  4 songs whose music loops while the machine never
+#                   repeats: unsynchronised vibrato and envelope, a tremolo
+#                   and a RAM counter, a build-up that resembles its start,
+#                   and one that never repeats what is heard.
+#   endings.nsf     3 songs that end in silence the state hash would hide:
+#                   period 0 written to both pulses after the music, the same
+#                   with a RAM counter that loops, and a level held.
+#   dpcm_map.nsf    banked, 3 songs: two DPCM samples at $C000, 17 bytes in
+#                   bank 1 and 33 in bank 2 (window 4, $5FFC), started at
+#                   play calls 0, 30 and 60 of every 90 (bank 1, 2, 1) at
+#                   rate 15 (song 1) or 7 (song 2); song 3 loops bank 1's
+#                   sample at rate 15 from its first play call on.
+#
+# For the console rules (tests/console_tunes_test.cpp states what each plays):
+#   envelope.nsf    2 songs: pulse 1 and the noise decay (envelope periods 3
+#                   and 1) to 0, or (song 2) loop back to 15.
+#   length_counter.nsf  2 songs: all four voices at lengths 2, 10, 6 and 4
+#                   half frames, cut by them, or (song 2) held by the halts.
+#   sweep.nsf       3 songs: sweeps up and down on each pulse from t = $100
+#                   to their muting; song 3 the sweep's mute with the sweep
+#                   off ($400 muted by $4001 = $00, $7FF sounding with $08).
+#   triangle.nsf    2 songs: the linear counter (reload 5) running out, or
+#                   (song 2) held by its control bit.
+#   noise_mode.nsf  play switches the noise between long and short mode
+#                   every four calls.
+#   dpcm_bank.nsf   banked, 2 songs: a DMC sample at $C000 from bank 1 ($FF
+#                   bytes), then from bank 2 ($00 bytes) after play call 20;
+#                   started again (song 1) or looping (song 2).
+#   dac_ramp.nsf    init never returns: a timed loop writes a ramp to $4011,
+#                   one step every 60 cycles from cycle 14.
+#   slow_play.nsf   every fourth play call runs longer than a play period.
+#   frame_counter.nsf  2 songs: play writes only $4015 and $4017 (5-step, on
+#                   every call); song 2 also decays and cuts a pulse note.
+#   nsf2_noreturn.nsf  NSF2 bit 5: init returns with Y = $80, loops for ever
+#                   with Y = $81, and play interrupts it.
+#   nsf2_noplay.nsf NSF2 bit 6: a held note from init; play never called.
+#   nsf2_irq.nsf    NSF2 bit 4, 3 songs: IRQs from the timer at $401B-$401D,
+#                   from the frame counter, and the timer with IRQs masked.
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)
@@ -55,7 +93,22 @@ set(tune_list
   held linear
   lengths linear
   switching switching
-  still linear)
+  still linear
+  near_loops linear
+  endings linear
+  dpcm_map dpcm_map
+  envelope linear
+  length_counter linear
+  sweep linear
+  triangle linear
+  noise_mode linear
+  dpcm_bank dpcm
+  dac_ramp linear
+  slow_play linear
+  frame_counter linear
+  nsf2_noreturn linear
+  nsf2_noplay linear
+  nsf2_irq vectors)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)

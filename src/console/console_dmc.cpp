@@ -42,9 +42,11 @@ void Dmc::Fetch(ByteReader read_byte) {
   ++fetches;
   address = address == 0xFFFF ? 0x8000 : static_cast<uint16_t>(address + 1);
   if (--bytes_remaining > 0) return;
-  if (loop)
+  if (loop) {
     Restart();
-  else if (irq_enabled)
+    ++starts;
+    last_start = {address, bytes_remaining, rate_index};
+  } else if (irq_enabled)
     irq_flag = true;
 }
 

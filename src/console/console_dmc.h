@@ -39,7 +39,8 @@ struct Dmc {
   uint16_t address = 0xC000;
   uint16_t bytes_remaining = 0;
   // What a caller keeps track of: bytes fetched (each costs the CPU a DMA
-  // stall the unit does not model), sample starts and the last one.
+  // stall the unit does not model), sample starts ($4015's and a loop's
+  // restarts) and the last one.
   uint64_t fetches = 0;
   uint32_t starts = 0;
   DmcSampleStart last_start;

@@ -90,13 +90,16 @@ bool ConsoleSound::Write(uint16_t address, uint8_t value, ByteReader read_byte) 
     case 0x4013:
       dmc.WriteLength(value);
       return true;
-    case 0x4015:
+    case 0x4015: {
       pulse1.length.SetEnabled(value & 0x01);
       pulse2.length.SetEnabled(value & 0x02);
       triangle.length.SetEnabled(value & 0x04);
       noise.length.SetEnabled(value & 0x08);
+      const uint32_t starts = dmc.starts;
       dmc.WriteEnable(value & 0x10, read_byte);
+      if (dmc.starts != starts) dmc_start_cycle = now;
       return true;
+    }
     case 0x4017:
       Clock(sequencer.Write(value));
       return true;
@@ -142,7 +145,9 @@ void ConsoleSound::Advance(uint64_t cycles, ByteReader read_byte) {
     if (idle) {
       dmc.Skip(step);
     } else {
+      const uint32_t starts = dmc.starts;
       dmc.Run(step, read_byte);
+      if (dmc.starts != starts) dmc_start_cycle = now;
     }
   }
 }

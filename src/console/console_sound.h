@@ -46,7 +46,7 @@ struct DmcView {
   uint8_t level;      // 0-127, heard at all times
   double level_mean;  // over the cycles since MarkDmcLevel
   bool playing;       // Dmc::Playing
-  uint32_t starts;    // $4015 writes that started a sample
+  uint32_t starts;    // sample starts: $4015 writes that started one, and a loop's restarts
   DmcSampleStart last_start;
 };
 
@@ -103,6 +103,8 @@ struct ConsoleSound {
   ConsoleNoise noise;
   Dmc dmc;
   FrameSequencer sequencer;
+  // The cycle of the DMC's last sample start ($4015's or a loop's).
+  uint64_t dmc_start_cycle = 0;
 
   ConsoleRegion Region() const { return sequencer.region; }
 

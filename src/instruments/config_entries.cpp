@@ -58,7 +58,7 @@ void ConfigNotes::SaySkippedWords() {
     text += " and " + std::to_string(skipped_words_ - 1) + " more word" +
             (skipped_words_ > 2 ? "s" : "") + " up to line " + std::to_string(last_skipped_line_);
   }
-  text += " outside any block: only \"wave\" and \"mapping\" start one";
+  text += " outside any block: only \"wave\", \"dpcm\" and \"mapping\" start one";
   if (first_skipped_.size() > 1 && first_skipped_.back() == '{') {
     text += " (a \"{\" needs white space before it)";
   }
@@ -132,36 +132,38 @@ void WaveBlocks::Close(uint8_t wave_number, size_t line) {
   target.freq_modifier = settings_.freq_modifier;
 }
 
-void WaveBlocks::ReadWave(int slot, size_t line, uint32_t& frame_count) {
-  const std::string& name = settings_.file;
-  std::vector<uint8_t> bytes;
+std::optional<std::string> FetchBlockFile(const std::string& folder, WaveFileFetcher fetch, const std::string& name,
+                                          std::vector<uint8_t>& bytes, ConfigNotes& notes, size_t line) {
   std::string error;
-  std::string opened = name;
-  // A relative name is the set's own file first, so that a file of the same
-  // name in the working directory (a render's output, say) cannot take its
-  // place; the working directory comes second.
-  if (name[0] != '/' && !folder_.empty()) {
-    opened = folder_ + (folder_.back() == '/' ? "" : "/") + name;
-    if (!fetch_(opened, bytes, error)) {
-      std::string ignored;
-      if (!fetch_(name, bytes, ignored)) {
-        notes_.Say(line, "cannot open " + opened + ": " + error + " (nor " + name +
-                             " from the working directory)");
-        return;
-      }
-      opened = name;
-    }
-  } else if (!fetch_(name, bytes, error)) {
-    notes_.Say(line, "cannot open " + name + ": " + error);
-    return;
+  if (name[0] != '/' && !folder.empty()) {
+    const std::string inside = folder + (folder.back() == '/' ? "" : "/") + name;
+    if (fetch(inside, bytes, error)) return inside;
+    std::string ignored;
+    if (fetch(name, bytes, ignored)) return name;
+    notes.Say(line, "cannot open " + inside + ": " + error + " (nor " + name + " from the working directory)");
+    return std::nullopt;
   }
+  if (fetch(name, bytes, error)) return name;
+  notes.Say(line, "cannot open " + name + ": " + error);
+  return std::nullopt;
+}
+
+void WaveBlocks::ReadWave(int slot, size_t line, uint32_t& frame_count) {
+  std::vector<uint8_t> bytes;
+  const std::optional<std::string> opened = FetchBlockFile(folder_, fetch_, settings_.file, bytes, notes_, line);
+  if (!opened) return;
   const WaveRead read = ReadWaveBytes(bytes.data(), bytes.size(), set_, slot);
   if (!read.ok()) {
-    notes_.Say(line, "cannot use " + opened + ": " + read.refusal);
+    notes_.Say(line, "cannot use " + *opened + ": " + read.refusal);
     return;
   }
+  if (read.frames_cut != 0) {
+    notes_.Say(line, *opened + " holds " + std::to_string(read.frames + read.frames_cut) + " frames; a slot holds " +
+                         std::to_string(kMaxWaveFrames) + ", so its last " + std::to_string(read.frames_cut) +
+                         " are cut");
+  }
   frame_count = read.frames;
-  set_.file_names[slot] = opened;
+  set_.file_names[slot] = *opened;
 }
 
 void StoreMappingValue(ChannelMap& map, ChannelMapEntry entry, const char* token, size_t line, ConfigNotes& notes) {

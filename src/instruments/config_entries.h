@@ -89,6 +89,14 @@ class WaveBlocks {
   size_t file_line_ = 0;  // this block's "file:" value; 0 before one
 };
 
+// Reads the file a block names, at line, into bytes: a relative name inside
+// folder first (when folder is not empty, so that a file of the same name in
+// the working directory cannot take the set's own file's place), then as
+// written. Returns the path it was read from, or nothing once it has said
+// why it could not be.
+std::optional<std::string> FetchBlockFile(const std::string& folder, WaveFileFetcher fetch, const std::string& name,
+                                          std::vector<uint8_t>& bytes, ConfigNotes& notes, size_t line);
+
 // A mapping value, read at line: the slot map[entry] names from now on. A
 // value that is no slot 0-7 is said, and the entry keeps its slot.
 void StoreMappingValue(ChannelMap& map, ChannelMapEntry entry, const char* token, size_t line, ConfigNotes& notes);

@@ -1,13 +1,17 @@
 // The instrument configuration loader's pass: one pass over the file's bytes
 // through a 14-state machine that finds the blocks and their entries (whose
-// effects are in config_entries.cpp), with a line for each thing in the file
-// that it cannot use as written.
+// effects are in config_entries.cpp and dpcm_entries.cpp), with a line for
+// each thing in the file that it cannot use as written. A wave block and a
+// dpcm block have the same shape, a word naming it before its "{", and share
+// their states. A "#" where a top-level word or a block's key would start
+// comments out the rest of its line.
 #include "instruments/instrument_config.h"
 
 #include <cstring>
 
 #include "common/read_file.h"
 #include "instruments/config_entries.h"
+#include "instruments/dpcm_entries.h"
 #include "instruments/config_numbers.h"
 #include "instruments/instrument_set.h"
 #include "instruments/wav_reader.h"
@@ -24,10 +28,10 @@ constexpr size_t kTokenLimit = 256;  // a token this long ends the load
 enum class State {
   kOutside,            // between top-level items
   kOutsideWord,        // in a top-level word
-  kAwaitWaveNumber,    // after "wave"
+  kAwaitWaveNumber,    // after "wave" (or "dpcm": its address)
   kWaveNumber,
-  kAwaitWaveBrace,     // after the wave number
-  kAwaitWaveKey,       // in a wave block, before a key or "}"
+  kAwaitWaveBrace,     // after the wave number (or the address)
+  kAwaitWaveKey,       // in a wave (or dpcm) block, before a key or "}"
   kWaveKey,
   kAwaitWaveValue,
   kWaveValue,
@@ -60,10 +64,16 @@ class ConfigPass {
  public:
   ConfigPass(const std::string& config_name, const std::string& folder, InstrumentSet& set,
              std::vector<std::string>* diagnostics, WaveFileFetcher fetch)
-      : set_(set), notes_(config_name, diagnostics), waves_(folder, fetch, set, notes_) {}
+      : set_(set), notes_(config_name, diagnostics), waves_(folder, fetch, set, notes_),
+        dpcm_blocks_(folder, fetch, set, notes_) {}
 
   void Run(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
+      if (data[i] == '\n') {
+        in_comment_ = false;
+      } else if (in_comment_) {
+        continue;
+      }
       if (!Feed(data[i])) return;
       if (data[i] == '\n') ++line_;
     }
@@ -99,11 +109,11 @@ class ConfigPass {
   // Returns false when the load ends here.
   bool Feed(uint8_t c) {
     switch (state_) {
-      case State::kOutside: StartToken(c, State::kOutsideWord); return true;
+      case State::kOutside: StartWord(c, State::kOutsideWord); return true;
       case State::kAwaitWaveNumber: StartToken(c, State::kWaveNumber); return true;
-      case State::kAwaitWaveKey: StartToken(c, State::kWaveKey); return true;
+      case State::kAwaitWaveKey: StartWord(c, State::kWaveKey); return true;
       case State::kAwaitWaveValue: StartToken(c, State::kWaveValue); return true;
-      case State::kAwaitMappingKey: StartToken(c, State::kMappingKey); return true;
+      case State::kAwaitMappingKey: StartWord(c, State::kMappingKey); return true;
       case State::kAwaitMappingValue: StartToken(c, State::kMappingValue); return true;
       case State::kAwaitWaveBrace:
       case State::kAwaitMappingBrace:
@@ -122,6 +132,16 @@ class ConfigPass {
         return ExtendToken(c);
     }
     return true;
+  }
+
+  // Where a top-level word or a key may start, "#" starts a comment instead.
+  // Values are left alone, so a file name may begin with "#".
+  void StartWord(uint8_t c, State token_state) {
+    if (c == '#') {
+      in_comment_ = true;
+      return;
+    }
+    StartToken(c, token_state);
   }
 
   // A byte that cannot start a token is skipped.
@@ -163,7 +183,11 @@ class ConfigPass {
         EndWaveKey(token);
         return;
       case State::kWaveValue:
-        waves_.Store(wave_key_, token, token_line_);
+        if (dpcm_) {
+          dpcm_blocks_.Store(dpcm_key_, token, token_line_);
+        } else {
+          waves_.Store(wave_key_, token, token_line_);
+        }
         state_ = State::kAwaitWaveKey;
         return;
       case State::kMappingKey:
@@ -186,7 +210,8 @@ class ConfigPass {
   }
 
   void EndOutsideWord(const char* token) {
-    const bool wave = std::strcmp(token, "wave") == 0;
+    dpcm_ = std::strcmp(token, "dpcm") == 0;
+    const bool wave = dpcm_ || std::strcmp(token, "wave") == 0;
     if (!wave && std::strcmp(token, "mapping") != 0) {
       notes_.SkipWord(token, token_line_);
       state_ = State::kOutside;
@@ -201,6 +226,10 @@ class ConfigPass {
   }
 
   void EndWaveNumber(const char* token) {
+    if (dpcm_) {
+      EndDpcmAddress(token);
+      return;
+    }
     const ConfigInteger number = ReadConfigInteger(token);
     wave_number_ = static_cast<uint8_t>(number.low_bits);
     item_ = std::string("wave ") + token;
@@ -212,25 +241,51 @@ class ConfigPass {
       notes_.Say(token_line_, std::string("wave number \"") + token +
                                   "\" is not a whole number; the block loads into slot " +
                                   std::to_string(wave_number_ & 7));
+    } else if (!number.fits || number.value < 0 || number.value >= kWaveSlots) {
+      notes_.Say(token_line_, std::string("wave number ") + token + " is not a slot 0-7; the block loads into slot " +
+                                  std::to_string(wave_number_ & 7));
     }
     state_ = State::kAwaitWaveBrace;
   }
 
-  // At the "{" that a wave number or "mapping" waits for.
+  void EndDpcmAddress(const char* token) {
+    item_ = std::string("dpcm ") + token;
+    if (token[0] == '{') {
+      brace_note_ = "a \"{\" needs a sample's address before it";
+    } else if (std::strchr(token, '{') != nullptr) {
+      brace_note_ = "a \"{\" needs white space before it";
+    }
+    dpcm_blocks_.Name(token, token_line_);
+    state_ = State::kAwaitWaveBrace;
+  }
+
+  // What the entries of the block opening now go to, in words.
+  std::string Target(bool wave) const {
+    if (!wave) return "the mapping";
+    return dpcm_ ? "the dpcm block, which is skipped" : "slot " + std::to_string(wave_number_ & 7);
+  }
+
+  // At the "{" that a wave number, a dpcm address or "mapping" waits for.
   void OpenBlock() {
     const bool wave = state_ == State::kAwaitWaveBrace;
     if (brace_skipped_ || !brace_note_.empty()) {
-      const std::string target = wave ? "slot " + std::to_string(wave_number_ & 7) : "the mapping";
+      const std::string target = Target(wave);
       notes_.Say(item_line_, BraceProblem() + "everything up to the \"{\" on line " + std::to_string(line_) +
                                  " is skipped, and the entries after it go to " + target);
     }
     ++blocks_opened_;
     block_line_ = line_;
-    if (wave) waves_.Open();
+    if (wave && dpcm_) {
+      // Entries after a "{" that came late belong to no address that was written.
+      if (brace_skipped_ || !brace_note_.empty()) dpcm_blocks_.Name("{", item_line_);
+      dpcm_blocks_.Open();
+    } else if (wave) {
+      waves_.Open();
+    }
     state_ = wave ? State::kAwaitWaveKey : State::kAwaitMappingKey;
   }
 
-  // The start of a line (about item_line_) on a wave number or "mapping" that
+  // The start of a line (about item_line_) on a wave number, a dpcm address or "mapping" that
   // no "{" follows as it should.
   std::string BraceProblem() const {
     return "\"" + item_ + "\"" +
@@ -241,7 +296,8 @@ class ConfigPass {
     notes_.SaySkippedWords();
     switch (state_) {
       case State::kAwaitWaveNumber:
-        notes_.Say(item_line_, "\"wave\" is not followed by a number and a \"{\" before the end of the file");
+        notes_.Say(item_line_, dpcm_ ? "\"dpcm\" is not followed by an address and a \"{\" before the end of the file"
+                                     : "\"wave\" is not followed by a number and a \"{\" before the end of the file");
         break;
       case State::kAwaitWaveBrace:
       case State::kAwaitMappingBrace:
@@ -251,7 +307,9 @@ class ConfigPass {
         break;
       case State::kAwaitWaveKey:
       case State::kAwaitWaveValue:
-        notes_.Say(block_line_, "missing \"}\": the wave block for slot " + std::to_string(wave_number_ & 7) +
+        notes_.Say(block_line_, "missing \"}\": the " +
+                                    (dpcm_ ? "dpcm block for " + dpcm_blocks_.written()
+                                           : "wave block for slot " + std::to_string(wave_number_ & 7)) +
                                     " runs to the end of the file and is not loaded");
         break;
       case State::kAwaitMappingKey:
@@ -269,7 +327,7 @@ class ConfigPass {
         break;  // the last token has been ended: only kOutside is left of these
     }
     if (blocks_opened_ == 0) {
-      notes_.Say(1, "no \"wave\" or \"mapping\" block in the file; nothing is loaded");
+      notes_.Say(1, "no \"wave\", \"dpcm\" or \"mapping\" block in the file; nothing is loaded");
     }
   }
 
@@ -277,8 +335,20 @@ class ConfigPass {
   // skipped alone: the next token is a key again.
   void EndWaveKey(const char* token) {
     if (std::strcmp(token, "}") == 0) {
-      waves_.Close(wave_number_, token_line_);
+      if (dpcm_) {
+        dpcm_blocks_.Close(token_line_);
+      } else {
+        waves_.Close(wave_number_, token_line_);
+      }
       state_ = State::kOutside;
+    } else if (dpcm_) {
+      if (const std::optional<DpcmEntryKey> key = DpcmKeyNamed(token)) {
+        dpcm_key_ = *key;
+        state_ = State::kAwaitWaveValue;
+      } else {
+        SaySkipped("dpcm");
+        state_ = State::kAwaitWaveKey;
+      }
     } else if (const std::optional<WaveKey> key = WaveKeyNamed(token)) {
       wave_key_ = *key;
       state_ = State::kAwaitWaveValue;
@@ -308,8 +378,12 @@ class ConfigPass {
   InstrumentSet& set_;
   ConfigNotes notes_;
   WaveBlocks waves_;
+  DpcmBlocks dpcm_blocks_;
+  bool dpcm_ = false;  // the block under way (or awaited) is a dpcm block, not a wave block
+  DpcmEntryKey dpcm_key_ = DpcmEntryKey::kFile;
 
   State state_ = State::kOutside;
+  bool in_comment_ = false;  // skipping to the end of the line
   char token_[kTokenLimit + 1] = {};
   size_t token_length_ = 0;
   size_t line_ = 1;

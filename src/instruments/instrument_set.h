@@ -1,11 +1,14 @@
-// An instrument set: the eight wave slots, the file each was read from, and
-// the channel map from the voices to the slots. A set is loaded once and
+// An instrument set: the eight wave slots, the file each was read from, the
+// channel map from the voices to the slots, and the recordings played in
+// place of DPCM samples. A set is loaded once and
 // then only read: every song, stem and thread that plays it shares it.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "instruments/dpcm_recording.h"
 #include "instruments/slot_sums.h"
 #include "instruments/wave_bank.h"
 
@@ -52,6 +55,9 @@ struct InstrumentSet {
   // received one), for reports.
   std::string file_names[kWaveSlots];
   ChannelMap map;
+  // The dpcm blocks in the configuration's order, those whose file cannot
+  // be played among them (for the reports).
+  std::vector<DpcmRecording> dpcm;
   // The last revision given to a sound of this set; it only grows.
   uint64_t last_revision = 0;
   // Derived from the slots (SumsOf); built for every slot when a set is

@@ -30,13 +30,15 @@ uint32_t Le32(const uint8_t* p) {
 bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 struct WaveLayout {
+  uint32_t sample_rate;
   uint32_t channels;
   uint32_t bytes_per_sample;
   const uint8_t* sample_data;
-  uint32_t frames;  // complete frames present in the file, capped at the slot's size
+  uint32_t frames;  // complete frames present in the file, capped at max_frames
+  uint64_t frames_present;  // complete frames present in the file
 };
 
-WaveStatus ReadLayout(const uint8_t* data, size_t size, WaveLayout& layout) {
+WaveStatus ReadLayout(const uint8_t* data, size_t size, uint32_t max_frames, WaveLayout& layout) {
   if (size < 12 || !IdIs(data, "RIFF") || !IdIs(data + 8, "WAVE")) return WaveStatus::kNotRiffWave;
   if (size < 20 || !IdIs(data + 12, "fmt ")) return WaveStatus::kNoFormatChunk;
   const uint32_t format_size = Le32(data + 16);
@@ -68,11 +70,13 @@ WaveStatus ReadLayout(const uint8_t* data, size_t size, WaveLayout& layout) {
     if (IdIs(data + position, "data")) {
       const uint64_t begin = position + 8;
       const uint64_t present = std::min<uint64_t>(chunk_size, size - begin);
+      layout.sample_rate = Le32(data + 24);
       layout.channels = channels;
       layout.bytes_per_sample = bits / 8;
       layout.sample_data = data + begin;
       const uint64_t frame_bytes = static_cast<uint64_t>(channels) * layout.bytes_per_sample;
-      layout.frames = static_cast<uint32_t>(std::min<uint64_t>(present / frame_bytes, kMaxWaveFrames));
+      layout.frames_present = present / frame_bytes;
+      layout.frames = static_cast<uint32_t>(std::min<uint64_t>(layout.frames_present, max_frames));
       return WaveStatus::kRead;
     }
     position += 8 + static_cast<uint64_t>(chunk_size) + (chunk_size & 1);
@@ -122,7 +126,7 @@ WaveRead ReadWaveBytes(const uint8_t* data, size_t size, InstrumentSet& set, int
   WaveRead read;
   if (slot < 0 || slot >= kWaveSlots) return read.Refused(WaveStatus::kNoSuchSlot);
   WaveLayout layout{};
-  const WaveStatus status = ReadLayout(data, size, layout);
+  const WaveStatus status = ReadLayout(data, size, kMaxWaveFrames, layout);
   if (status != WaveStatus::kRead) return read.Refused(status);
 
   const uint32_t frame_bytes = layout.channels * layout.bytes_per_sample;
@@ -146,6 +150,25 @@ WaveRead ReadWaveBytes(const uint8_t* data, size_t size, InstrumentSet& set, int
   target.sample_start = 0;
   target.loop_start = 0;
   target.loop_end = layout.frames;
+  read.frames = layout.frames;
+  read.frames_cut = layout.frames_present - layout.frames;
+  return read;
+}
+
+WaveRead ReadWaveRecording(const uint8_t* data, size_t size, uint32_t max_frames, std::vector<int16_t>& frames,
+                           uint32_t& sample_rate) {
+  WaveRead read;
+  WaveLayout layout{};
+  const WaveStatus status = ReadLayout(data, size, max_frames, layout);
+  if (status != WaveStatus::kRead) return read.Refused(status);
+  const uint32_t frame_bytes = layout.channels * layout.bytes_per_sample;
+  frames.resize(layout.frames);
+  for (uint32_t i = 0; i < layout.frames; ++i) {
+    const uint16_t stored = StoredFrame(layout.sample_data + static_cast<size_t>(i) * frame_bytes, layout.channels,
+                                        layout.bytes_per_sample);
+    frames[i] = static_cast<int16_t>(static_cast<int32_t>(stored) - kSampleOffset);
+  }
+  sample_rate = layout.sample_rate;
   read.frames = layout.frames;
   return read;
 }

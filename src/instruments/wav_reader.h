@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace chiptape {
 
@@ -39,6 +40,7 @@ struct WaveRead {
   std::string refusal;
   WaveStatus status = WaveStatus::kRead;
   uint32_t frames = 0;
+  uint64_t frames_cut = 0;  // frames of the file past the slot's kMaxWaveFrames, not stored
   bool ok() const { return refusal.empty(); }
   WaveRead& Refused(WaveStatus why) {
     status = why;
@@ -52,6 +54,13 @@ struct WaveRead {
 // loop_start = 0 and loop_end = frames. When refused nothing at all has been
 // written.
 WaveRead ReadWaveBytes(const uint8_t* data, size_t size, InstrumentSet& set, int slot);
+
+// Reads the WAV file held in data[0, size) as ReadWaveBytes reads it into a
+// slot (channels averaged, the top 16 bits of each sample), but into frames as
+// signed values, up to max_frames of them, with the file's frame rate in
+// sample_rate. When refused, frames and sample_rate are left as they were.
+WaveRead ReadWaveRecording(const uint8_t* data, size_t size, uint32_t max_frames, std::vector<int16_t>& frames,
+                           uint32_t& sample_rate);
 
 // Reads the file at path and then behaves as ReadWaveBytes. When the file
 // cannot be opened the status is kCannotOpen and the refusal is the system's

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "instruments/instrument_set.h"
 
@@ -112,6 +113,16 @@ bool ParseKitOptions(int argc, const char* const* argv, KitOptions& options, std
       case kKitForce: options.force = true; break;
       case kKitOutput: options.output = given.value; break;
       case kKitSoundfont: options.soundfont = given.value; break;
+      case kKitSamplesFrom: options.samples_from = given.value; break;
+      case kKitSound: {
+        const std::optional<SoundRules> rules = SoundRulesNamed(given.value);
+        if (!rules) {
+          error = "--sound takes spec or console, not '" + given.value + "'";
+          return false;
+        }
+        options.rules = *rules;
+        break;
+      }
       case kKitTuneAt: {
         long period = 0;
         if (!ReadWhole(given.value, 1, kLongestPeriod, period)) {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "common/command_options.h"
+#include "common/shared_options.h"
 #include "instruments/instrument_set.h"
 #include "sets/tuning.h"
+#include "sound/sound_rules.h"
 
 namespace chiptape {
 
@@ -31,10 +33,22 @@ struct KitOptions {
   bool version = false;
   bool list_sets = false;
   uint32_t tune_at = kDefaultTuningPeriod;
+  SoundRules rules = SoundRules::kSpec;  // --sound: the rules the set is tuned for
+  std::string samples_from;              // --samples-from: the folder whose samples set.cfg names
   std::vector<KitSource> sources;
 };
 
-enum KitOption { kKitOutput, kKitSoundfont, kKitTuneAt, kKitForce, kKitListSets, kKitHelp, kKitVersion };
+enum KitOption {
+  kKitOutput,
+  kKitSoundfont,
+  kKitTuneAt,
+  kKitSound,
+  kKitSamplesFrom,
+  kKitForce,
+  kKitListSets,
+  kKitHelp,
+  kKitVersion
+};
 
 // The kit's options, in the order --help lists them.
 inline constexpr OptionSpec kKitOptions[] = {
@@ -44,6 +58,16 @@ inline constexpr OptionSpec kKitOptions[] = {
     {"tune-at", 0, OptionValue::kText, "PERIOD",
      "the period at which a voice is at the console's pitch\n(default 253: A4 on a pulse voice, A3 on the triangle)",
      kKitTuneAt},
+    SoundRow(kKitSound,
+             "the rules the set is tuned for: spec, the default, puts\n"
+             "it at the console's pitch at the tuning period under\n"
+             "--sound spec; console at every period under --sound\n"
+             "console"),
+    {"samples-from", 0, OptionValue::kFolder, "DIR",
+     "names the samples a run with the same sources wrote to\n"
+     "DIR instead of writing them again (set.cfg names them\n"
+     "from its own folder); each must hold what this run makes",
+     kKitSamplesFrom},
     {"force", 0, OptionValue::kNone, nullptr, "overwrites files that exist", kKitForce},
     {"list-sets", 0, OptionValue::kNone, nullptr,
      "prints each bundled set's name and configuration,\none line each, and exits", kKitListSets},

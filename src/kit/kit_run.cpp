@@ -1,11 +1,14 @@
 // From sources to slots, slots to files, and the report of what was written.
 #include "kit/kit_run.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/read_file.h"
 #include "kit/resample.h"
 #include "kit/set_folder.h"
 #include "kit/sound_files.h"
@@ -56,6 +59,7 @@ bool Obtain(const KitOptions& options, const KitSource& s, Recording& recording,
             SlotRequest& request, std::string& error) {
   request.voice = VoiceOf(s.entry);
   request.tune_at = options.tune_at;
+  request.rules = options.rules;
   if (options.soundfont.empty()) {
     request.given_hz = s.given_hz;
     if (!ReadRecording(s.file, recording, error)) {
@@ -126,8 +130,9 @@ void Report(std::FILE* out, const KitOptions& options, const std::vector<Made>& 
                  entries.c_str(), SourceLabel(options, *m.source).c_str());
     const MadeSlot& s = m.slot;
     if (s.cycle_frames == 0) {
-      std::fprintf(out, "  noise, %u frames, loop %u-%u, freq_modifier %s (period 15 reads one frame an output frame)\n",
-                   s.loop_end, s.loop_start, s.loop_end, FloatText(s.freq_modifier).c_str());
+      std::fprintf(out, "  noise, %u frames, loop %u-%u, freq_modifier %s (period %u reads one frame an output frame)\n",
+                   s.loop_end, s.loop_start, s.loop_end, FloatText(s.freq_modifier).c_str(),
+                   NoiseTuningIndex(options.rules));
       continue;
     }
     std::fprintf(out, "  pitch %.2f Hz (%s, %s), %u frames a cycle at %u Hz\n", s.recorded_hz,
@@ -136,11 +141,63 @@ void Report(std::FILE* out, const KitOptions& options, const std::vector<Made>& 
     std::fprintf(out, "  %u frames, loop %u-%u (%u cycles), freq_modifier %s\n", s.loop_end,
                  s.loop_start, s.loop_end, (s.loop_end - s.loop_start) / s.cycle_frames,
                  FloatText(s.freq_modifier).c_str());
-    for (const PeriodTuning& t : s.tuning)
-      std::fprintf(out, "  period %u (%s, %.2f Hz): %+.2f cents%s\n", t.period,
-                   NoteName(t.console_hz).c_str(), t.console_hz, t.cents,
-                   t.period == options.tune_at ? " (tuned here)" : "");
+    for (const PeriodTuning& t : s.tuning) {
+      std::fprintf(out, "  period %u (%s, %.2f Hz): %+.2f cents", t.period, NoteName(t.console_hz).c_str(),
+                   t.console_hz, t.cents);
+      // A console set is in tune at every period under its own rules; what
+      // is worth knowing beside that is how far the players' default rules
+      // put it out.
+      if (options.rules == SoundRules::kConsole) {
+        std::fprintf(out, " (%+.2f under --sound %s)\n", t.other_rules_cents,
+                     SoundRulesName(OtherRules(options.rules)));
+      } else {
+        std::fprintf(out, "%s\n", t.period == options.tune_at ? " (tuned here)" : "");
+      }
+    }
   }
+}
+
+// The name set.cfg in folder gives the file name in samples (both as the
+// command line gives them): a path relative to folder, as the loader looks
+// for it first.
+std::string NameFrom(const std::filesystem::path& folder, const std::filesystem::path& samples,
+                     const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  const fs::path from = fs::weakly_canonical(fs::absolute(folder), ignored);
+  const fs::path to = fs::weakly_canonical(fs::absolute(samples), ignored) / name;
+  const fs::path relative = to.lexically_relative(from);
+  return (relative.empty() ? to : relative).generic_string();
+}
+
+bool HasWhiteSpace(const std::string& text) {
+  for (char c : text)
+    if (std::isspace(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
+// With --samples-from: the file that already holds m's sound, named from
+// folder; false with the reason when the file is not there as this run made it.
+bool SharedSample(const KitOptions& options, const Made& m, const std::string& bytes, std::string& name,
+                  std::string& error) {
+  const std::string path = (std::filesystem::path(options.samples_from) / m.file).string();
+  std::vector<uint8_t> there;
+  if (!ReadFileBytes(path.c_str(), bytes.size() + 1, there, error)) {
+    error = "cannot read " + path + ": " + error;
+    return false;
+  }
+  if (there.size() != bytes.size() || !std::equal(there.begin(), there.end(), bytes.begin(),
+                                                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
+    error = path + " is not the sound this run makes for " + SourceLabel(options, *m.source) +
+            " (--samples-from names a set made from the same sources)";
+    return false;
+  }
+  name = NameFrom(options.output, options.samples_from, m.file);
+  if (HasWhiteSpace(name)) {
+    error = "set.cfg cannot name " + name + ": a configuration's file names hold no white space";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -165,8 +222,10 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err) {
 
   namespace fs = std::filesystem;
   const fs::path folder(options.output);
+  const bool shared = !options.samples_from.empty();
   std::vector<fs::path> outputs{folder / kConfigName};
-  for (const Made& m : made) outputs.push_back(folder / m.file);
+  if (!shared)
+    for (const Made& m : made) outputs.push_back(folder / m.file);
   if (!options.force) {
     for (const fs::path& p : outputs) {
       std::error_code ec;
@@ -191,17 +250,30 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err) {
   std::vector<SetSlotText> texts;
   for (const Made& m : made) {
     std::string bytes;
-    if (!EncodeWav16(m.slot.samples, kOutputRate, bytes, error) || !set.Write(m.file, bytes, error)) {
+    std::string name = m.file;
+    if (!EncodeWav16(m.slot.samples, kOutputRate, bytes, error)) return cannot_write(folder / m.file, error);
+    if (shared) {
+      if (!SharedSample(options, m, bytes, name, error)) {
+        std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
+        return kKitInputFailed;
+      }
+    } else if (!set.Write(m.file, bytes, error)) {
       return cannot_write(folder / m.file, error);
     }
-    texts.push_back({m.slot_number, m.file, m.slot.loop_end, 0, m.slot.loop_start,
-                     m.slot.loop_end, m.slot.freq_modifier});
+    texts.push_back({m.slot_number, name, m.slot.loop_end, 0, m.slot.loop_start, m.slot.loop_end,
+                     m.slot.freq_modifier});
   }
   const fs::path config = folder / kConfigName;
-  if (!set.Write(kConfigName, SetConfigText(texts, map.slots), error)) return cannot_write(config, error);
+  if (!set.Write(kConfigName, SetConfigText(texts, map.slots, options.rules), error))
+    return cannot_write(config, error);
   std::string failed;
   if (!set.Commit(kConfigName, failed, error)) return cannot_write(failed, error);
-  std::fprintf(out, "%s: wrote %s\n", kProgram, config.c_str());
+  if (options.rules == SoundRules::kSpec) {
+    std::fprintf(out, "%s: wrote %s\n", kProgram, config.c_str());
+  } else {
+    std::fprintf(out, "%s: wrote %s (tuned for --sound %s)\n", kProgram, config.c_str(),
+                 SoundRulesName(options.rules));
+  }
   Report(out, options, made);
   return 0;
 }

@@ -32,7 +32,9 @@ PlayCallView ViewMachine(const Machine& m, WriteHasher& hasher, uint64_t frame);
 
 // Runs a copy of m ahead from frame (after play call `calls`) for
 // kSilenceConfirmFrames without the voices; whether every voice stayed
-// silent throughout. m itself is left as it was.
+// silent throughout. m itself is left as it was. Under the console rules the
+// copy runs in time (calls is not needed) and is looked at where the console
+// run tells its observer.
 bool StaysSilent(const Machine& m, uint64_t calls, uint64_t frame);
 
 struct LengthPassResult {
@@ -44,7 +46,9 @@ struct LengthPassResult {
 // Starts the song start names on a machine of its own (its listener and
 // observer replaced by the pass's), then calls play once every period, as
 // the player's passes do, until the search decides, looking ahead at a
-// silence as the player does.
+// silence as the player does. Under the console rules the machine runs in
+// time instead, looked at before init and then where the console run tells
+// its observer (console_pass.h); nothing is stuck there.
 LengthPassResult RunLengthPass(const LengthRules& rules, const SongStart& start);
 
 }  // namespace chiptape

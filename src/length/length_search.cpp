@@ -16,6 +16,12 @@
 // the earlier windows. A match at period L starts a candidate, extended
 // back to where writes[i] == writes[i - L] began; it is taken once that run
 // is at least L and at least the window long.
+//
+// A loop in what is heard: NearLoopSearch (near_loop.h), after both.
+//
+// A loop of silence (every call from its start on silent by the registers,
+// a pulse held at period 0 among them) ends the song as a silence does:
+// playing it twice and fading out would only add seconds of nothing.
 #include "length/length_search.h"
 
 #include <algorithm>
@@ -55,6 +61,13 @@ bool LengthSearch::Observe(const PlayCallView& view) {
   TrackSilence(view);
   CheckStateLoop(view, index);
   if (!done() && !write_loop_) CheckWriteLoops(index);
+  const std::optional<NearLoop> near = near_.Observe(view.frame, view.notes);
+  if (!done() && !write_loop_ && near) {
+    FoundLength loop = LoopLength(LengthRule::kNearLoop, near->intro_calls, near->loop_calls);
+    loop.alike = near->alike;
+    loop.same = near->same;
+    Decide(HeardLoop(loop));
+  }
   if (!done() && write_loop_ && view.frame >= write_loop_->music_frames) Decide(*write_loop_);
   if (!done() && view.frame >= rules_.max_frames) {
     FoundLength cap;
@@ -79,9 +92,7 @@ void LengthSearch::CheckStateLoop(const PlayCallView& view, uint32_t index) {
   const uint32_t period = index - a;
   FoundLength loop = LoopLength(LengthRule::kStateLoop, a, period);
   if (loop.rule != LengthRule::kStopped) loop = LoopLength(LengthRule::kStateLoop, EarliestRepeat(audibles_, a, period), period);
-  // Stopped in silence: nothing will sound again.
-  if (loop.rule == LengthRule::kStopped && view.silent) loop = SilenceLength();
-  Decide(loop);
+  Decide(HeardLoop(loop));
 }
 
 void LengthSearch::CheckWriteLoops(uint32_t n) {
@@ -127,9 +138,9 @@ uint32_t LengthSearch::EarliestRepeat(const std::vector<T>& seq, uint32_t a, uin
 
 void LengthSearch::TakeWriteLoop(uint32_t a, uint32_t period) {
   candidates_.clear();
-  FoundLength loop = LoopLength(LengthRule::kWriteLoop, a, period);
-  if (loop.rule == LengthRule::kStopped) {
-    Decide(silent_since_ ? SilenceLength() : loop);
+  FoundLength loop = HeardLoop(LoopLength(LengthRule::kWriteLoop, a, period));
+  if (loop.rule == LengthRule::kStopped || loop.rule == LengthRule::kSilence) {
+    Decide(loop);
     return;
   }
   // Proven only now: when the end it implies has passed, it decides at
@@ -155,6 +166,12 @@ FoundLength LengthSearch::LoopLength(LengthRule rule, uint32_t a, uint32_t perio
     found.music_frames = found.intro_frames + rules_.loops * found.loop_frames;
   }
   return found;
+}
+
+FoundLength LengthSearch::HeardLoop(FoundLength loop) const {
+  // Stopped in silence, or looping in it: nothing will sound again.
+  if (silent_since_ && *silent_since_ <= loop.intro_frames) return SilenceLength();
+  return loop;
 }
 
 FoundLength LengthSearch::SilenceLength() const {

@@ -1,7 +1,8 @@
 // Finds how long a song lasts from what the machine does after each of its
 // play calls: a loop in the machine's state, a loop in the register writes,
-// a silence that lasts, or the cap. The search keeps only hashes, a few
-// hundred kilobytes for ten minutes of play calls.
+// a loop in what is heard (near_loop.h), a silence that lasts, or the cap.
+// The search keeps hashes and each call's notes, about two megabytes for ten
+// minutes of play calls.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "length/hash_index.h"
+#include "length/heard_notes.h"
+#include "length/near_loop.h"
 #include "length/state_hash.h"
 #include "playback/song_end.h"
 #include "sound/output_ring.h"
@@ -41,11 +44,14 @@ struct PlayCallView {
   Hash128 writes;  // the hash of the register writes the routine made
   uint64_t audible;  // AudibleStateHash()
   bool silent;     // AllVoicesSilent()
+  HeardNotes notes{};  // HeardNotesOf(), for the near-loop rule
 };
 
 // Takes the play calls of one song in order and decides its length. The
 // first rule satisfied decides, except that a loop in the writes gives way
-// to an exact loop found before the end it implies.
+// to an exact loop found before the end it implies, and a near loop is
+// looked for only while no write loop waits. A loop whose every call is
+// silent is a silence: the song ends after the echo of its last sound.
 class LengthSearch {
  public:
   explicit LengthSearch(const LengthRules& rules);
@@ -78,6 +84,8 @@ class LengthSearch {
   void TakeWriteLoop(uint32_t a, uint32_t period);
   uint64_t SilenceLasted() const;
   FoundLength LoopLength(LengthRule rule, uint32_t a, uint32_t period) const;
+  // The loop's length, or a silence when every call of it is silent.
+  FoundLength HeardLoop(FoundLength loop) const;
   FoundLength SilenceLength() const;
   void Decide(const FoundLength& found);
 
@@ -93,6 +101,7 @@ class LengthSearch {
   uint64_t window_hash_ = 0;
   uint64_t window_power_ = 1;      // kWindowBase^window_
   std::optional<FoundLength> write_loop_;  // waits for an exact loop until its end
+  NearLoopSearch near_;
   std::optional<uint64_t> silent_since_;
   bool silence_resolved_ = false;  // the lookahead for this silence is done
   std::optional<FoundLength> decided_;

@@ -6,6 +6,7 @@
 
 #include "nsf/nsf_image.h"
 #include "playback/console_pass.h"
+#include "sound/dpcm_recordings.h"
 
 namespace chiptape {
 
@@ -23,7 +24,8 @@ RegisterImage ImageOfRegisters(const SoundRegisterFile& r) {
   // within its sample and the step it last took there (position, step), which
   // the tune never sees and which follow from the rest.
   // The DPCM voice's record: its value and where a recording is are the
-  // sound of the frame under way, which follows from the unit.
+  // sound of the frame under way, which follows from the unit and its last
+  // sample start (hashed as the recording's place, PlaceOfDpcmRecording).
   [[maybe_unused]] const auto& [pulse1, pulse2, triangle, noise, dpcm] = r;
   RegisterImage image{};
   const PulseVoice* pulses[2] = {&pulse1, &pulse2};
@@ -56,21 +58,26 @@ RegisterImage ImageOfRegisters(const SoundRegisterFile& r) {
 
 // Under the console rules, the unit's state that decides what the voices do
 // next: every register setting, the envelopes', counters' and sweeps'
-// progress and the DMC's sample. Left out: the time (`now`, and the level
+// progress and the DMC's sample (the counts an envelope or a sweep keeps
+// while unheard stay out). Left out: the time (`now`, and the level
 // mark the unit has yet to reach) and the frame
 // sequencer's count within its period, which drift against the play calls
 // without meaning; the DMC's timer and bit phase and the level's running
-// mean, which the same sample reaches at any phase; and the counts of
-// changes, note-ons, fetches and sample starts, which only grow.
+// mean, which the same sample reaches at any phase; the counts of changes,
+// note-ons, fetches and sample starts, which only grow; and the last start's
+// cycle, a time (what follows from it is hashed as the recording's place).
 void HashConsole(const ConsoleSound& unit, Hasher128& h) {
-  [[maybe_unused]] const auto& [now, changes, level_mark_at, pulse1, pulse2, triangle, noise, dmc, sequencer] = unit;
+  [[maybe_unused]] const auto& [now, changes, level_mark_at, pulse1, pulse2, triangle, noise, dmc, sequencer,
+                                dmc_start_cycle] = unit;
   auto add = [&h](auto... values) {
     const uint32_t words[] = {static_cast<uint32_t>(values)...};
     h.Add(words, sizeof words);
   };
+  // An envelope's divider and decay run on under a constant volume and a
+  // sweep's divider with the sweep off, unheard: only a heard one's count.
   auto envelope = [&](const Envelope& e) {
     const auto& [loop, constant, period, start, divider, decay] = e;
-    add(loop, constant, period, start, divider, decay);
+    add(loop, constant, period, start, constant ? 0 : divider, constant ? 0 : decay);
   };
   auto length = [&](const LengthCounter& l) {
     const auto& [enabled, halt, value] = l;
@@ -81,7 +88,7 @@ void HashConsole(const ConsoleSound& unit, Hasher128& h) {
     envelope(penvelope);
     length(plength);
     const auto& [ones_complement, enabled, speriod, negate, shift, divider, reload] = sweep;
-    add(ones_complement, enabled, speriod, negate, shift, divider, reload, period, duty);
+    add(ones_complement, enabled, speriod, negate, shift, enabled ? divider : 0, reload, period, duty);
   }
   {
     [[maybe_unused]] const auto& [linear, tlength, period, note_ons] = triangle;
@@ -109,8 +116,10 @@ void HashConsole(const ConsoleSound& unit, Hasher128& h) {
   }
 }
 
+// A pulse at period 0 holds its sample's first value: a constant level, an
+// offset and not a sound.
 bool PulseSilent(const InstrumentSet& set, const PulseVoice& p) {
-  return p.enabled == 0 || p.volume == 0 || !IsSlotPlayable(set, p.slot);
+  return p.enabled == 0 || p.volume == 0 || p.period == 0 || !IsSlotPlayable(set, p.slot);
 }
 
 bool TriangleSilent(const InstrumentSet& set, const TriangleVoice& t) {
@@ -124,7 +133,40 @@ bool NoiseSilent(const InstrumentSet& set, const NoiseVoice& n) {
 
 }  // namespace
 
+namespace {
+
+// Under the console rules, what is heard from the unit's views: each voice
+// that sounds by its loudness, period and timbre, each silent one as one
+// mark; a sample by where it started. Note-on counts, which only grow, are
+// left out.
+uint64_t ConsoleAudibleStateHash(const SoundState& sound) {
+  const ConsoleSound& unit = sound.console;
+  const InstrumentSet& set = *sound.set;
+  constexpr uint32_t kSilent = 0xFFFFFFFFu;
+  uint32_t words[8] = {kSilent, kSilent, kSilent, kSilent, kSilent, kSilent, kSilent, kSilent};
+  const PulseView pulses[2] = {unit.Pulse1Now(), unit.Pulse2Now()};
+  for (int i = 0; i < 2; ++i) {
+    const PulseView& p = pulses[i];
+    if (!p.sounding || p.loudness == 0 || !IsSlotPlayable(set, set.map[SquareEntry(p.duty)])) continue;
+    words[i * 2] = p.period;
+    words[i * 2 + 1] = uint32_t{p.loudness} << 8 | p.duty;
+  }
+  const TriangleView t = unit.TriangleNow();
+  if (t.sounding && IsSlotPlayable(set, set.map[ChannelMapEntry::kTriangle])) words[4] = t.period;
+  const NoiseView n = unit.NoiseNow();
+  if (n.sounding && n.loudness != 0) words[5] = uint32_t{n.loudness} << 8 | n.period_index << 1 | n.short_mode;
+  const DmcView d = unit.DmcNow();
+  if (d.playing) {
+    words[6] = d.last_start.address;
+    words[7] = uint32_t{d.last_start.length} << 8 | d.last_start.rate_index;
+  }
+  return HashBytes(words, sizeof words).low;
+}
+
+}  // namespace
+
 uint64_t AudibleStateHash(const SoundState& sound) {
+  if (sound.rules == SoundRules::kConsole) return ConsoleAudibleStateHash(sound);
   const SoundRegisterFile& r = sound.registers;
   RegisterImage image = ImageOfRegisters(r);
   // The image's fields by voice: pulse i in words 2i, 2i+1 and bytes 4i-4i+2,
@@ -164,13 +206,21 @@ Hash128 MachineStateHash(const Machine& m) {
   [[maybe_unused]] const auto& [work_ram, extra_ram, stub, interrupt_stub, image, bank_windows, bank_bytes, irq_timer,
                                 listener, dpcm_written, console_features] = memory;
   // Left out: what the voices keep between frames (memos, worked out from
-  // the registers and the set, and under the console rules the note-ons
-  // taken, the triangle's fade and the DPCM voice's offset), the echo (the
-  // sound's tail, not the tune's state) and the listener's choices (muted
-  // voices, the reading, the vector path, the set and the rules), the same
-  // through a song, and a benchmark's tally. The console's unit: HashConsole.
+  // the registers and the set), the echo (the sound's tail, not the tune's
+  // state), the listener's choices (muted voices, the reading, the vector
+  // path, the set and the rules), the same through a song, and the sample
+  // log and a benchmark's tally, which only watch. The console's unit:
+  // HashConsole.
   [[maybe_unused]] const auto& [registers, memos, echo, muted, no_echo, smoothing, vector_path, set, rules, console,
-                                console_time, console_voices, tally] = sound;
+                                console_time, console_voices, dpcm_log, tally] = sound;
+  // Under the console rules, left out too: the note-ons taken, the
+  // triangle's fade and the DPCM voice's offset and idle count, which the
+  // voices keep between frames; and the last sample start's note, whose
+  // bank and recording are hashed as the recording's place, in whole play
+  // periods since the start, while it sounds (the cycle itself drifts
+  // against the play calls).
+  [[maybe_unused]] const auto& [note_ons, dpcm_starts, triangle_release, dpcm_reference, dpcm_idle_frames,
+                                dpcm_direct_writes, dpcm_last] = console_voices;
 
   Hasher128 h;
   const uint8_t registers_of_cpu[7] = {cpu.a, cpu.p, cpu.x, cpu.y, cpu.s, static_cast<uint8_t>(cpu.pc),
@@ -186,27 +236,45 @@ Hash128 MachineStateHash(const Machine& m) {
     windows[w * 2 + 1] = BankMapOffset(memory, 0x8000 + w * kBankSize + kBankSize - 1);
   }
   h.Add(windows, sizeof windows);
-  const RegisterImage image_of_registers = ImageOfRegisters(registers);
-  h.Add(&image_of_registers, sizeof image_of_registers);
-  if (rules == SoundRules::kConsole) {
+  // Under the console rules the voices' records are taken from the unit's
+  // views as frames render, so the unit stands for them.
+  if (rules == SoundRules::kSpec) {
+    const RegisterImage image_of_registers = ImageOfRegisters(registers);
+    h.Add(&image_of_registers, sizeof image_of_registers);
+  } else {
     HashConsole(console, h);
     const auto& [reload, counter, on, flag] = irq_timer;
     const uint32_t timer[4] = {reload, counter, on, flag};
     h.Add(timer, sizeof timer);
+    const DpcmRecordingPlace place = PlaceOfDpcmRecording(sound, play_period.num, play_period.den);
+    const uint64_t recording[2] = {static_cast<uint64_t>(static_cast<int64_t>(place.recording)), place.periods};
+    h.Add(recording, sizeof recording);
   }
   return h.Finish();
 }
 
 // Adding a voice (docs/architecture.md) gives it its silence here and its
 // fields in the register image above.
-static_assert(kVoiceCount == 5, "AllVoicesSilent and AudibleStateHash need the new voice");
+static_assert(kVoiceCount == 5, "VoiceSilent and AudibleStateHash need the new voice");
+
+bool VoiceSilent(const SoundState& sound, Voice voice) {
+  const SoundRegisterFile& r = sound.registers;
+  switch (voice) {
+    case Voice::kPulse1: return PulseSilent(*sound.set, r.pulse1);
+    case Voice::kPulse2: return PulseSilent(*sound.set, r.pulse2);
+    case Voice::kTriangle: return TriangleSilent(*sound.set, r.triangle);
+    case Voice::kNoise: return NoiseSilent(*sound.set, r.noise);
+    case Voice::kDpcm: return true;  // the default rules play no samples
+  }
+  return true;
+}
 
 bool AllVoicesSilent(const SoundState& sound) {
-  if (sound.rules == SoundRules::kConsole) return ConsoleVoicesSilent(sound);
-  const SoundRegisterFile& r = sound.registers;
-  const InstrumentSet& set = *sound.set;
-  return PulseSilent(set, r.pulse1) && PulseSilent(set, r.pulse2) && TriangleSilent(set, r.triangle) &&
-         NoiseSilent(set, r.noise);
+  if (sound.rules == SoundRules::kConsole) return ConsoleVoicesSilent(sound) && !DpcmRecordingSounds(sound);
+  for (const VoiceRow& row : kShownVoices) {
+    if (!VoiceSilent(sound, static_cast<Voice>(row.index))) return false;
+  }
+  return true;
 }
 
 void CountDownTriangle(SoundState& sound, uint32_t frames) {

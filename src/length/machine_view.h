@@ -7,6 +7,7 @@
 
 #include "length/state_hash.h"
 #include "playback/machine.h"
+#include "sound/voice_table.h"
 
 namespace chiptape {
 
@@ -20,9 +21,16 @@ Hash128 MachineStateHash(const Machine& m);
 // hashes sound the same notes, whatever a silent voice was left holding.
 uint64_t AudibleStateHash(const SoundState& sound);
 
-// Whether no voice can add a sample to the next frames: each is disabled,
-// at volume 0 (the triangle: its note counted out, or held with a linear
-// reload of 0), or on a slot that cannot play.
+// Under the default rules, whether voice is silent by its registers: disabled, at volume 0 (the
+// triangle: its note counted out, or held with a linear reload of 0), a
+// pulse at period 0 (which holds a constant level), or on a slot that
+// cannot play.
+bool VoiceSilent(const SoundState& sound, Voice voice);
+
+// Whether every voice is silent: by its registers under the default rules
+// (VoiceSilent), by the unit's counters under the console's
+// (ConsoleVoicesSilent); nothing but a constant level is added to the next
+// frames.
 bool AllVoicesSilent(const SoundState& sound);
 
 // Counts the triangle's note down by frames output frames, as the triangle

@@ -15,12 +15,14 @@ void SongWatch::Begin(const Machine& m, std::optional<uint64_t> known_music_fram
   search_ = LengthSearch(rules_);
   fade_frames_ = known_fade_frames.value_or(default_fade_frames_);
   end_.reset();
+  found_by_ = nullptr;
   // The writes so far (init's among them) are in no view: the player's
   // search starts from the state init left.
   hasher_.Take();
   if (known_music_frames) {
     // A song given no time at all still ends (a song end of 0 means none).
     end_ = SongEnd{std::max<uint64_t>(*known_music_frames + fade_frames_, 1), fade_frames_};
+    found_by_ = "given";
     return;
   }
   Observe(m, 0);
@@ -36,7 +38,10 @@ void SongWatch::Observe(const Machine& m, uint64_t song_frame) {
     while (FrameOfPlayCall(m.pass.play_period, calls + 1) <= song_frame) ++calls;
     search_.ResolveSilence(StaysSilent(m, calls, song_frame));
   }
-  if (search_.done()) end_ = EndOfSong(*search_.found(), rules_, fade_frames_, song_frame);
+  if (search_.done()) {
+    end_ = EndOfSong(*search_.found(), rules_, fade_frames_, song_frame);
+    found_by_ = FoundByName(end_->capped ? LengthRule::kCap : search_.found()->rule);
+  }
 }
 
 void SongWatch::PassOnEnd(Machine& m) const {

@@ -39,6 +39,10 @@ class SongWatch : public PassObserver {
   // Where the song ends, once known. A loop found only once its N passes
   // are over ends after the pass under way.
   const std::optional<SongEnd>& end() const { return end_; }
+  // How the end was found, as the window says it: "given" for a length the
+  // tune or playlist gives, else FoundByName's (the cap's when it decided);
+  // null while it is not known.
+  const char* found_by() const { return found_by_; }
 
   void SongStarted(Machine& m) override;
   void AfterPlay(Machine& m) override;
@@ -54,6 +58,7 @@ class SongWatch : public PassObserver {
   WriteHasher hasher_;
   LengthSearch search_;
   std::optional<SongEnd> end_;
+  const char* found_by_ = nullptr;
 };
 
 }  // namespace chiptape

@@ -3,9 +3,20 @@
 #include "nsf/memory_bus.h"
 
 #include "nsf/nsf_image.h"
+#include "sound/dpcm_recordings.h"
 #include "sound/sound_registers.h"
 
 namespace chiptape {
+
+namespace {
+
+// Right after the unit may have started a sample: the banks are still those
+// its first byte came from.
+void NoteStarts(const NsfMemory& memory, SoundState& sound) {
+  if (DpcmStartsToNote(sound)) NoteDpcmStarts(sound, BankOfAddress(memory, sound.console.dmc.last_start.address));
+}
+
+}  // namespace
 
 void CatchUpConsole(NsfMemory& memory, SoundState& sound) {
   ConsoleSound& unit = sound.console;
@@ -25,6 +36,7 @@ void CatchUpConsole(NsfMemory& memory, SoundState& sound) {
   }
   const NsfBus bus{memory, sound};
   unit.Advance(cycles, [&bus](uint16_t at) { return bus.Read(at); });
+  NoteStarts(memory, sound);
 }
 
 uint8_t BusReadRegisters(NsfMemory& memory, SoundState& sound, uint16_t address) {
@@ -70,6 +82,7 @@ void BusWriteRegisters(NsfMemory& memory, SoundState& sound, uint16_t address, u
     const NsfBus bus{memory, sound};
     if (address == 0x4011) ++sound.console_voices.dpcm_direct_writes;
     sound.console.Write(address, value, [&bus](uint16_t at) { return bus.Read(at); });
+    if (address == 0x4015) NoteStarts(memory, sound);
     return;
   }
   if ((address == 0x4001 || address == 0x4005) && (value & 0x80) != 0 && (value & 7) != 0) {

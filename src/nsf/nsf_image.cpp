@@ -84,6 +84,16 @@ void SwitchBank(NsfMemory& m, uint32_t window, uint8_t bank) {
   FillWindowBytes(m, window, base, 0);
 }
 
+int16_t BankOfAddress(const NsfMemory& m, uint16_t address) {
+  if (address < 0x8000) return -1;
+  const uint32_t offset = BankMapOffset(m, address);
+  if (offset < kNsfHeaderSize) return -1;
+  // Both layouts put byte k of bank b at BankDataOffset(b, pad, k).
+  const uint32_t pad = m.image.load_address & 0x0FFF;
+  const uint32_t k = address % kBankSize;
+  return static_cast<int16_t>((offset - kNsfHeaderSize + pad - k) / kBankSize);
+}
+
 NsfLoad LoadNsfBytes(NsfMemory& m, std::vector<uint8_t> bytes) {
   if (bytes.size() < kNsfHeaderSize) return NsfLoad{"not an NSF file (shorter than 128 bytes)"};
   if (bytes.size() > kNsfMaxVisibleSize) bytes.resize(kNsfMaxVisibleSize);

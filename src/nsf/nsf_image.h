@@ -75,4 +75,11 @@ NsfLoad LoadNsfImage(NsfMemory& memory, const char* path);
 // (NsfImageTest.SwitchesFollowThePlainRuleEntryByEntry).
 void SwitchBank(NsfMemory& memory, uint32_t window, uint8_t bank);
 
+// The 4 KB bank of the file that the byte at address ($8000-$FFFF) comes
+// from, numbered as the bank registers number them (bank 0 holds the data
+// from the load address's 4 KB page on): in a banked tune the bank its window
+// holds; in a linear one the bank the address would be in. -1 where no file
+// data is mapped.
+int16_t BankOfAddress(const NsfMemory& memory, uint16_t address);
+
 }  // namespace chiptape

@@ -11,6 +11,7 @@
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
 #include "sound/console_voices.h"
+#include "sound/dpcm_recordings.h"
 #include "sound/mixer.h"
 #include "sound/sound_registers.h"
 #include "sound/voices.h"
@@ -55,7 +56,11 @@ class ConsoleRun {
         k_.cpu_cycle = std::max(k_.cpu_cycle, target);
         if (target == k_.next_tick) {
           NextTick();
-          StartPlay();
+          if (PlayIsCalled()) {
+            StartPlay();
+          } else {
+            TellObserver();
+          }
           continue;
         }
         if (TakeIrq()) continue;
@@ -82,7 +87,8 @@ class ConsoleRun {
     m_.sound.console_time = until;
     // The unit changes by itself only at the sequencer's clocks and while the
     // DMC plays (or counts the IRQ timer the CPU may be waiting for); until
-    // then it is brought on only when the bus reaches it.
+    // then it is brought on only when the bus reaches it (the level's mean
+    // over a frame counts the cycles it has not reached: DmcLevelMeanTo).
     if (unit_.dmc.Playing() || unit_.now + unit_.sequencer.UntilNextEvent() <= until || IrqsReachTheCpu()) {
       CatchUpConsole(m_.memory, m_.sound);
     }
@@ -129,7 +135,19 @@ class ConsoleRun {
 
   void NextTick() {
     ++k_.ticks;
-    k_.next_tick = PlayIsCalled() ? TickCycle(m_.pass.play_period, cpu_hz_, k_.ticks + 1) : UINT64_MAX;
+    k_.next_tick = TickCycle(m_.pass.play_period, cpu_hz_, k_.ticks + 1);
+  }
+
+  // The observer looks after each play call that returns and at each tick of
+  // the play rate at which no call starts (play never called, or the last
+  // call still running), so that it sees a tune that makes no calls too.
+  // The unit is brought to the moment first, so that what the observer
+  // sees does not depend on how far it lagged.
+  void TellObserver() {
+    if (m_.pass.observer == nullptr) return;
+    m_.sound.console_time = k_.cpu_cycle;
+    CatchUpConsole(m_.memory, m_.sound);
+    m_.pass.observer->AfterPlay(m_);
   }
 
   // Play calls that fall due while a routine runs wait for it to return;
@@ -137,13 +155,16 @@ class ConsoleRun {
   void TicksWhileBusy() {
     while (k_.next_tick <= k_.cpu_cycle) {
       NextTick();
-      if (k_.routine == Routine::kInit && k_.init_calls == 2) {
+      if (!PlayIsCalled()) {
+        TellObserver();
+      } else if (k_.routine == Routine::kInit && k_.init_calls == 2) {
         CpuInterrupt(m_.cpu, bus_, 0);  // pushes and sets I; the stub is the entry
         m_.cpu.pc = kInterruptStubAddress;
         k_.routine = Routine::kPlayOverInit;
         k_.cpu_cycle += kInterruptCycles;
       } else {
         k_.tick_pending = true;
+        TellObserver();
       }
     }
   }
@@ -172,12 +193,12 @@ class ConsoleRun {
       case Routine::kPlay:
         if (pc != kPlayStop || before == kPlayStop) return;
         k_.routine = Routine::kNone;
-        if (m_.pass.observer != nullptr) m_.pass.observer->AfterPlay(m_);
+        TellObserver();
         return;
       case Routine::kPlayOverInit:
         if (before != kInterruptStubAddress + 3) return;  // the stub's RTI
         k_.routine = Routine::kInit;
-        if (m_.pass.observer != nullptr) m_.pass.observer->AfterPlay(m_);
+        TellObserver();
         return;
       case Routine::kInterrupt:
         if (pc == k_.waiting_pc && before != pc) k_.routine = Routine::kNone;
@@ -213,8 +234,8 @@ class ConsoleRun {
 // The first cycle at which the machine may change by itself, or 0 when it
 // may change at any cycle: no routine runs and no IRQ can reach the CPU, so
 // the next play call or sequencer clock is the next thing to happen; a DMC
-// playing, or one whose voice has not settled, changes the DPCM voice's
-// value every frame.
+// playing, one whose voice has not settled, or a recording playing in place
+// of a sample changes the DPCM voice's value every frame.
 uint64_t QuietUntil(const Machine& m) {
   const ConsoleClock& k = m.pass.console;
   const ConsoleSound& unit = m.sound.console;
@@ -222,6 +243,8 @@ uint64_t QuietUntil(const Machine& m) {
   if (k.routine != Routine::kNone || k.tick_pending || unit.dmc.Playing()) return 0;
   if ((k.nsf2_flags & kNsf2Irq) != 0 && (m.cpu.p & kFlagI) == 0) return 0;
   if (c.dpcm_direct_writes != 0 || c.dpcm_reference != unit.dmc.level || c.triangle_release != 0) return 0;
+  // A recording plays on after its sample.
+  if (m.sound.registers.dpcm.recording >= 0) return 0;
   return std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
 }
 
@@ -264,9 +287,7 @@ void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags) {
   k.routine = ConsoleClock::Routine::kInit;
   k.init_calls = 1;
   k.nsf2_flags = nsf2_flags;
-  k.next_tick = (nsf2_flags & kNsf2NoPlay) != 0
-                    ? UINT64_MAX
-                    : TickCycle(m.pass.play_period, ConstantsOf(region).cpu_hz, 1);
+  k.next_tick = TickCycle(m.pass.play_period, ConstantsOf(region).cpu_hz, 1);
 }
 
 void RunConsoleUntil(Machine& m, uint64_t until) { ConsoleRun(m).Until(until); }
@@ -301,7 +322,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     m.pass.song_frames = first + i;
     m.pass.frames_rendered = rendered + i;
     RunConsoleUntil(m, start);
-    values[dpcm][i] = NextDpcmValue(sound);
+    values[dpcm][i] = NextDpcmFrame(sound);
     heard[dpcm] = heard[dpcm] || values[dpcm][i] != 0;
     // The views can only differ once the unit has changed.
     const bool changed = i == 0 || sound.console.changes != changes_of_run;

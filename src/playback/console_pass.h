@@ -25,7 +25,10 @@ void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags);
 
 // Runs the CPU until `until` (CPU cycles since the song started): each
 // instruction whose last cycle falls at or before it, the play calls due, the
-// interrupts; the observer is told after each play call that returns. The
+// interrupts. The observer is told after each play call that returns, and at
+// each tick of the play rate at which no call starts (play never called, or
+// the last call still running), its song frame the one that hears the
+// moment: FrameOfCycle of the CPU's cycle. The
 // sound unit is at `until` afterwards wherever what it shows could differ
 // from where it is (a sequencer clock or a sample between); else it catches
 // up when next reached (CatchUpConsole).

@@ -79,17 +79,33 @@ std::vector<uint32_t> PlayOrder::All(bool sound_effects) const {
   return positions;
 }
 
+PlayOrder::TrackChoice PlayOrder::ChooseTrack(uint32_t track, const std::string& path) const {
+  TrackChoice choice;
+  const uint32_t count = size();
+  if (is_playlist() && track > count) {
+    choice.error = "the playlist of " + path + " has " + std::to_string(count) + " entries; there is no entry " +
+                   std::to_string(track);
+  } else if (!is_playlist() && track > 256) {
+    choice.error = "a tune without a playlist has songs 1 to 256; there is no song " + std::to_string(track);
+  } else if (!is_playlist() && count != 0 && track > count) {
+    choice.warning = "song " + std::to_string(track) + " is past the " + std::to_string(count) +
+                     " songs the file names; playing it all the same";
+  }
+  choice.position = track - 1;
+  return choice;
+}
+
 bool LoadPlayOrder(const std::string& path, bool use_playlist, PlayOrder& order,
-                   std::vector<std::string>& warnings, std::string& error) {
+                   std::vector<std::string>& warnings, std::string& error, SoundRules rules) {
   if (IsPlaylistPath(path)) {
     LoadedPlaylist playlist;
-    if (!LoadPlaylistFile(path, playlist, error)) return false;
+    if (!LoadPlaylistFile(path, playlist, error, rules)) return false;
     warnings = playlist.warnings;
     order = PlayOrder::ForPlaylist(std::move(playlist));
     return true;
   }
   LoadedTune tune;
-  if (!LoadTuneFile(path, tune, error)) return false;
+  if (!LoadTuneFile(path, tune, error, rules)) return false;
   warnings.clear();
   for (const std::string& w : tune.info.warnings) warnings.push_back(path + " " + w);
   order = PlayOrder::ForTune(std::move(tune), use_playlist);

@@ -44,6 +44,15 @@ class PlayOrder {
   uint32_t Step(uint32_t position, PlayerKey key) const;
   // Where playback starts: the file's starting song, or the first entry.
   uint32_t First() const;
+  // The position song number track (from 1, as -t counts) names, or why
+  // none: past a playlist's entries, or past song 256 of a tune without
+  // one; with a warning when it is past the songs the file names. path is
+  // the file's name, for the words.
+  struct TrackChoice {
+    uint32_t position = 0;
+    std::string error, warning;  // error non-empty: no position
+  };
+  TrackChoice ChooseTrack(uint32_t track, const std::string& path) const;
   // Every position --all renders, in order: the sound effects only when asked.
   std::vector<uint32_t> All(bool sound_effects) const;
 
@@ -64,8 +73,9 @@ class PlayOrder {
 // Reads what the user named: a playlist by its name (IsPlaylistPath), else a
 // tune, whose own plst is used when use_playlist. On failure returns false
 // with error fit to follow "cannot load PATH: ". warnings get one complete
-// line each, starting with the file it is about.
+// line each, starting with the file it is about. The tunes are loaded to be
+// played under rules (LoadTuneFile).
 bool LoadPlayOrder(const std::string& path, bool use_playlist, PlayOrder& order,
-                   std::vector<std::string>& warnings, std::string& error);
+                   std::vector<std::string>& warnings, std::string& error, SoundRules rules = SoundRules::kSpec);
 
 }  // namespace chiptape

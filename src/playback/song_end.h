@@ -11,6 +11,9 @@ namespace chiptape {
 
 // The fade after a song's own length when nothing else is asked for.
 constexpr uint64_t kSongFadeFrames = 5 * kOutputRate;
+// The ramp over the last frames of a song that ends in silence (5 ms): a
+// level a voice still holds (a pulse at period 0) falls to zero without a click.
+constexpr uint64_t kSilenceRampFrames = kOutputRate / 200;
 
 // A length a tune gives in milliseconds, in frames to the nearest (0 for
 // one of 0 or less).
@@ -23,7 +26,11 @@ struct LengthRules {
 };
 
 // Which rule of the length search decided, in the order they take precedence.
-enum class LengthRule : uint8_t { kStateLoop, kWriteLoop, kStopped, kSilence, kCap };
+enum class LengthRule : uint8_t { kStateLoop, kWriteLoop, kNearLoop, kStopped, kSilence, kCap };
+
+// How a rule's length is named where it is shown: "loop" (the state or
+// write loops, or a stop), "near loop", "silence", "cap".
+const char* FoundByName(LengthRule rule);
 
 struct FoundLength {
   LengthRule rule = LengthRule::kCap;
@@ -32,10 +39,13 @@ struct FoundLength {
   // died out, or the cap. A fade is added after it, except after silence;
   // for the cap it is the whole length, the fade included.
   uint64_t music_frames = 0;
-  // For the two loop rules: play calls before the loop starts and in one
-  // pass of it, and the same in frames.
+  // For the loop rules: play calls before the loop starts and in one pass
+  // of it, and the same in frames.
   uint64_t intro_calls = 0, loop_calls = 0;
   uint64_t intro_frames = 0, loop_frames = 0;
+  // For a near loop: the share of the loop's calls that sounded alike one
+  // loop later, and the share whose notes were the same.
+  double alike = 0, same = 0;
 };
 
 struct SongEnd {
@@ -47,8 +57,9 @@ struct SongEnd {
 // Where a song ends when the search found `found` with `now` frames of the
 // song already played (0 for a song rendered from its start, which can end
 // anywhere): a loop plays on to the end of the pass under way if its N
-// passes are over; a stop or a loop gets `fade` after it, a silence none;
-// and an end past the cap is the cap, with the fade inside it.
+// passes are over; a stop or a loop gets `fade` after it, a silence only
+// kSilenceRampFrames within it; and an end past the cap is the cap, with the
+// fade inside it.
 SongEnd EndOfSong(const FoundLength& found, const LengthRules& rules, uint64_t fade, uint64_t now);
 
 }  // namespace chiptape

@@ -6,6 +6,7 @@
 #include "nsf/nsf_image.h"
 #include "playback/console_pass.h"
 #include "sound/sound_start.h"
+#include "tune/tune_rules.h"
 
 namespace chiptape {
 
@@ -42,6 +43,11 @@ uint8_t Nsf2FlagsOf(const PlayOrder& order, uint32_t tune) {
 
 StuckRoutine SwitchRules(Machine& m) {
   const SoundRules rules = m.sound.rules == SoundRules::kConsole ? SoundRules::kSpec : SoundRules::kConsole;
+  // An NSF2 tune that only the console rules can run keeps playing under them.
+  const PlayOrder& order = SongOrderOf(m);
+  if (m.pass.tune < order.tune_count() && !RulesRefusal(order.tune(m.pass.tune).info, rules).empty()) {
+    return StuckRoutine::kNone;
+  }
   SoundState started = StartedSound(*m.sound.set);
   started.rules = rules;
   started.muted = m.sound.muted;

@@ -53,7 +53,8 @@ StuckRoutine ChangeSong(Machine& m, uint32_t position);
 
 // Starts the song under way again from its start under the other set of
 // rules, with that rules' play period: the voices, the echo and the play
-// timer as at a song's start; the image and the ring carry over.
+// timer as at a song's start; the image and the ring carry over. A tune the
+// other rules refuse (RulesRefusal) plays on as it was.
 StuckRoutine SwitchRules(Machine& m);
 
 }  // namespace chiptape

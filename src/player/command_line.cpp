@@ -37,6 +37,10 @@ PlayerCommand ParseCommandLine(int argc, char** argv) {
         break;
       case kPlayerNoEcho: command.no_echo = true; break;
       case kPlayerQuiet: command.quiet = true; break;
+      case kPlayerTrack:
+        if (!ParseTrack(given.value) && command.error.empty()) command.error = TrackError(given.value);
+        command.track = ParseTrack(given.value).value_or(0);
+        break;
       case kPlayerSet:
         if (!IsBundledSetName(given.value) && command.error.empty()) {
           command.error = "--set takes a bundled set's name (" + BundledSetNames() + "), not '" +

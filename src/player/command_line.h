@@ -22,6 +22,7 @@ struct PlayerCommand {
   bool no_echo = false;       // --no-echo
   bool quiet = false;         // -q: no notice of what is not played
   bool repeat = false;        // one song for ever, not each to its end
+  uint32_t track = 0;         // -t: the song or entry to start at, from 1; 0: the file's starting song
   std::string error;    // for kUsageError: what is wrong, for the message
 };
 

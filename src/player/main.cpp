@@ -22,6 +22,7 @@
 #include "playback/machine.h"
 #include "playback/now_playing.h"
 #include "playback/play_order.h"
+#include "playback/play_rate.h"
 #include "playback/player_loop.h"
 #include "playback/song_start.h"
 #include "player/command_line.h"
@@ -103,15 +104,28 @@ int main(int argc, char** argv) {
     case PlayerCommandKind::kPlay:
       break;
   }
-  const SetChoice choice = ChooseSet(ProgramFolder(), command.config_path, command.set_name, "");
+  const SetChoice choice =
+      ChooseSet(ProgramFolder(), command.config_path, command.set_name, SoundRulesName(command.rules));
   if (choice.config.empty()) return Fail(kExitConfig, choice.error);
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
-  if (!LoadPlayOrder(command.nsf_path, command.use_playlist, order, warnings, error)) {
+  if (!LoadPlayOrder(command.nsf_path, command.use_playlist, order, warnings, error, command.rules)) {
     return Fail(kExitTune, "cannot load " + command.nsf_path + ": " + error);
   }
+  if (command.tempo_given ? command.header_tempo : command.rules == SoundRules::kConsole) RestateRates(warnings, order);
   for (const std::string& line : warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
+  // -t: the song or entry to start at, said wrong before anything opens.
+  uint32_t first = order.First();
+  if (command.track != 0) {
+    const PlayOrder::TrackChoice choice = order.ChooseTrack(command.track, command.nsf_path);
+    if (!choice.error.empty()) {
+      std::fprintf(stderr, "%s\n", UsageErrorLine(kProgram, choice.error).c_str());
+      return kExitUsage;
+    }
+    if (!choice.warning.empty()) std::fprintf(stderr, "%s: warning: %s\n", kProgram, choice.warning.c_str());
+    first = choice.position;
+  }
   // The window is a small 2D picture. SDL would otherwise draw it through
   // OpenGL, which on a machine without a graphics card is a software
   // rasterizer on every core, costing more than the whole player; a user's
@@ -129,7 +143,7 @@ int main(int argc, char** argv) {
   auto set = std::make_unique<InstrumentSet>();
   std::vector<std::string> diagnostics;
   LoadInstrumentConfig(choice.config.c_str(), *set, &diagnostics);
-  for (const std::string& line : diagnostics) std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+  for (const std::string& line : diagnostics) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
 
   // Everything slow comes before the device opens (the window, the fonts,
   // the init run, the first drawing), so the device starts on a full ring
@@ -140,7 +154,6 @@ int main(int argc, char** argv) {
     SDL_Quit();
     return Fail(kExitSdl, "cannot open the window: no display could be reached");
   }
-  const uint32_t first = order.First();
   const uint8_t* header = order.tune(order.At(first).tune).image.data();
   // Each song ends as the renderer's file of it would (its loop twice and a
   // fade, or its silence), and the next one starts; --repeat plays one song
@@ -181,7 +194,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
   }
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
-  MainLoop loop(view, *machine, *ring, command.quiet);
+  MainLoop loop(view, *machine, *ring, command.quiet, command.repeat ? nullptr : &watch);
   loop.Draw();
 
   SDL_AudioSpec wanted{};

@@ -75,6 +75,8 @@ void MainLoop::Draw() {
   content.rules = machine_.sound.rules;
   content.voice_count = VoiceCountUnder(machine_.sound.rules);
   content.unplayed = unplayed_;
+  if (watch_ != nullptr && watch_->end() && watch_->found_by() != nullptr)
+    content.length = PlayTime(watch_->end()->frame) + " " + watch_->found_by();
   view_.Draw(content);
   if (running_) figures_.longest_draw_us = std::max(figures_.longest_draw_us, NowUs() - now);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "length/song_watch.h"
 #include "playback/player_loop.h"
 #include "player/meters.h"
 #include "player/window_view.h"
@@ -27,9 +28,10 @@ struct LoopEnd {
 class MainLoop {
  public:
   // The loop over machine m, whose sound goes through ring to the device;
-  // quiet: no notice on stderr of what is not played.
-  MainLoop(WindowView& view, Machine& m, OutputRing& ring, bool quiet)
-      : view_(view), machine_(m), ring_(ring), quiet_(quiet) {}
+  // quiet: no notice on stderr of what is not played; watch: the songs'
+  // lengths, null when one song plays for ever.
+  MainLoop(WindowView& view, Machine& m, OutputRing& ring, bool quiet, const SongWatch* watch)
+      : view_(view), machine_(m), ring_(ring), quiet_(quiet), watch_(watch) {}
   // Gathers what the window shows, draws it, and names on stderr the sounds
   // the tune asks for that are not played, each once.
   void Draw();
@@ -44,6 +46,7 @@ class MainLoop {
   Machine& machine_;
   OutputRing& ring_;
   bool quiet_;
+  const SongWatch* watch_;
   VoiceMeters meters_;
   uint64_t last_draw_us_ = 0;
   bool running_ = false;  // the figures count only drawings in the loop

@@ -10,10 +10,11 @@
 namespace chiptape {
 
 enum PlayerOption { kPlayerSet, kPlayerStats, kPlayerNoPlaylist, kPlayerRepeat, kPlayerTempo, kPlayerHelp,
-                    kPlayerVersion, kPlayerSound, kPlayerNoEcho, kPlayerQuiet };
+                    kPlayerVersion, kPlayerSound, kPlayerNoEcho, kPlayerQuiet, kPlayerTrack };
 
 inline constexpr OptionSpec kPlayerOptions[] = {
     SetRow(kPlayerSet),
+    TrackRow(kPlayerTrack),
     {"stats", 0, OptionValue::kNone, nullptr,
      "at the end, print the blocks played, the underruns\nand the longest pass of the main loop", kPlayerStats},
     NoPlaylistRow(kPlayerNoPlaylist),

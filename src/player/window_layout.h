@@ -12,8 +12,9 @@ constexpr int kTitleFontSize = 22, kTextFontSize = 15, kSmallFontSize = 13;
 
 constexpr int kTitleY = 10;
 constexpr int kArtistY = 42, kCopyrightY = 62;
-// The song row: "song N of M" at the margin, the time and the state beside it.
-constexpr int kSongY = 90, kTimeX = 360, kStateX = 470;
+// The song row: "song N of M" at the margin, the time played and the song's
+// length ("0:12 / 1:14 near loop") and the state beside it.
+constexpr int kSongY = 90, kTimeX = 360, kStateX = 560;
 constexpr int kSmoothingY = 112;
 
 // One row per voice: name, slot and file, and the level meter.

@@ -81,7 +81,7 @@ void WindowView::Draw(const WindowContent& c) {
 
   song_.Set(text_font_, SongLine(c.now), kBright);
   song_.Draw(s, kMargin, kSongY, kTimeX - kMargin - 8);
-  time_.Set(text_font_, PlayTime(c.song_frames), kBright);
+  time_.Set(text_font_, PlayTime(c.song_frames) + (c.length.empty() ? "" : " / " + c.length), kBright);
   time_.Draw(s, kTimeX, kSongY, kStateX - kTimeX - 8);
   state_.Set(text_font_, c.paused ? "paused" : "playing", c.paused ? kWarning : kText);
   state_.Draw(s, kStateX, kSongY, kWidth - kMargin - kStateX);

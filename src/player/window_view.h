@@ -26,6 +26,7 @@ struct WindowContent {
   SoundRules rules = SoundRules::kSpec;
   int voice_count = 4;                       // the rules' voices: the first ones of voices
   std::string unplayed;                      // empty when there is nothing to name
+  std::string length;                        // the song's whole length and how it was found; empty while unknown
 };
 
 class WindowView {

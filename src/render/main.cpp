@@ -16,12 +16,14 @@
 #include "instruments/instrument_config.h"
 #include "instruments/instrument_set.h"
 #include "playback/play_order.h"
+#include "playback/play_rate.h"
 #include "playback/player_loop.h"
 #include "render/reports/instrument_check.h"
 #include "playback/now_playing.h"
 #include "render/messages.h"
 #include "render/output/output_names.h"
 #include "render/output/song_names.h"
+#include "render/reports/dpcm_report.h"
 #include "render/reports/tune_report.h"
 #include "render/progress.h"
 #include "render/render_file.h"
@@ -84,25 +86,19 @@ int ChoosePositions(const RenderOptions& o, const PlayOrder& order, std::vector<
     positions.push_back(order.First());
     return kExitOk;
   }
-  if (order.is_playlist() && o.track > count) {
-    Message("the playlist of " + o.nsf_path + " has " + std::to_string(count) + " entries; there is no entry " +
-            std::to_string(o.track));
+  const PlayOrder::TrackChoice choice = order.ChooseTrack(o.track, o.nsf_path);
+  if (!choice.error.empty()) {
+    Message(choice.error);
     return kExitUsage;
   }
-  if (!order.is_playlist() && o.track > 256) {
-    Message("a tune without a playlist has songs 1 to 256; there is no song " + std::to_string(o.track));
-    return kExitUsage;
-  }
-  if (!order.is_playlist() && count != 0 && o.track > count) {
-    Warn("song " + std::to_string(o.track) + " is past the " + std::to_string(count) +
-         " songs the file names; rendering it all the same");
-  }
-  positions.push_back(o.track - 1);
+  if (!choice.warning.empty()) Warn(choice.warning);
+  positions.push_back(choice.position);
   return kExitOk;
 }
 
-// --info --length auto: each song's length and how it was found.
-void PrintLengths(const RenderOptions& o, const PlayOrder& order, const InstrumentSet& set) {
+// --info --length auto: each song's length and how it was found, and under
+// the console rules the DPCM samples it plays.
+std::vector<SongFindings> FindSongs(const RenderOptions& o, const PlayOrder& order, const InstrumentSet& set) {
   std::vector<uint32_t> positions;
   if (o.track != 0) {
     positions.push_back(o.track - 1);
@@ -110,8 +106,42 @@ void PrintLengths(const RenderOptions& o, const PlayOrder& order, const Instrume
     positions = order.All(true);
   }
   Session session{o, order, set};
-  std::fputs("\nlengths:\n", stdout);
-  for (uint32_t p : positions) std::fputs(DescribeLength(p + 1, LengthOfSong(session, p + 1)).c_str(), stdout);
+  std::vector<SongFindings> findings;
+  for (uint32_t p : positions) {
+    SongFindings f{p + 1, LengthOfSong(session, p + 1), "", std::nullopt};
+    f.description = DescribeLength(p + 1, f.length);
+    if (o.rules == SoundRules::kConsole) f.dpcm = SurveyOfSong(session, p + 1);
+    findings.push_back(std::move(f));
+  }
+  return findings;
+}
+
+std::string FormatFindings(const std::vector<SongFindings>& findings, SoundRules rules) {
+  std::string text = "\nlengths:\n";
+  for (const SongFindings& f : findings) text += f.description;
+  if (rules != SoundRules::kConsole) return text + "\n" + kDpcmListedUnderConsole;
+  text += kDpcmSamplesHeading;
+  for (const SongFindings& f : findings) text += FormatDpcmSamples(f.number, *f.dpcm);
+  return text;
+}
+
+// --info: the report, in words or as JSON, with the lengths (and under the
+// console rules the DPCM samples) when asked for.
+void PrintInfo(const RenderOptions& o, const PlayOrder& order, const std::vector<std::string>& warnings,
+               InstrumentSet& set) {
+  std::vector<SongFindings> findings;
+  if (o.length_auto) {
+    // The lengths are found with the set's voices, as a render would play
+    // them; what the set lacks is not --info's to report.
+    if (!o.check) LoadInstrumentConfig(o.config_path.c_str(), set, nullptr);
+    findings = FindSongs(o, order, set);
+  }
+  if (o.json) {
+    std::fputs(FormatPlayOrderJson(o.nsf_path, order, warnings, o.length_auto ? &findings : nullptr).c_str(), stdout);
+    return;
+  }
+  std::fputs(FormatPlayOrderInfo(o.nsf_path, order, warnings, PlaysAtOwnRate(o)).c_str(), stdout);
+  if (o.length_auto) std::fputs(FormatFindings(findings, o.rules).c_str(), stdout);
 }
 
 // The one line, at the run's end, naming what its renders used that only
@@ -132,10 +162,11 @@ int Run(const RenderOptions& o) {
   std::string error;
   PlayOrder order;
   std::vector<std::string> warnings;
-  if (!LoadPlayOrder(o.nsf_path, !o.no_playlist, order, warnings, error)) {
+  if (!LoadPlayOrder(o.nsf_path, !o.no_playlist, order, warnings, error, o.rules)) {
     Message("cannot load " + o.nsf_path + ": " + error);
     return kExitTune;
   }
+  if (PlaysAtOwnRate(o)) RestateRates(warnings, order);
   // What the tune and the configuration cannot give is said once, before
   // any render (--info lists the tune's instead); every render then plays
   // the one set loaded here.
@@ -146,16 +177,7 @@ int Run(const RenderOptions& o) {
   if ((!o.info || o.check) && !LoadSet(o, *set, diagnostics)) return kExitConfig;
   if (o.info || o.check) {
     int status = kExitOk;
-    if (o.info) {
-      std::fputs((o.json ? FormatPlayOrderJson(o.nsf_path, order, warnings)
-                         : FormatPlayOrderInfo(o.nsf_path, order, warnings)).c_str(), stdout);
-      if (o.length_auto) {
-        // The lengths are found with the set's voices, as a render would
-        // play them; what the set lacks is not --info's to report.
-        if (!o.check) LoadInstrumentConfig(o.config_path.c_str(), *set, nullptr);
-        PrintLengths(o, order, *set);
-      }
-    }
+    if (o.info) PrintInfo(o, order, warnings, *set);
     if (o.check) {
       if (o.info) std::fputs("\n", stdout);
       status = PrintCheck(o, *set, diagnostics);

@@ -4,6 +4,8 @@
 // that stopped returning, up to that length.
 #include "render/render_file.h"
 
+#include "playback/play_rate.h"
+
 #include <algorithm>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "nsf/tune_driver.h"
 #include "playback/song_start.h"
 #include "render/messages.h"
+#include "render/output/placed_file.h"
 #include "render/output/output_names.h"
 #include "render/progress.h"
 #include "render/render_song.h"
@@ -36,9 +39,8 @@ int OutputFailed(const std::string& shown, const std::string& reason, const Song
 // How often play is called for the entry at position: every 720 frames, or
 // at its tune's own rate with --tempo header.
 PlayPeriod PlayPeriodOf(const RenderOptions& o, const PlayOrder& order, uint32_t position) {
-  const bool header = o.tempo_given ? o.header_tempo : o.rules == SoundRules::kConsole;
-  if (!header) return PlayPeriod{};
-  return PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(order.tune(order.At(position).tune).image.data()));
+  if (!PlaysAtOwnRate(o)) return PlayPeriod{};
+  return OwnPlayPeriod(order.tune(order.At(position).tune));
 }
 
 // The length and fade the entry at position comes with, and whether the
@@ -54,6 +56,18 @@ GivenLength GivenLengthOf(const PlayOrder& order, uint32_t position) {
   return given;
 }
 
+// The start of the entry at position for a run without the voices.
+SongStart VoicelessStart(const Session& session, uint32_t position) {
+  SongStart start;
+  start.order = &session.order;
+  start.position = position;
+  start.set = &session.set;
+  start.smoothing = false;
+  start.play_period = PlayPeriodOf(session.options, session.order, position);
+  start.rules = session.options.rules;
+  return start;
+}
+
 }  // namespace
 
 const SongLength& LengthOfSong(Session& session, uint32_t song) {
@@ -61,17 +75,14 @@ const SongLength& LengthOfSong(Session& session, uint32_t song) {
   if (known != session.lengths.end()) return known->second;
   const RenderOptions& o = session.options;
   const uint32_t position = song - 1;
-  SongLength length = ChooseLength(o, GivenLengthOf(session.order, position), [&] {
-    SongStart start;
-    start.order = &session.order;
-    start.position = position;
-    start.set = &session.set;
-    start.smoothing = false;
-    start.play_period = PlayPeriodOf(o, session.order, position);
-    start.rules = o.rules;
-    return RunLengthPass(RulesOf(o), start);
-  });
+  SongLength length = ChooseLength(o, GivenLengthOf(session.order, position),
+                                   [&] { return RunLengthPass(RulesOf(o), VoicelessStart(session, position)); });
   return session.lengths[song] = length;
+}
+
+DpcmSurvey SurveyOfSong(Session& session, uint32_t song) {
+  const uint64_t frames = LengthOfSong(session, song).frames;
+  return SurveyDpcmSamples(VoicelessStart(session, song - 1), frames);
 }
 
 int RenderToFile(Session& session, const RenderRequest& request) {
@@ -100,6 +111,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   const std::string shown = path == "-" ? "standard output" : path;
   SongOutput out;
   std::string ignored;
+  // The folders a pattern names are made as needed; a plain -o names a file
+  // in a folder that must be there.
+  if (o.output.find('%') != std::string::npos && !MakeFoldersFor(path, error)) return OutputFailed(shown, error, out);
   if (!out.Open(path, format, declared, request.tags, error)) {
     out.Abandon();
     return OutputFailed(shown, error, out);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "instruments/instrument_set.h"
+#include "playback/dpcm_survey.h"
 #include "playback/play_order.h"
 #include "render/output/encoded_output.h"
 #include "render/render_length.h"
@@ -35,6 +36,10 @@ struct Session {
 // The length of song (from 1) as the options and the tune say, found by a
 // voiceless pass when it must be; kept in the session for its other files.
 const SongLength& LengthOfSong(Session& session, uint32_t song);
+
+// The DPCM samples song (from 1) plays under the console rules over the
+// length LengthOfSong gives it, found by a run of their own.
+DpcmSurvey SurveyOfSong(Session& session, uint32_t song);
 
 constexpr uint64_t kProgressPerFile = 1000;
 

@@ -14,11 +14,24 @@ const char* LengthSourceName(LengthSource source) {
     case LengthSource::kGiven: return "given";
     case LengthSource::kFile: return "file";
     case LengthSource::kPlaylist: return "playlist";
-    case LengthSource::kLoop: return "loop";
-    case LengthSource::kSilence: return "silence";
-    case LengthSource::kCap: return "cap";
+    case LengthSource::kLoop: return FoundByName(LengthRule::kStateLoop);
+    case LengthSource::kNearLoop: return FoundByName(LengthRule::kNearLoop);
+    case LengthSource::kSilence: return FoundByName(LengthRule::kSilence);
+    case LengthSource::kCap: return FoundByName(LengthRule::kCap);
   }
   return "given";
+}
+
+const char* LengthRuleName(LengthRule rule) {
+  switch (rule) {
+    case LengthRule::kStateLoop: return "state loop";
+    case LengthRule::kWriteLoop: return "write loop";
+    case LengthRule::kNearLoop: return "near loop";
+    case LengthRule::kStopped: return "stopped";
+    case LengthRule::kSilence: return "silence";
+    case LengthRule::kCap: return "cap";
+  }
+  return "cap";
 }
 
 LengthRules RulesOf(const RenderOptions& o) {
@@ -54,9 +67,10 @@ SongLength ChooseLength(const RenderOptions& o, const GivenLength& given,
   const SongEnd end = EndOfSong(found, RulesOf(o), fade, 0);
   length.frames = end.frame;
   length.fade_frames = end.fade_frames;
-  length.source = end.capped                         ? LengthSource::kCap
-                  : found.rule == LengthRule::kSilence ? LengthSource::kSilence
-                                                       : LengthSource::kLoop;
+  length.source = end.capped                          ? LengthSource::kCap
+                  : found.rule == LengthRule::kSilence  ? LengthSource::kSilence
+                  : found.rule == LengthRule::kNearLoop ? LengthSource::kNearLoop
+                                                        : LengthSource::kLoop;
   return length;
 }
 
@@ -77,6 +91,12 @@ std::string DescribeFound(const FoundLength& found) {
   switch (found.rule) {
     case LengthRule::kStateLoop: return loop("an exact loop in the machine's state");
     case LengthRule::kWriteLoop: return loop("a loop in the register writes");
+    case LengthRule::kNearLoop: {
+      char shares[96];
+      std::snprintf(shares, sizeof shares, ": %.1f %% of its play calls alike one loop later, %.1f %% the same",
+                    found.alike * 100, found.same * 100);
+      return loop("a near loop in what is heard") + shares;
+    }
     case LengthRule::kStopped:
       return "the tune stopped changing after " + std::to_string(found.intro_calls) + " play calls";
     case LengthRule::kSilence: return "a silence that lasts, from " + FormatFrames(found.music_frames - kEchoTailFrames);
@@ -88,7 +108,8 @@ std::string DescribeFound(const FoundLength& found) {
 std::string DescribeLength(uint32_t number, const SongLength& length) {
   std::string line = "  song " + std::to_string(number) + ": " + FormatFrames(length.frames) + ", " +
                      LengthSourceName(length.source);
-  if (length.fade_frames != 0) line += " (its last " + FormatFrames(length.fade_frames) + " fading out)";
+  if (length.fade_frames != 0 && length.source != LengthSource::kSilence)
+    line += " (its last " + FormatFrames(length.fade_frames) + " fading out)";
   if (length.found) line += ": " + DescribeFound(*length.found);
   if (length.stuck_frame) line += "; a tune routine does not return after " + FormatFrames(*length.stuck_frame);
   return line + "\n";

@@ -13,8 +13,8 @@
 namespace chiptape {
 
 // How the length was found, as the line for each file says it.
-enum class LengthSource : uint8_t { kGiven, kFile, kPlaylist, kLoop, kSilence, kCap };
-const char* LengthSourceName(LengthSource source);  // "given", "file", ...
+enum class LengthSource : uint8_t { kGiven, kFile, kPlaylist, kLoop, kNearLoop, kSilence, kCap };
+const char* LengthSourceName(LengthSource source);  // "given", "file", ..., "near loop"
 
 struct SongLength {
   uint64_t frames = 0;       // the whole render
@@ -31,6 +31,10 @@ struct GivenLength {
   std::optional<int64_t> length_ms, fade_ms;
   LengthSource source = LengthSource::kFile;  // kFile or kPlaylist
 };
+
+// The search's rule as --info's JSON names it: "state loop", "write loop",
+// "near loop", "stopped", "silence", "cap".
+const char* LengthRuleName(LengthRule rule);
 
 // The search's rules as the options set them.
 LengthRules RulesOf(const RenderOptions& o);

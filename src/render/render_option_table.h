@@ -41,14 +41,13 @@ inline constexpr OptionSpec kRenderOptions[] = {
      "the output's format (default: by the output's\nextension, else wav); ogg is Ogg Vorbis",
      render_table::Id(Opt::kFormat), kFormatWords},
     SetRow(render_table::Id(Opt::kSet)),
-    {"track", 't', render_table::V::kText, "N",
-     "the song, counted from 1 (default: the file's starting\nsong, or a playlist's first entry)",
-     render_table::Id(Opt::kTrack)},
+    TrackRow(render_table::Id(Opt::kTrack)),
     {"length", 'l', render_table::V::kText, "SECS",
-     "render exactly SECS seconds, a fade inside them; or auto\n"
-     "(the default): the length the file or its playlist gives,\n"
-     "else one found by rendering (a loop played --loops times,\n"
-     "a silence that lasts, or --max-length), with a fade after",
+     "render exactly SECS seconds (or M:SS, M:SS.ss), a fade\n"
+     "inside them; or auto (the default): the length the file\n"
+     "or its playlist gives, else one found by rendering (a loop\n"
+     "played --loops times, a silence that lasts, or\n"
+     "--max-length), with a fade after",
      render_table::Id(Opt::kLength)},
     {"frames", 0, render_table::V::kText, "N", "render exactly N frames", render_table::Id(Opt::kFrames)},
     {"fade", 0, render_table::V::kText, "SECS",
@@ -89,7 +88,8 @@ inline constexpr OptionSpec kRenderOptions[] = {
      "print what the file says (header, songs, names,\n"
      "lengths, playlist, warnings) and render nothing;\n"
      "CONFIG not needed; with --length auto, also each\n"
-     "song's length and the rule that found it",
+     "song's length and the rule that found it, and under\n"
+     "--sound console the DPCM samples it plays",
      render_table::Id(Opt::kInfo)},
     {"json", 0, render_table::V::kNone, nullptr, "with --info, print it as one JSON object",
      render_table::Id(Opt::kJson)},

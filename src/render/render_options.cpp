@@ -32,8 +32,20 @@ std::optional<uint64_t> ParseCount(std::string_view text, uint64_t max) {
   return value;
 }
 
+// Seconds as a number, or as the lines print lengths: M:SS or M:SS.ss.
 std::optional<double> ParseSeconds(const std::string& text) {
   if (text.empty()) return std::nullopt;
+  if (const size_t colon = text.find(':'); colon != std::string::npos) {
+    const std::optional<uint64_t> minutes = ParseCount(text.substr(0, colon), UINT32_MAX);
+    const std::string rest = text.substr(colon + 1);
+    // Two digits of seconds below 60, then at most a fraction.
+    if (!minutes || rest.size() < 2 || rest[0] < '0' || rest[0] > '5' || rest[1] < '0' || rest[1] > '9' ||
+        (rest.size() > 2 && rest[2] != '.') || rest.find(':') != std::string::npos)
+      return std::nullopt;
+    const std::optional<double> seconds = ParseSeconds(rest);
+    if (!seconds) return std::nullopt;
+    return static_cast<double>(*minutes) * 60 + *seconds;
+  }
   errno = 0;
   char* end = nullptr;
   double value = std::strtod(text.c_str(), &end);
@@ -66,11 +78,9 @@ class Parser {
         options_.output = value;
         return true;
       case Opt::kTrack: {
-        auto n = ParseCount(value, kMaxTrack);
-        if (!n || *n == 0) {
-          return Fail("--track takes a song number from 1 to " + std::to_string(kMaxTrack) + ", not '" + value + "'");
-        }
-        options_.track = static_cast<uint32_t>(*n);
+        const std::optional<uint32_t> n = ParseTrack(value);
+        if (!n) return Fail(TrackError(value));
+        options_.track = *n;
         return true;
       }
       case Opt::kLength: {
@@ -79,7 +89,7 @@ class Parser {
           return true;
         }
         auto s = ParseSeconds(value);
-        if (!s) return Fail("--length takes a number of seconds or auto, not '" + value + "'");
+        if (!s) return Fail("--length takes seconds (as 90, 1:30 or 1:30.25) or auto, not '" + value + "'");
         if (*s * kOutputRate > static_cast<double>(kMaxRenderFrames)) return TooLong();
         options_.frames = SecondsToFrames(*s);
         length_given_ = true;
@@ -95,7 +105,7 @@ class Parser {
       case Opt::kMaxLength: {
         const char* name = id == Opt::kSilence ? "--silence" : "--max-length";
         auto s = ParseSeconds(value);
-        if (!s || *s <= 0) return Fail(std::string(name) + " takes a number of seconds, not '" + value + "'");
+        if (!s || *s <= 0) return Fail(std::string(name) + " takes seconds (as 600 or 10:00), not '" + value + "'");
         if (*s * kOutputRate > static_cast<double>(kMaxRenderFrames)) return TooLong();
         (id == Opt::kSilence ? options_.silence_frames : options_.max_frames) = SecondsToFrames(*s);
         return true;
@@ -110,7 +120,7 @@ class Parser {
       }
       case Opt::kFade: {
         auto s = ParseSeconds(value);
-        if (!s) return Fail("--fade takes a number of seconds, not '" + value + "'");
+        if (!s) return Fail("--fade takes seconds (as 5, 0:05 or 0:05.5), not '" + value + "'");
         options_.fade_frames = *s * kOutputRate > static_cast<double>(kMaxRenderFrames)
                                    ? kMaxRenderFrames
                                    : SecondsToFrames(*s);
@@ -179,6 +189,7 @@ class Parser {
 
   // The checks that need the whole command line.
   bool Finish(const std::vector<std::string>& positionals) {
+    if (too_long_) return FailTooLong();
     if (!options_.plot_path.empty() && !options_.check) return Fail("--plot goes with --check");
     if (options_.json && !options_.info) return Fail("--json goes with --info");
     if (options_.check && !options_.info && positionals.size() <= 1) {
@@ -217,8 +228,23 @@ class Parser {
   bool version_ = false;
 
  private:
-  bool TooLong() { return Fail("a WAV file cannot hold more than " + std::to_string(kMaxRenderFrames) +
-                               " frames (about 6 hours)"); }
+  // Said once the whole command line is read, so that it names the format
+  // being written, whichever option names it.
+  bool TooLong() {
+    too_long_ = true;
+    return true;
+  }
+  bool FailTooLong() {
+    const AudioFormat format =
+        options_.format.value_or(AudioFormatOfPath(options_.output).value_or(AudioFormat::kWav));
+    std::string name;
+    for (const AudioFormatEntry& entry : kAudioFormats) {
+      if (entry.format == format) name = entry.name;
+    }
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return Fail("one " + name + " file takes at most " + std::to_string(kMaxRenderFrames) +
+                " frames (about 6 hours)");
+  }
 
   bool ParseMute(const std::string& value) {
     for (std::string_view item : SplitList(value)) {
@@ -248,6 +274,7 @@ class Parser {
   RenderOptions& options_;
   bool length_given_ = false;
   bool frames_given_ = false;
+  bool too_long_ = false;
 };
 
 }  // namespace
@@ -255,6 +282,8 @@ class Parser {
 uint64_t SecondsToFrames(double seconds) {
   return static_cast<uint64_t>(std::llround(seconds * kOutputRate));
 }
+
+bool PlaysAtOwnRate(const RenderOptions& o) { return o.tempo_given ? o.header_tempo : o.rules == SoundRules::kConsole; }
 
 ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
   ParseResult result;
@@ -284,7 +313,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args) {
 std::string ChooseConfig(RenderOptions& o) {
   // --info alone reads no configuration; --length auto renders the songs.
   if (o.info && !o.check && !o.length_auto) return "";
-  const SetChoice set = ChooseSet(ProgramFolder(), o.config_path, o.set_name, "");
+  const SetChoice set = ChooseSet(ProgramFolder(), o.config_path, o.set_name, SoundRulesName(o.rules));
   if (set.config.empty()) return set.error;
   o.config_path = set.config;
   o.set_name = set.name;

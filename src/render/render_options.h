@@ -24,7 +24,6 @@ constexpr uint64_t kDefaultFadeFrames = kSongFadeFrames;
 // stay below 4 GiB.
 constexpr uint64_t kMaxRenderFrames = (0xFFFFFFFFull - 36) / 4;
 // The most playlist entries --track can name.
-constexpr uint32_t kMaxTrack = 65535;
 
 // A key taken between blocks: once `block` blocks of 512 frames are rendered.
 struct KeyPress {
@@ -94,5 +93,9 @@ OutputNaming NamingOf(const RenderOptions& o);
 
 // Seconds as given on the command line, to whole frames (nearest).
 uint64_t SecondsToFrames(double seconds);
+
+// Whether the tunes play at their own rate: --tempo header, or the console
+// rules without --tempo.
+bool PlaysAtOwnRate(const RenderOptions& o);
 
 }  // namespace chiptape

@@ -20,6 +20,8 @@ struct BundledSetRow {
 inline constexpr BundledSetRow kBundledSets[] = {
     {"demo", "demo/instruments.cfg"},
     {"gm", "gm/set.cfg"},
+    // gm tuned for the console rules, naming gm's samples.
+    {"gm-console", "gm-console/set.cfg"},
 };
 
 // The set a tune plays through when neither a configuration nor --set names
@@ -32,12 +34,13 @@ struct DefaultSetRow {
   const char* set;
 };
 inline constexpr DefaultSetRow kDefaultSets[] = {
+    {"console", "gm-console"},
     {"", "gm"},
     {"", "demo"},
 };
 
 struct BundledSet {
-  std::string name;    // "demo", "gm"
+  std::string name;    // "demo", "gm", "gm-console"
   std::string config;  // the configuration's path, resolved
 };
 
@@ -56,7 +59,7 @@ std::vector<BundledSet> FindBundledSets();
 
 // Whether name is a bundled set's (present or not).
 bool IsBundledSetName(std::string_view name);
-// The bundled sets' names, "demo, gm", for messages.
+// The bundled sets' names, "demo, gm, gm-console", for messages.
 std::string BundledSetNames();
 
 // The configuration a program plays: config when one is given (it wins),

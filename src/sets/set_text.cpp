@@ -36,9 +36,15 @@ std::string FractionText(uint32_t point, uint32_t frames) {
   return FloatText(f);
 }
 
-std::string SetConfigText(const std::vector<SetSlotText>& slots,
-                          const int32_t (&map)[kChannelMapEntries]) {
-  std::string text;
+std::string TunedForLine(SoundRules rules) {
+  if (rules == SoundRules::kSpec) return "";
+  return std::string("# Tuned for --sound ") + SoundRulesName(rules) +
+         ": at the console's pitch at every period under those rules.\n";
+}
+
+std::string SetConfigText(const std::vector<SetSlotText>& slots, const int32_t (&map)[kChannelMapEntries],
+                          SoundRules rules) {
+  std::string text = TunedForLine(rules);
   for (const SetSlotText& s : slots) {
     text += "wave " + std::to_string(s.slot) + " {\n";
     text += "    file: " + s.file + "\n";

@@ -1,5 +1,6 @@
-// The text of an instrument set's configuration: one wave block per slot,
-// every key written, and a mapping block with every entry.
+// The text of an instrument set's configuration: the rules it is tuned for,
+// one wave block per slot, every key written, and a mapping block with every
+// entry.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "instruments/instrument_set.h"
+#include "sound/sound_rules.h"
 
 namespace chiptape {
 
@@ -27,9 +29,14 @@ std::string FractionText(uint32_t point, uint32_t frames);
 // The decimal text that reads back as exactly value in single precision.
 std::string FloatText(float value);
 
-// The configuration: the wave blocks in the order given, then the mapping
-// block with map[entry] for every ChannelMapEntry.
-std::string SetConfigText(const std::vector<SetSlotText>& slots,
-                          const int32_t (&map)[kChannelMapEntries]);
+// The comment line that opens the configuration of a set tuned for rules:
+// none for the default rules (a set that says nothing was made for them, as
+// every set was before the console rules), one naming the console rules.
+std::string TunedForLine(SoundRules rules);
+
+// The configuration: TunedForLine(rules), the wave blocks in the order given,
+// then the mapping block with map[entry] for every ChannelMapEntry.
+std::string SetConfigText(const std::vector<SetSlotText>& slots, const int32_t (&map)[kChannelMapEntries],
+                          SoundRules rules = SoundRules::kSpec);
 
 }  // namespace chiptape

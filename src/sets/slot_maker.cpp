@@ -38,7 +38,7 @@ uint32_t MostFramesFor(SetVoice voice, uint32_t cycle_frames) {
   return most;
 }
 
-bool MakeNoise(std::vector<float> sound, MadeSlot& slot, std::string& error) {
+bool MakeNoise(std::vector<float> sound, SoundRules rules, MadeSlot& slot, std::string& error) {
   const SoundLoop loop = ChooseNoiseLoop(sound, kMaxWaveFrames);
   if (loop.end == 0) {
     error = "is too short to loop";
@@ -48,7 +48,7 @@ bool MakeNoise(std::vector<float> sound, MadeSlot& slot, std::string& error) {
   slot.samples = ToSixteenBits(sound, loop.end);
   slot.loop_start = loop.start;
   slot.loop_end = loop.end;
-  slot.freq_modifier = static_cast<float>(NoiseFreqModifier(loop.end));
+  slot.freq_modifier = static_cast<float>(NoiseFreqModifier(loop.end, rules));
   return true;
 }
 
@@ -80,7 +80,7 @@ bool MakeSlot(const Recording& recording, const SlotRequest& request, const Resa
       if (sound.size() > wanted) sound.resize(wanted);
       sound = resample(sound, recording.rate, kOutputRate);
     }
-    return MakeNoise(std::move(sound), slot, error);
+    return MakeNoise(std::move(sound), request.rules, slot, error);
   }
 
   double cycle = 0;
@@ -115,12 +115,13 @@ bool MakeSlot(const Recording& recording, const SlotRequest& request, const Resa
   slot.loop_end = loop.end;
   slot.cycle_frames = whole;
   slot.freq_modifier = static_cast<float>(
-      PitchedFreqModifier(request.voice, loop.end, whole, request.tune_at));
+      PitchedFreqModifier(request.voice, loop.end, whole, request.tune_at, request.rules));
   const SlotShape shape{loop.end, 0, loop.start, loop.end, slot.freq_modifier,
                         static_cast<double>(whole)};
   for (uint32_t period : ReportedPeriods(request.tune_at)) {
     const double console = ConsoleHz(request.voice, period);
-    slot.tuning.push_back({period, console, Cents(VoiceHz(request.voice, shape, period), console)});
+    slot.tuning.push_back({period, console, Cents(VoiceHz(request.voice, shape, period, request.rules), console),
+                           Cents(VoiceHz(request.voice, shape, period, OtherRules(request.rules)), console)});
   }
   return true;
 }

@@ -27,13 +27,16 @@ struct SlotRequest {
   double given_hz = 0;     // the recording's pitch, or 0 to find it
   double expected_hz = 0;  // a pitch near which to look for it, or 0
   uint32_t tune_at = kDefaultTuningPeriod;
+  SoundRules rules = SoundRules::kSpec;  // the rules the slot is tuned for
 };
 
-// The error a pulse or triangle voice plays the slot with at one period.
+// The error a pulse or triangle voice plays the slot with at one period,
+// under the rules it was made for and under the other rules.
 struct PeriodTuning {
   uint32_t period;
   double console_hz;
   double cents;
+  double other_rules_cents;
 };
 
 struct MadeSlot {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <memory>
 
+#include "console/console_region.h"
 #include "instruments/wave_bank.h"
+#include "sound/console_voices.h"
 #include "sound/output_ring.h"
 #include "sound/sound_registers.h"
 #include "sound/voice_positions.h"
@@ -37,20 +39,25 @@ double ConsoleHz(SetVoice voice, uint32_t period) {
   return kConsoleClockHz / (TicksPerPeriodUnit(voice) * (period + 1.0));
 }
 
-double PitchedFreqModifier(SetVoice voice, uint32_t frames, double cycle_frames,
-                           uint32_t tune_at) {
-  // The slot's cycles pass in tune_at x kFramesPerPeriod x freq_modifier
+double PitchedFreqModifier(SetVoice voice, uint32_t frames, double cycle_frames, uint32_t tune_at,
+                           SoundRules rules) {
+  // The slot's cycles pass in VoicePeriod x kFramesPerPeriod x freq_modifier
   // output frames; they should take frames / cycle_frames console cycles.
   const double cycles = frames / cycle_frames;
   const double seconds_per_round = cycles / ConsoleHz(voice, tune_at);
-  return seconds_per_round * kOutputRate / (tune_at * kFramesPerPeriod);
+  return seconds_per_round * kOutputRate / (VoicePeriod(rules, tune_at) * kFramesPerPeriod);
 }
 
-double NoiseFreqModifier(uint32_t frames) {
-  return static_cast<double>(frames) / kNoisePeriodUnit;
+double NoiseUnits(SoundRules rules, uint8_t index) {
+  if (rules == SoundRules::kConsole) return kNtscConstants.noise_periods[index & 15] * kConsoleNoiseUnitsPerCycle;
+  return kNoisePeriodTable[index & 15];
 }
 
-double VoiceHz(SetVoice voice, const SlotShape& shape, uint32_t period) {
+double NoiseFreqModifier(uint32_t frames, SoundRules rules) {
+  return static_cast<double>(frames) / NoiseUnits(rules, NoiseTuningIndex(rules));
+}
+
+double VoiceHz(SetVoice voice, const SlotShape& shape, uint32_t period, SoundRules rules) {
   auto slot = std::make_unique<WaveSlot>();
   slot->frames = shape.frames;
   slot->sample_start = shape.sample_start;
@@ -58,7 +65,8 @@ double VoiceHz(SetVoice voice, const SlotShape& shape, uint32_t period) {
   slot->loop_end = shape.loop_end;
   slot->freq_modifier = shape.freq_modifier;
   const voice_positions::SlotView view = voice_positions::ViewOf(*slot);
-  const float step = VoiceStep(shape.frames, period * kFramesPerPeriod, shape.freq_modifier);
+  const float step =
+      VoiceStep(shape.frames, VoicePeriod(rules, period) * kFramesPerPeriod, shape.freq_modifier);
   if (!(step > 0.0f) || shape.loop_start >= shape.loop_end) return 0.0;
   // Into the loop first, then whole rounds of it: the pitch held notes settle at.
   const uint32_t loop_length = shape.loop_end - shape.loop_start;

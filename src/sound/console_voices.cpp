@@ -20,7 +20,7 @@ void TakePulse(const InstrumentSet& set, const PulseView& view, PulseVoice& voic
                bool& note_on) {
   voice.enabled = view.sounding ? 1 : 0;
   voice.volume = view.loudness;
-  voice.period = view.period + 1u;
+  voice.period = VoicePeriod(SoundRules::kConsole, view.period);
   // A duty change is a change of timbre: the new slot goes on from where the
   // voice is.
   voice.duty = view.duty;
@@ -65,10 +65,13 @@ bool TakeConsoleVoices(SoundState& sound, const ConsoleVoiceInputs& inputs) {
   } else if (was_sounding) {
     c.triangle_release = kTriangleReleaseFrames;
   }
-  t.enabled = inputs.triangle.sounding || c.triangle_release > 0 ? 1 : 0;
+  // The fade's last and quietest frame is left silent, so that a fade that
+  // has run out is not taken for a triangle still sounding, which would
+  // start it again.
+  t.enabled = inputs.triangle.sounding || c.triangle_release > 1 ? 1 : 0;
   t.control = 1;
   t.linear_reload = 1;
-  t.period = inputs.triangle.period + 1u;
+  t.period = VoicePeriod(SoundRules::kConsole, inputs.triangle.period);
   if (inputs.triangle.note_ons != c.note_ons[2]) {
     c.note_ons[2] = inputs.triangle.note_ons;
     RestartTriangle(sound);
@@ -91,6 +94,15 @@ bool TakeConsoleVoices(SoundState& sound, const ConsoleVoiceInputs& inputs) {
 
 double TriangleReleaseGain(uint32_t release_left) {
   return static_cast<double>(release_left) / static_cast<double>(kTriangleReleaseFrames);
+}
+
+void SettleDpcmWithoutVoices(SoundState& sound) {
+  ConsoleVoices& c = sound.console_voices;
+  const Dmc& unit = sound.console.dmc;
+  const bool active = unit.Playing() || c.dpcm_direct_writes > 0;
+  c.dpcm_direct_writes = 0;
+  c.dpcm_idle_frames = active ? 0 : kDpcmIdleFrames;
+  if (!active) c.dpcm_reference = unit.level;
 }
 
 int16_t NextDpcmValue(SoundState& sound) {

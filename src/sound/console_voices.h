@@ -54,6 +54,12 @@ bool TakeConsoleVoices(SoundState& sound, const ConsoleVoiceInputs& inputs);
 // one starts).
 double TriangleReleaseGain(uint32_t release_left);
 
+// For a run without the voices (the length search's): the DPCM voice's
+// bookkeeping as the frames since the last call would have left it, taken as
+// settled when no sample played and no $4011 write came since then, so that
+// ConsoleVoicesSilent can be asked without rendering.
+void SettleDpcmWithoutVoices(SoundState& sound);
+
 // The DPCM voice's value for the frame that starts now, from the DMC level's
 // mean over the frame before (the unit's mark is set again for the next).
 int16_t NextDpcmValue(SoundState& sound);

@@ -23,7 +23,14 @@ std::string FormatInstrumentReport(const InstrumentSet& set) {
                   SlotFaultText(fault));
     report += line;
   }
-  report += "channel map:\n";
+  for (const DpcmRecording& r : set.dpcm) {
+    report += "dpcm " + DescribeDpcmKey(r.key) + " (line " + std::to_string(r.line) + "): " + r.file_name + "\n";
+    std::snprintf(line, sizeof line, "  frames %zu at %u Hz, rate %s, volume %g%s%s\n", r.frames.size(), r.sample_rate,
+                  r.rate ? std::to_string(*r.rate).c_str() : "any", static_cast<double>(r.volume),
+                  r.fault == RecordingFault::kNone ? "" : ", silent: ", r.fault == RecordingFault::kNone ? "" : RecordingFaultText(r.fault));
+    report += line;
+  }
+    report += "channel map:\n";
   for (int e = 0; e < kChannelMapEntries; ++e) {
     const ChannelMapEntry entry = static_cast<ChannelMapEntry>(e);
     const int32_t slot = set.map[entry];
@@ -38,6 +45,11 @@ std::string FormatInstrumentReport(const InstrumentSet& set) {
 
 std::vector<std::string> FindSilentVoices(const InstrumentSet& set) {
   std::vector<std::string> lines;
+  for (const DpcmRecording& r : set.dpcm) {
+    if (r.fault == RecordingFault::kNone) continue;
+    lines.push_back("dpcm " + DescribeDpcmKey(r.key) + " (line " + std::to_string(r.line) +
+                    ") is silent: " + RecordingFaultText(r.fault) + "; its samples play as the DMC decodes them");
+  }
   for (int e = 0; e < kChannelMapEntries; ++e) {
     const ChannelMapEntry entry = static_cast<ChannelMapEntry>(e);
     if (!EntryPlayed(entry)) continue;

@@ -10,12 +10,14 @@
 namespace chiptape {
 
 // One line per slot (file, frames, the three points, freq_modifier, whether a
-// voice can play it and why not), then one line per channel-map entry. Ends
-// with a line break.
+// voice can play it and why not), two per dpcm block (its key and file; its
+// frames, rate, volume and whether it can be played), then one line per
+// channel-map entry. Ends with a line break.
 std::string FormatInstrumentReport(const InstrumentSet& set);
 
-// One line (no line break) for each map entry a voice plays that names a
-// slot no voice can play, saying why.
+// One line (no line break) for each dpcm block whose recording cannot be
+// played and each map entry a voice plays that names a slot no voice can
+// play, saying why.
 std::vector<std::string> FindSilentVoices(const InstrumentSet& set);
 
 }  // namespace chiptape

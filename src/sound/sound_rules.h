@@ -21,4 +21,11 @@ inline std::optional<SoundRules> SoundRulesNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// The period a pulse or triangle voice steps by under rules when a tune
+// writes period: the period itself under the default rules, period + 1 under
+// the console's, whose timers count period + 1.
+constexpr uint32_t VoicePeriod(SoundRules rules, uint32_t period) {
+  return rules == SoundRules::kConsole ? period + 1 : period;
+}
+
 }  // namespace chiptape

@@ -53,8 +53,10 @@ struct NoiseVoice {
 struct DpcmVoice {
   uint8_t enabled;    // the console rules are in force
   int16_t value;      // what it plays in the frame under way
-  int32_t recording;  // the set's DPCM recording playing (index), or -1
-  float position;     // in that recording
+  // The set's DPCM recording playing (index), or -1 for the DMC's level.
+  // Past the recording's end it is silent until the DMC's sample is over.
+  int32_t recording;
+  float position;     // output frames of it played (its place: position x step)
   float step;
 };
 
@@ -104,18 +106,30 @@ struct EchoLineData {
   uint32_t echo_write_index;
 };
 
+// The DMC's last sample start as the console rules noted it, when it came:
+// the bank its first byte came from and the set's recording it matched.
+struct DpcmStartNote {
+  uint32_t count;     // the DMC's sample starts, this one included
+  uint64_t cycle;     // the CPU cycle it came at
+  int16_t bank;       // -1: none
+  int32_t recording;  // in the set's dpcm recordings; -1: none matched
+};
+
 // What the voices keep under the console rules between the views of the
 // console's unit they are set from: the note-ons already taken, the
-// triangle's release after its counters stop it, and the DPCM voice's
-// offset and how long the DMC has been idle.
+// triangle's release after its counters stop it, the DPCM voice's offset and
+// how long the DMC has been idle, and the sample starts.
 struct ConsoleVoices {
   uint32_t note_ons[4];      // pulse 1, pulse 2, triangle, noise, as last taken
-  uint32_t dpcm_starts;      // sample starts taken
+  uint32_t dpcm_starts;      // sample starts the DPCM voice has taken
+  DpcmStartNote dpcm_last;   // the last start noted
   uint32_t triangle_release;  // frames of the triangle's fade still to play
   double dpcm_reference;     // the level the DPCM voice's output is taken from
   uint32_t dpcm_idle_frames;  // frames without a sample playing or a $4011 write
   uint32_t dpcm_direct_writes;  // $4011 writes since the frame under way began
 };
+
+struct DpcmSampleLog;
 
 struct SoundState {
   SoundRegisterFile registers{};
@@ -141,6 +155,8 @@ struct SoundState {
   // reads it or writes it, or switches the banks its DMC reads.
   uint64_t console_time = 0;
   ConsoleVoices console_voices{};
+  // Told of every sample start under the console rules; null for none. Not owned.
+  DpcmSampleLog* dpcm_log = nullptr;
   // Counts the averaged reads; null (as everywhere but a benchmark): not counted. Not owned.
   ReadTally* tally = nullptr;
 };

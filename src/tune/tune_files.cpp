@@ -9,7 +9,7 @@
 
 #include "common/read_file.h"
 #include "tune/playlist_reader.h"
-#include "tune/tune_reader.h"
+#include "tune/tune_rules.h"
 
 namespace chiptape {
 
@@ -22,10 +22,10 @@ std::string Folder(const std::string& path) {
 
 }  // namespace
 
-bool LoadTuneFile(const std::string& path, LoadedTune& tune, std::string& error) {
+bool LoadTuneFile(const std::string& path, LoadedTune& tune, std::string& error, SoundRules rules) {
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(path.c_str(), kMaxTuneFileSize, bytes, error)) return false;
-  TuneRead read = ReadTune(bytes);
+  TuneRead read = ReadTuneUnder(bytes, rules);
   if (!read.ok()) {
     error = read.refusal;
     return false;
@@ -45,7 +45,7 @@ bool IsPlaylistPath(const std::string& path) {
   return extension == "m3u" || extension == "m3u8" || extension == "pls";
 }
 
-bool LoadPlaylistFile(const std::string& path, LoadedPlaylist& playlist, std::string& error) {
+bool LoadPlaylistFile(const std::string& path, LoadedPlaylist& playlist, std::string& error, SoundRules rules) {
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(path.c_str(), kMaxPlaylistFileSize, bytes, error)) return false;
   Playlist read = ReadPlaylist(bytes.data(), bytes.size());
@@ -68,7 +68,7 @@ bool LoadPlaylistFile(const std::string& path, LoadedPlaylist& playlist, std::st
       std::string why;
       if (line.path.empty()) {
         why = "no file";
-      } else if (!LoadTuneFile(file, tune, why)) {
+      } else if (!LoadTuneFile(file, tune, why, rules)) {
       } else {
         for (const std::string& w : tune.info.warnings) playlist.warnings.push_back(file + " " + w);
         playlist.tunes.push_back(std::move(tune));

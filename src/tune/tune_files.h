@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "sound/sound_rules.h"
 #include "tune/tune_info.h"
 
 namespace chiptape {
@@ -23,10 +24,12 @@ struct LoadedTune {
   TuneInfo info;
 };
 
-// Reads and reads as a tune the file at path. On failure returns false with
-// error fit to follow "cannot load PATH: " (the system's reason, or the
-// reader's refusal).
-bool LoadTuneFile(const std::string& path, LoadedTune& tune, std::string& error);
+// Reads and reads as a tune the file at path, to be played under rules. On
+// failure returns false with error fit to follow "cannot load PATH: " (the
+// system's reason, the reader's refusal, or the rules'); the rules' warnings
+// follow the reader's in tune.info.warnings.
+bool LoadTuneFile(const std::string& path, LoadedTune& tune, std::string& error,
+                  SoundRules rules = SoundRules::kSpec);
 
 // Whether path names a playlist rather than a tune: .m3u, .m3u8 or .pls, in
 // any case.
@@ -53,7 +56,9 @@ struct LoadedPlaylist {
 // Reads the playlist at path and every tune it names, relative to its
 // folder. A line naming a file that cannot be read or played, or a song the
 // file lacks, is skipped with a warning. False (with error) when the
-// playlist cannot be read or leaves no song to play.
-bool LoadPlaylistFile(const std::string& path, LoadedPlaylist& playlist, std::string& error);
+// playlist cannot be read or leaves no song to play. Each tune is loaded for
+// rules, as LoadTuneFile does.
+bool LoadPlaylistFile(const std::string& path, LoadedPlaylist& playlist, std::string& error,
+                      SoundRules rules = SoundRules::kSpec);
 
 }  // namespace chiptape

@@ -1,6 +1,6 @@
 // Telling NSF from NSFe by the signature, reading each, and the checks that
-// follow for both: features chiptape cannot run, and what it plays
-// differently from what the file asks.
+// follow for both: what chiptape plays differently from what the file asks,
+// whatever the sound rules (those that depend on them are in tune_rules.h).
 #include "tune/tune_reader.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "nsf/nsf_image.h"
 #include "nsf/nsf_text.h"
+#include "tune/region_rate.h"
 #include "tune/text_decoding.h"
 #include "tune/tune_chunks.h"
 
@@ -42,19 +43,10 @@ TuneRead Refuse(std::string reason) {
   return read;
 }
 
-// NSF2 features: those that would hang or misplay the machine are refused.
-std::string CheckNsf2Flags(uint8_t flags, std::vector<std::string>& warnings) {
-  if (flags & kNsf2NonReturningInit) {
-    return "it asks for an init routine that does not return (NSF2 flag bit 5), which chiptape cannot run";
-  }
-  if (flags & kNsf2NoPlay) {
-    return "it asks that its play routine never be called (NSF2 flag bit 6), which chiptape cannot do";
-  }
+// NSF2 features. Which of them can be played depends on the sound rules
+// (tune_rules.h); only the reserved bits are the reader's to mention.
+void CheckNsf2Flags(uint8_t flags, std::vector<std::string>& warnings) {
   if (flags & kNsf2Reserved) warnings.push_back("sets reserved NSF2 flag bits; they are ignored");
-  if (flags & kNsf2Irq) {
-    warnings.push_back("uses IRQs (NSF2 flag bit 4), which chiptape does not raise; it may sound wrong");
-  }
-  return "";
 }
 
 // The warnings every tune gets from what it asks and the image it gives.
@@ -63,13 +55,9 @@ void AddPlaybackWarnings(const std::vector<uint8_t>& image, TuneInfo& info) {
   if (!expansion.empty()) {
     info.warnings.push_back("names expansion sound (" + expansion + "); only the 2A03 voices are heard");
   }
-  uint8_t region = info.preferred_region ? *info.preferred_region
-                   : (info.regions & kRegionNtsc) ? 0
-                   : (info.regions & kRegionPal)  ? 1
-                                                  : 2;
-  if (region != 0) {
-    info.warnings.push_back(std::string("is a tune for ") + (region == 1 ? "PAL" : "the 50 Hz famiclone region") +
-                            "; chiptape calls play 61.25 times a second, so it plays about 22 % fast");
+  // The programs say it again with the rate they use (RestateRates).
+  if (const std::optional<uint8_t> region = FiftyHertzRegion(info)) {
+    info.warnings.push_back(RegionWarning(*region, kDefaultCallsPerSecond));
   }
   const uint32_t size = static_cast<uint32_t>(image.size());
   const struct {
@@ -124,8 +112,7 @@ TuneRead ReadNsf(const uint8_t* data, size_t size) {
     // Only version 2 gives $7C-$7F a meaning: old rips hold junk there.
     uint8_t flags = h[kNsf2Flags];
     info.nsf2_flags = flags;
-    std::string refusal = CheckNsf2Flags(flags, info.warnings);
-    if (!refusal.empty()) return Refuse(refusal);
+    CheckNsf2Flags(flags, info.warnings);
     size_t length = h[kNsf2Length] | h[kNsf2Length + 1] << 8 | h[kNsf2Length + 2] << 16;
     bool mandatory = (flags & kNsf2MandatoryMetadata) != 0;
     if (length != 0 && length > size - kNsfHeaderSize) {
@@ -134,8 +121,8 @@ TuneRead ReadNsf(const uint8_t* data, size_t size) {
                               ") past the end of the file; everything after the header is taken as program data");
     } else if (length != 0) {
       image_size = std::min<size_t>(kNsfHeaderSize + length, image_size);
-      refusal = WalkChunks(View(data, size), kNsfHeaderSize + length, ChunkHost::kNsf2Metadata, mandatory, found,
-                           info.warnings);
+      const std::string refusal = WalkChunks(View(data, size), kNsfHeaderSize + length, ChunkHost::kNsf2Metadata,
+                                             mandatory, found, info.warnings);
       if (!refusal.empty()) return Refuse(refusal);
     }
   } else if (info.version != 1) {
@@ -211,8 +198,8 @@ TuneRead ReadNsfe(const uint8_t* data, size_t size) {
   if (found.bank) std::memcpy(info.banks, found.bank->data(), std::min<size_t>(found.bank->size(), 8));
   FillSongs(info);
   refusal = ApplyMetadata(found, info);
-  if (refusal.empty() && info.nsf2_flags) refusal = CheckNsf2Flags(*info.nsf2_flags, info.warnings);
   if (!refusal.empty()) return Refuse(refusal);
+  if (info.nsf2_flags) CheckNsf2Flags(*info.nsf2_flags, info.warnings);
 
   size_t program = std::min<size_t>(found.data->size(), kNsfMaxVisibleSize - kNsfHeaderSize);
   read.image.assign(kNsfHeaderSize + program, 0);

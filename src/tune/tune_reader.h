@@ -29,7 +29,8 @@ struct TuneRead {
 // Reads a whole tune file. A version-1 NSF header is taken as the machine
 // always took it (its song count and starting song unchecked, bytes $7C-$7F
 // ignored); NSFe chunks and NSF2 metadata are checked, and what was damaged
-// but could be skipped becomes a warning.
+// but could be skipped becomes a warning. What only one set of sound rules
+// refuses or plays differently is left to RulesRefusal and RulesWarnings.
 TuneRead ReadTune(const uint8_t* data, size_t size);
 inline TuneRead ReadTune(const std::vector<uint8_t>& bytes) { return ReadTune(bytes.data(), bytes.size()); }
 

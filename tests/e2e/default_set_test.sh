@@ -3,7 +3,8 @@
 # copied into a layout of its own, finds the bundled sets beside itself (the
 # installed share/chiptape first, then its own folder), never in the working
 # folder; --set picks one by name, a CONFIG wins, and where none can be
-# found the message says how to name one.
+# found the message says how to name one. Under --sound console the
+# console's own form of gm, gm-console, comes first where it is present.
 #   default_set_test.sh RENDER
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
@@ -40,6 +41,19 @@ cmp -s ../demo.wav ../default.wav && fail "--set demo played the gm set"
 run 0 -l 1 -o ../wins.wav --set demo ../tone.nsf ../tone.cfg
 err_is "../wins.wav 0:01.00 given"
 same ../wins.wav ../given.wav
+# Under the console rules gm-console, from gm's samples (as the build makes
+# it); gm still by name, and gm again once gm-console is gone.
+mkdir -p "$prefix/share/chiptape/gm-console"
+sed 's|saw.wav|../gm/saw.wav|' ../tone.cfg >"$prefix/share/chiptape/gm-console/set.cfg"
+run 0 -l 1 --sound console -o ../console.wav ../tone.nsf
+err_is "../console.wav 0:01.00 given (set gm-console)"
+run 0 -l 1 --sound console --set gm -o ../console-gm.wav ../tone.nsf
+err_is "../console-gm.wav 0:01.00 given (set gm)"
+run 0 -l 1 --sound spec -o ../spec.wav ../tone.nsf
+err_is "../spec.wav 0:01.00 given (set gm)"
+rm -r "$prefix/share/chiptape/gm-console"
+run 0 -l 1 --sound console -o ../console-fallback.wav ../tone.nsf
+err_is "../console-fallback.wav 0:01.00 given (set gm)"
 # --check and --info --length auto read the default set too.
 run 0 --check
 grep -q "saw.wav" out.txt || fail "--check did not check the gm set: $(cat out.txt)"

@@ -2,7 +2,8 @@
 # The install step: cmake --install into a prefix of its own puts the three
 # programs in PREFIX/bin and the bundled sets in PREFIX/share/chiptape; the
 # installed kit lists the installed sets (not the build tree's), and the
-# installed renderer plays the installed demo with each of them.
+# installed renderer plays the installed demo with each of them; gm-console
+# is its configuration alone, naming gm's samples.
 #   install_test.sh BUILD-DIR
 set -euo pipefail
 build=$1
@@ -15,16 +16,18 @@ for program in chiptape chiptape-render chiptape-kit; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not installed"
 done
 data=$prefix/share/chiptape
-for file in demo/demo.nsf demo/instruments.cfg demo/noise.wav gm/set.cfg gm/triangle.wav; do
+for file in demo/demo.nsf demo/instruments.cfg demo/noise.wav gm/set.cfg gm/triangle.wav gm-console/set.cfg; do
   [ -f "$data/$file" ] || fail "$file is not installed"
 done
+[ "$(ls "$data/gm-console")" = set.cfg ] || fail "gm-console holds more than its set.cfg: $(ls "$data/gm-console")"
 
 # Listed from the prefix, from any working folder, whatever lies there.
 work=$(mktemp -d)
 mkdir -p "$work/share/chiptape/demo" && : >"$work/share/chiptape/demo/instruments.cfg"
 listed=$(cd "$work" && "$prefix/bin/chiptape-kit" --list-sets)
 rm -rf "$work"
-expected=$(printf 'demo %s\ngm %s' "$(realpath "$data/demo/instruments.cfg")" "$(realpath "$data/gm/set.cfg")")
+expected=$(printf 'demo %s\ngm %s\ngm-console %s' "$(realpath "$data/demo/instruments.cfg")" \
+  "$(realpath "$data/gm/set.cfg")" "$(realpath "$data/gm-console/set.cfg")")
 [ "$listed" = "$expected" ] || fail "--list-sets printed: $listed"
 
 while read -r name config; do

@@ -20,7 +20,8 @@ printf 'mapping {\n}\n' >"$config"
 
 # A wrong command line: one line with the reason, pointing to --help, and
 # status 2.
-for args in "" "$nsf $config extra" "--loud $nsf $config" "--tempo fast $nsf $config" "--set piano $nsf"; do
+for args in "" "$nsf $config extra" "--loud $nsf $config" "--tempo fast $nsf $config" "--set piano $nsf" \
+            "-t 0 $nsf $config" "-t 300 $nsf $config"; do
   set +e
   # shellcheck disable=SC2086
   "$player" $args 2>"$E2E_TMP/usage.err"; status=$?
@@ -136,6 +137,16 @@ grep -v -e '^CRITICAL:' "$E2E_TMP/player.err" >"$E2E_TMP/dpcm.err" || true
 printf '%s\n' "chiptape: warning: $dpcm names expansion sound (VRC6); only the 2A03 voices are heard" \
   "chiptape: this tune uses DPCM samples, which only --sound console plays" | cmp -s - "$E2E_TMP/dpcm.err" \
   || fail "the unplayed sounds were not named once each: $(cat "$E2E_TMP/dpcm.err")"
+
+# What the configuration's loader says is a warning, as in the renderer.
+printf 'mapping {\n  Square0: 9\n}\n' >"$E2E_TMP/odd.cfg"
+start_player "$player" "$nsf" "$E2E_TMP/odd.cfg" "$E2E_TMP/odd.raw"
+wait_for_window
+send_key Escape
+stop_player
+grep -q '^chiptape: warning: ' "$E2E_TMP/player.err" || fail "no warning for the configuration: $(cat "$E2E_TMP/player.err")"
+grep -v -e '^CRITICAL:' -e '^chiptape: warning: ' "$E2E_TMP/player.err" | grep -q . \
+  && fail "a configuration's message without 'warning:': $(cat "$E2E_TMP/player.err")"
 
 # A tune routine that never returns: status 3 and which routine it was.
 for routine in init play; do

@@ -24,7 +24,7 @@ make_nsf window.nsf 3 1 0x8000 0x8000 0x8000 0 "Window Test" "${init[@]}"
 # Regions, WIDTHxHEIGHT+X+Y.
 title=608x26+16+10
 song=336x20+16+90
-state=154x20+470+90
+state=64x20+560+90
 notice=608x18+16+350
 help=608x18+16+374
 meter() { echo "284x14+340+$((144 + $1 * 28 + 3))"; }

@@ -76,6 +76,18 @@ for line in "song 1: 0:11.53, loop (its last 0:05.00 fading out): an exact loop 
             "song 5: 0:30.00, cap (its last 0:05.00 fading out): nothing before the cap"; do
   grep -qxF "  $line" out.txt || fail "--info --length auto lacks '$line': $(cat out.txt)"
 done
+# With --json the lengths are in the one JSON object, and nothing follows it.
+run 0 --info --json --length auto -t 5 "$lengths" tone.cfg
+[ "$(wc -l <out.txt)" = 1 ] || fail "--info --json --length auto is not one line: $(cat out.txt)"
+grep -qF '"lengths":[{' out.txt || fail "--info --json --length auto has no lengths: $(cat out.txt)"
+grep -qF '"rule":"near loop"' out.txt || fail "--info --json --length auto: $(cat out.txt)"
+
+# The folders an -o pattern names are made; a plain -o into a folder that is
+# not there fails as any output does.
+run 0 --all -j 2 -l 0.1 -o 'album/%g/%n.wav' tone.nsf tone.cfg
+for n in 01 02 03; do check_wav "album/Test Tune/$n.wav" 4410; done
+run 5 -l 0.1 -o nowhere/x.wav tone.nsf tone.cfg
+err_is "cannot write nowhere/x.wav: No such file or directory"
 
 # Track, length and output name.
 run 0 -t 3 -l 0.5 tone.nsf tone.cfg
@@ -121,7 +133,7 @@ done
 # A song past the file's count is rendered all the same, as the player's d
 # goes past it; a file that names no songs has nothing for --all.
 run 0 -t 5 -l 0.1 -o past.wav tone.nsf tone.cfg
-err_is "warning: song 5 is past the 3 songs the file names; rendering it all the same"
+err_is "warning: song 5 is past the 3 songs the file names; playing it all the same"
 check_wav past.wav 4410
 make_nsf none.nsf 0 1 0x8000 0x8000 0x8000 0 "" 60
 run 0 --all -l 0.1 none.nsf tone.cfg

@@ -140,23 +140,23 @@ for run in "${runs[@]}"; do
   echo "$name: the device's first 4096 frames are silence and its next $frames the render's"
 done
 
-# Song 3 of the lengths tune falls silent after play call 62; the player
-# knows it at call 185 (frame 133200), once it has looked 8 s ahead, and
-# starts song 4 at the end of block 261, as d after 261 blocks would.
+# Song 3 of the lengths tune (-t 3 in both) falls silent after play call
+# 62; the player knows it at call 185 (frame 133200), once it has looked 8 s
+# ahead, and starts song 4 at the end of block 261, as d after 261 blocks
+# would.
 lengths=""
 for nsf in "${tunes[@]}"; do [ "$(basename "$nsf")" = lengths.nsf ] && lengths=$nsf; done
 if [ -n "$lengths" ]; then
-  { head -c 7 "$lengths"; printf '\x03'; tail -c +9 "$lengths"; } >ends.nsf  # starting song 3
   frames=$((270 * 512))
-  "$render" -q -t 3 --frames "$frames" --keys 261:d -o ends.wav ends.nsf tone.cfg
-  "$render" -q -t 3 --frames "$frames" -o repeat.wav ends.nsf tone.cfg
+  "$render" -q -t 3 --frames "$frames" --keys 261:d -o ends.wav "$lengths" tone.cfg
+  "$render" -q -t 3 --frames "$frames" -o repeat.wav "$lengths" tone.cfg
   tail -c +45 ends.wav >ends.rendered
   tail -c +45 repeat.wav >repeat.rendered
   cmp -s ends.rendered repeat.rendered && fail "song 4 sounds no different from song 3's silence"
   for name in ends repeat; do
-    PLAY_OPTIONS=()
-    [ "$name" = repeat ] && PLAY_OPTIONS=(--repeat)
-    play_and_check "$name" ends.nsf tone.cfg $((frames * 4))
+    PLAY_OPTIONS=(-t 3)
+    [ "$name" = repeat ] && PLAY_OPTIONS=(-t 3 --repeat)
+    play_and_check "$name" "$lengths" tone.cfg $((frames * 4))
   done
   PLAY_OPTIONS=()
   echo "song ends: the player moves on where the song ends, and --repeat keeps it"

@@ -1,4 +1,4 @@
-; Six songs whose lengths the length search must find, each on pulse 1 with
+; Seven songs whose lengths the length search must find, each on pulse 1 with
 ; the tick (the play calls counted) as its period's low byte:
 ;   1 loop:     ticks 1-249, then back to tick 100: an intro of 100 play
 ;               calls and a loop of 150, in the machine's state.
@@ -7,7 +7,10 @@
 ;   3 fading:   61 notes, then every voice off from play call 62 on; the
 ;               counter keeps the state changing.
 ;   4 held:     61 notes, then nothing changes: the last note holds.
-;   5 endless:  the counter's two bytes written every call: never repeats.
+;   5 sweep:    the counter's two bytes written every call, its low byte as
+;               pulse 1's period and its high byte to pulse 2, which is never
+;               heard: the state and the writes never repeat, what is heard
+;               every 256 calls (a near loop).
 ;   6 late:     song 1, silent (volume 0) for its first 30 calls.
 ;   7 resting:  song 1, silent from tick 40 to tick 239 (3.3 s): a rest
 ;               that lasts long enough to end a song, but sound returns.

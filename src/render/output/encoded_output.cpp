@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/loaded_library.h"
+#include "render/output/id3_tag.h"
 #include "render/output/output_stream.h"
 #include "render/output/placed_file.h"
 
@@ -68,12 +69,18 @@ int SndfileFormat(AudioFormat format) {
 // (FLAC's length, MP3's summary frame) is let seek; what it writes there goes
 // over the file's bytes when the stream can seek, and is dropped when it only
 // goes forward, as it must be: a pipe has those bytes already.
+// The encoder's bytes follow any the renderer wrote first (an MP3's ID3v2
+// tag), which it neither sees nor counts.
 struct EncoderStream {
   OutputStream stream;
   uint64_t position = 0;  // where the encoder thinks it writes
+  uint64_t base = 0;      // the renderer's own bytes before the encoder's
 };
 
-sf_count_t StreamLength(void* user) { return static_cast<sf_count_t>(static_cast<EncoderStream*>(user)->stream.bytes_in()); }
+sf_count_t StreamLength(void* user) {
+  const EncoderStream& f = *static_cast<EncoderStream*>(user);
+  return static_cast<sf_count_t>(f.stream.bytes_in() - f.base);
+}
 sf_count_t StreamTell(void* user) { return static_cast<sf_count_t>(static_cast<EncoderStream*>(user)->position); }
 sf_count_t StreamSeek(sf_count_t offset, int whence, void* user) {
   EncoderStream& f = *static_cast<EncoderStream*>(user);
@@ -87,9 +94,9 @@ sf_count_t StreamRead(void*, sf_count_t, void*) { return 0; }
 sf_count_t StreamWrite(const void* data, sf_count_t count, void* user) {
   EncoderStream& f = *static_cast<EncoderStream*>(user);
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  const uint64_t end = f.stream.bytes_in();
+  const uint64_t end = f.stream.bytes_in() - f.base;
   const size_t over = f.position < end ? static_cast<size_t>(std::min<uint64_t>(end - f.position, count)) : 0;
-  if (over > 0 && f.stream.seekable() && !f.stream.WriteAt(f.position, bytes, over)) return 0;
+  if (over > 0 && f.stream.seekable() && !f.stream.WriteAt(f.base + f.position, bytes, over)) return 0;
   f.position += over;
   const size_t rest = static_cast<size_t>(count) - over;
   if (rest > 0 && !f.stream.Write(bytes + over, rest)) return 0;
@@ -161,6 +168,15 @@ bool EncodedOutput::Open(const std::string& path, AudioFormat format, const Song
   const int fd = s.place.Open(path, error);
   if (fd < 0) return false;
   s.out.stream.Adopt(fd, 1);
+  if (format == AudioFormat::kMp3) {
+    const std::vector<uint8_t> tag = Id3v2Tag(tags);
+    if (!tag.empty() && !s.out.stream.Write(tag.data(), tag.size())) {
+      error = s.out.stream.error();
+      Abandon();
+      return false;
+    }
+    s.out.base = tag.size();
+  }
   s.file = s.sndfile->sf_open_virtual(const_cast<SF_VIRTUAL_IO*>(&kStreamIo), SFM_WRITE, &info, &s.out);
   if (s.file == nullptr) {
     s.Failed(s.sndfile->sf_strerror(nullptr));

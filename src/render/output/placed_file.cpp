@@ -3,10 +3,13 @@
 // which replaces an older file in one step.
 #include "render/output/placed_file.h"
 
+#include <filesystem>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +126,19 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
     return false;
   }
   return file.Commit(error);
+}
+
+bool MakeFoldersFor(const std::string& path, std::string& error) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) return true;
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  // Another thread's render may have made it first.
+  if (failed && !std::filesystem::is_directory(folder)) {
+    error = "cannot make the folder " + folder.string() + ": " + failed.message();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace chiptape

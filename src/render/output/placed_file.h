@@ -40,4 +40,8 @@ class PlacedFile {
 // reason in error, nothing left under the name.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
 
+// Makes the folders above path that are missing (for an -o pattern's
+// names); false with the system's reason in error.
+bool MakeFoldersFor(const std::string& path, std::string& error);
+
 }  // namespace chiptape

@@ -8,6 +8,8 @@
 
 #include "common/shown_text.h"
 #include "nsf/nsf_text.h"
+#include "playback/play_rate.h"
+#include "tune/region_rate.h"
 
 namespace chiptape {
 
@@ -75,7 +77,8 @@ std::string SongLine(const std::string& name, const SongInfo& song) {
   return line;
 }
 
-void AddTune(Report& r, const std::string& file_name, const TuneInfo& info) {
+void AddTune(Report& r, const std::string& file_name, const TuneInfo& info,
+             double calls_per_second = kDefaultCallsPerSecond) {
   r.Line("file", ControlBytesMarked(file_name));
   r.Line("format", FormatName(info));
   r.Line("title", ControlBytesMarked(info.title));
@@ -103,7 +106,7 @@ void AddTune(Report& r, const std::string& file_name, const TuneInfo& info) {
   // An NSFe gives its periods only in a RATE chunk; they are shown all the same.
   const char* where = info.format == TuneFormat::kNsfe ? " us" : " us in the header";
   r.Line("play speed", std::to_string(pal ? info.pal_period : info.ntsc_period) + where +
-                           "; played 61.25 times a second");
+                           "; played " + FormatCallsPerSecond(calls_per_second) + " times a second");
   if (info.dendy_period) r.Line("famiclone speed", std::to_string(*info.dendy_period) + " us");
   std::string expansion = ExpansionSoundNames(info.expansion);
   r.Line("expansion sound", expansion.empty() ? "none" : expansion);
@@ -159,8 +162,9 @@ std::string FormatTuneInfo(const std::string& file_name, const TuneInfo& info) {
 }
 
 std::string FormatPlayOrderInfo(const std::string& file_name, const PlayOrder& order,
-                                const std::vector<std::string>& warnings) {
+                                const std::vector<std::string>& warnings, bool own_rate) {
   Report r;
+  auto rate = [&](uint32_t t) { return own_rate ? CallsPerSecond(OwnPlayPeriod(order.tune(t))) : kDefaultCallsPerSecond; };
   if (IsPlaylistPath(file_name)) {
     r.Line("file", ControlBytesMarked(file_name));
     r.Line("format", "playlist");
@@ -179,10 +183,10 @@ std::string FormatPlayOrderInfo(const std::string& file_name, const PlayOrder& o
     }
     for (uint32_t t = 0; t < order.tune_count(); ++t) {
       r.Raw("\n");
-      AddTune(r, order.tune(t).path, order.tune(t).info);
+      AddTune(r, order.tune(t).path, order.tune(t).info, rate(t));
     }
   } else {
-    AddTune(r, file_name, order.tune(0).info);
+    AddTune(r, file_name, order.tune(0).info, rate(0));
   }
   if (!warnings.empty()) {
     r.Raw("warnings:\n");

@@ -2,10 +2,13 @@
 // object. Every string from a file is UTF-8 already (the tune reader
 // decodes them); file names from the command line may not be, and are
 // written with a replacement character where they are not.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "render/reports/tune_report.h"
 #include "nsf/nsf_text.h"
+#include "render/reports/dpcm_report.h"
 
 namespace chiptape {
 
@@ -74,10 +77,61 @@ json TuneObject(const std::string& file_name, const TuneInfo& info) {
   return tune;
 }
 
+uint64_t Milliseconds(uint64_t frames) { return (frames * 1000 + kOutputRate / 2) / kOutputRate; }
+
+json LengthObject(const SongFindings& f) {
+  const SongLength& l = f.length;
+  // DescribeLength's line without its indent and line break.
+  const std::string& text = f.description;
+  const size_t first = std::min(text.find_first_not_of(' '), text.size());
+  const std::string line = text.substr(first, text.find_last_not_of('\n') + 1 - first);
+  json length = {{"song", f.number},
+                 {"frames", l.frames},
+                 {"ms", Milliseconds(l.frames)},
+                 {"shown", FormatFrames(l.frames)},
+                 {"fade_frames", l.fade_frames},
+                 {"fade_ms", Milliseconds(l.fade_frames)},
+                 {"source", LengthSourceName(l.source)},
+                 {"description", line}};
+  length["rule"] = l.found ? json(LengthRuleName(l.found->rule)) : json(nullptr);
+  const bool loop = l.found && l.found->loop_calls != 0 && l.found->rule != LengthRule::kSilence;
+  length["intro_calls"] = loop ? json(l.found->intro_calls) : json(nullptr);
+  length["loop_calls"] = loop ? json(l.found->loop_calls) : json(nullptr);
+  const bool near = l.found && l.found->rule == LengthRule::kNearLoop;
+  length["alike"] = near ? json(l.found->alike) : json(nullptr);
+  length["same"] = near ? json(l.found->same) : json(nullptr);
+  length["stuck_frame"] = l.stuck_frame ? json(*l.stuck_frame) : json(nullptr);
+  return length;
+}
+
+void AddFindings(json& report, const std::vector<SongFindings>& findings) {
+  json lengths = json::array();
+  json dpcm = json::array();
+  bool listed = false;
+  for (const SongFindings& f : findings) {
+    lengths.push_back(LengthObject(f));
+    if (!f.dpcm) continue;
+    listed = true;
+    json samples = json::array();
+    for (const DpcmSampleUse& use : f.dpcm->samples.uses) {
+      samples.push_back({{"address", use.address},
+                         {"length", use.length},
+                         {"bank", use.bank >= 0 ? json(use.bank) : json(nullptr)},
+                         {"rates", RatesOf(use)},
+                         {"starts", use.starts},
+                         {"block", DpcmBlockLine(use, f.dpcm->banked)}});
+    }
+    dpcm.push_back({{"song", f.number}, {"samples", samples}});
+  }
+  report["lengths"] = lengths;
+  report["dpcm_samples"] = listed ? dpcm : json(nullptr);
+}
+
 }  // namespace
 
 std::string FormatPlayOrderJson(const std::string& file_name, const PlayOrder& order,
-                                const std::vector<std::string>& warnings) {
+                                const std::vector<std::string>& warnings,
+                                const std::vector<SongFindings>* findings) {
   json report;
   if (IsPlaylistPath(file_name)) {
     report["file"] = file_name;
@@ -104,6 +158,7 @@ std::string FormatPlayOrderJson(const std::string& file_name, const PlayOrder& o
     report = TuneObject(file_name, order.tune(0).info);
   }
   report["warnings"] = warnings;
+  if (findings != nullptr) AddFindings(report, *findings);
   return report.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
