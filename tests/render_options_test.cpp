@@ -82,6 +82,13 @@ TEST(RenderOptionsTest, FlagsListsAndLengths) {
   EXPECT_EQ(o.mute_mask, VoiceBit(Voice::kPulse1) | VoiceBit(Voice::kNoise) | VoiceBit(Voice::kTriangle));
   EXPECT_EQ(o.trace_path, "t.txt");
   EXPECT_EQ(o.nsf_path, "-odd.nsf");  // after "--" a word is a file name
+  // --solo hears its voices alone, less any --mute leaves out.
+  ParseResult solo = Parse({"--solo", "tri,pulse2", "--mute", "p2", "--start", "1.5", "a", "b"});
+  ASSERT_EQ(solo.outcome, ParseOutcome::kRun) << solo.error;
+  EXPECT_EQ(solo.options.solo_mask, VoiceBit(Voice::kTriangle) | VoiceBit(Voice::kPulse2));
+  EXPECT_EQ(MixMuted(solo.options), kAllVoiceBits & ~VoiceBit(Voice::kTriangle));
+  EXPECT_EQ(MixMuted(Parse({"--mute", "noise", "a", "b"}).options), VoiceBit(Voice::kNoise));
+  EXPECT_EQ(solo.options.start_frames, 66150u);
   EXPECT_EQ(Parse({"-o", "-", "a", "b"}).options.output, "-");
 }
 
@@ -95,11 +102,12 @@ TEST(RenderOptionsTest, InfoNeedsNoConfigurationAndTheTuneOptions) {
 }
 
 TEST(RenderOptionsTest, KeysAreOrderedByBlockAndKeepTheirOrderWithinOne) {
-  ParseResult r = Parse({"--keys", "20:f,8:d,0:a,8:f,8:a", "-l", "1", "a", "b"});
+  ParseResult r = Parse({"--keys", "20:f,8:d,0:a,8:f,8:a,9:shift-Tab,9:Left,9:3", "-l", "1", "a", "b"});
   ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
   const std::vector<std::pair<uint32_t, PlayerKey>> expected = {
       {0, PlayerKey::kPreviousSong}, {8, PlayerKey::kNextSong}, {8, PlayerKey::kToggleSmoothing},
-      {8, PlayerKey::kPreviousSong}, {20, PlayerKey::kToggleSmoothing}};
+      {8, PlayerKey::kPreviousSong}, {9, PlayerKey::kSelectPrevious}, {9, PlayerKey::kSeekBack},
+      {9, PlayerKey::kMuteVoice3}, {20, PlayerKey::kToggleSmoothing}};
   ASSERT_EQ(r.options.keys.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(r.options.keys[i].block, expected[i].first) << i;
@@ -160,6 +168,10 @@ TEST(RenderOptionsTest, WrongCommandLinesSayWhy) {
       {{"--mute", "pulse1,bass", "a", "b"}, "not 'bass'"},
       {{"--mute", "", "a", "b"}, "--mute takes voices"},
       {{"--keys", "8:x", "a", "b"}, "not '8:x'"},
+      {{"--keys", "8:+", "a", "b"}, "not '8:+'"},  // the volume changes no file
+      {{"--solo", "bass", "a", "b"}, "--solo takes voices"},
+      {{"--solo", "dpcm", "a", "b"}, "--solo takes voices pulse1, pulse2, triangle, noise (dpcm with --sound console)"},
+      {{"--start", "-2", "a", "b"}, "--start takes a number of seconds"},
       {{"--keys", "8d", "a", "b"}, "not '8d'"},
       {{"--keys", "-1:d", "a", "b"}, "not '-1:d'"},
       {{"-l", "1", "--frames", "5", "a", "b"}, "give --length or --frames, not both"},

@@ -137,7 +137,7 @@ namespace {
 
 // Under the console rules, what is heard from the unit's views: each voice
 // that sounds by its loudness, period and timbre, each silent one as one
-// mark; a sample by where it started. Note-on counts, which only grow, are
+// mark; a sample by where it started, and the DMC's level. Note-on counts, which only grow, are
 // left out.
 uint64_t ConsoleAudibleStateHash(const SoundState& sound) {
   const ConsoleSound& unit = sound.console;
@@ -155,11 +155,10 @@ uint64_t ConsoleAudibleStateHash(const SoundState& sound) {
   if (t.sounding && IsSlotPlayable(set, set.map[ChannelMapEntry::kTriangle])) words[4] = t.period;
   const NoiseView n = unit.NoiseNow();
   if (n.sounding && n.loudness != 0) words[5] = uint32_t{n.loudness} << 8 | n.period_index << 1 | n.short_mode;
+  // The DMC's level is heard as it moves ($4011 writes stream it too).
   const DmcView d = unit.DmcNow();
-  if (d.playing) {
-    words[6] = d.last_start.address;
-    words[7] = uint32_t{d.last_start.length} << 8 | d.last_start.rate_index;
-  }
+  words[6] = d.playing ? d.last_start.address : 0;
+  words[7] = (d.playing ? uint32_t{d.last_start.length} << 16 | uint32_t{d.last_start.rate_index} << 8 : 0) | d.level;
   return HashBytes(words, sizeof words).low;
 }
 
@@ -196,7 +195,7 @@ Hash128 MachineStateHash(const Machine& m) {
   // for ever, and every view is taken as a play call has just returned.)
   [[maybe_unused]] const auto& [quit_flag, play_timer, current_song, order, position, tune, frames_rendered,
                                 song_frames, paused, play_period, rule_periods, song_end, fade_frames, observer,
-                                clock] = pass;
+                                clock, choices] = pass;
   // Left out: the stubs and the image, the same through a song; the bank
   // bytes, which follow from the bank map; the listener, which only watches;
   // and whether DPCM and the console's other features were asked for, which

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "playback/player_choices.h"
+
 namespace chiptape {
 
 class PlayOrder;
@@ -78,6 +80,7 @@ struct PassState {
   uint64_t fade_frames = 0;
   PassObserver* observer = nullptr;  // null: none. Not owned.
   ConsoleClock console;              // under the console rules only
+  PlayerChoices choices;             // the voice keys' selection and solo, and repeat
 };
 
 }  // namespace chiptape

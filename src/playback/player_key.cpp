@@ -18,26 +18,25 @@ std::string RenderedKeyNames() {
 std::string KeyHelpLines() {
   std::string lines;
   for (const KeyRow& row : kKeyRows) {
+    if (*row.help == '\0') continue;
     char head[16];
-    std::snprintf(head, sizeof head, "  %-8s ", row.name);
+    std::snprintf(head, sizeof head, "  %-10s ", row.help_name != nullptr ? row.help_name : row.name);
     lines += head;
     for (const char* c = row.help; *c != '\0'; ++c) {
       lines += *c;
-      if (*c == '\n') lines += std::string(11, ' ');
+      if (*c == '\n') lines += std::string(13, ' ');
     }
     lines += '\n';
   }
   return lines;
 }
 
-std::string WindowKeyLine() {
-  std::string line;
+std::vector<std::string> WindowKeyParts() {
+  std::vector<std::string> parts;
   for (const KeyRow& row : kKeyRows) {
-    if (*row.window == '\0') continue;
-    if (!line.empty()) line += "   ";
-    line += row.window;
+    if (*row.window != '\0') parts.emplace_back(row.window);
   }
-  return line;
+  return parts;
 }
 
 }  // namespace chiptape

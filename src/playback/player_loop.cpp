@@ -8,6 +8,8 @@
 #include "nsf/nsf_image.h"
 #include "playback/fade.h"
 #include "playback/console_pass.h"
+#include "playback/player_choices.h"
+#include "playback/song_seek.h"
 #include "playback/song_start.h"
 
 namespace chiptape {
@@ -80,6 +82,36 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
     case PlayerKey::kSwitchRules:
       // The song again from its start, under the other rules.
       return SwitchRules(m) == StuckRoutine::kNone ? result : Stuck(StuckRoutine::kInit);
+    case PlayerKey::kMuteVoice1: case PlayerKey::kMuteVoice2: case PlayerKey::kMuteVoice3:
+    case PlayerKey::kMuteVoice4: case PlayerKey::kMuteVoice5: case PlayerKey::kMuteVoice6:
+    case PlayerKey::kMuteVoice7: case PlayerKey::kMuteVoice8: case PlayerKey::kMuteVoice9:
+      ToggleVoiceMute(pass.choices, m.sound.muted, VoiceOfMuteKey(key), VoiceCountUnder(m.sound.rules));
+      break;
+    case PlayerKey::kSelectNext:
+    case PlayerKey::kSelectPrevious:
+      MoveSelection(pass.choices, key == PlayerKey::kSelectNext ? 1 : -1, VoiceCountUnder(m.sound.rules));
+      break;
+    case PlayerKey::kMuteSelected:
+      ToggleVoiceMute(pass.choices, m.sound.muted, SelectedVoice(pass.choices, VoiceCountUnder(m.sound.rules)),
+                      VoiceCountUnder(m.sound.rules));
+      break;
+    case PlayerKey::kSoloSelected:
+      ToggleSolo(pass.choices, m.sound.muted, VoiceCountUnder(m.sound.rules));
+      break;
+    case PlayerKey::kSeekBack:
+    case PlayerKey::kSeekForward: {
+      // A seek takes the whole pass, as a song change does.
+      const StuckRoutine stuck = SeekSong(m, key == PlayerKey::kSeekBack ? -int64_t{kSeekBlocks} : kSeekBlocks);
+      return stuck == StuckRoutine::kNone ? result : Stuck(stuck);
+    }
+    case PlayerKey::kVolumeUp:
+    case PlayerKey::kVolumeDown:
+      ring.SetVolume(SteppedVolume(ring.Volume(), key == PlayerKey::kVolumeUp ? 1 : -1));
+      break;
+    case PlayerKey::kToggleRepeat:
+      pass.choices.repeat = !pass.choices.repeat;
+      break;
+    case PlayerKey::kReloadSet:  // the program that plays loads sets
     case PlayerKey::kNone:
     case PlayerKey::kOther:
       break;
@@ -97,7 +129,7 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
         const uint32_t run = std::min<uint32_t>(left, 256);
         const uint32_t run_start = ring.write_index;
         RenderConsoleFrames(m, ring, run);
-        if (pass.song_end != 0 && pass.song_frames + run + pass.fade_frames > pass.song_end) {
+        if (pass.song_end != 0 && !pass.choices.repeat && pass.song_frames + run + pass.fade_frames > pass.song_end) {
           FadeRun(pass, ring, run_start, run);
         }
         pass.frames_rendered += run;
@@ -110,7 +142,7 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
       uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, to_play));
       const uint32_t run_start = ring.write_index;
       RenderFrames(m.sound, ring, run);
-      if (pass.song_end != 0 && pass.song_frames + run + pass.fade_frames > pass.song_end) {
+      if (pass.song_end != 0 && !pass.choices.repeat && pass.song_frames + run + pass.fade_frames > pass.song_end) {
         FadeRun(pass, ring, run_start, run);
       }
       pass.frames_rendered += run;
@@ -125,7 +157,7 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
     }
     ring.PublishBlock();
     ++result.blocks;
-    if (pass.song_end != 0 && pass.song_frames >= pass.song_end) {
+    if (pass.song_end != 0 && !pass.choices.repeat && pass.song_frames >= pass.song_end) {
       if (ChangeSong(m, NextSongAfterEnd(m)) != StuckRoutine::kNone) return Stuck(StuckRoutine::kInit, result.blocks);
       return result;
     }

@@ -51,7 +51,10 @@ StuckRoutine BeginOrder(Machine& m);
 // since the last pass (BlocksDue), each published as soon as it is whole;
 // tell whether the loop ends. A song change takes the whole pass. a and d
 // step through the order (PlayOrder::Step) with ChangeSong. kPause flips
-// paused; the caller pauses the device to match.
+// paused; the caller pauses the device to match. The voice keys change the
+// mute bits (player_choices.h); a seek (SeekSong) takes the whole pass; the
+// volume keys step the ring's volume; with repeat chosen the song's end is
+// not acted on; kReloadSet is the caller's to act on.
 PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key);
 
 }  // namespace chiptape

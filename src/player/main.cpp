@@ -17,6 +17,7 @@
 #include "common/stop_signals.h"
 #include "instruments/instrument_config.h"
 #include "instruments/instrument_set.h"
+#include "instruments/set_reload.h"
 #include "length/song_watch.h"
 #include "nsf/nsf_image.h"
 #include "playback/machine.h"
@@ -139,11 +140,12 @@ int main(int argc, char** argv) {
   // event.
   InstallStopSignals();
 
-  // Without a configuration that can be read every voice is silent.
-  auto set = std::make_unique<InstrumentSet>();
-  std::vector<std::string> diagnostics;
-  LoadInstrumentConfig(choice.config.c_str(), *set, &diagnostics);
-  for (const std::string& line : diagnostics) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
+  // Without a configuration that can be read every voice is silent. The
+  // set's files are watched from here on, and a set loaded again from them
+  // takes its place as it plays.
+  const LoadedSet loaded = LoadSetFiles(choice.config);
+  for (const std::string& line : loaded.diagnostics) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
+  SetReload reload(choice.config, loaded);
 
   // Everything slow comes before the device opens (the window, the fonts,
   // the init run, the first drawing), so the device starts on a full ring
@@ -156,13 +158,13 @@ int main(int argc, char** argv) {
   }
   const uint8_t* header = order.tune(order.At(first).tune).image.data();
   // Each song ends as the renderer's file of it would (its loop twice and a
-  // fade, or its silence), and the next one starts; --repeat plays one song
-  // for ever.
+  // fade, or its silence), and the next one starts; --repeat (and l) play
+  // one song for ever, the watch still following it for when l ends that.
   SongWatch watch(LengthRules{}, kSongFadeFrames);
   SongStart start;
   start.order = &order;
   start.position = first;
-  start.set = set.get();
+  start.set = loaded.set.get();
   start.smoothing = true;
   // Each set of rules has its rate: --tempo's when given, else 720 frames
   // under the default rules and the tune's own under the console's.
@@ -176,14 +178,13 @@ int main(int argc, char** argv) {
   start.play_period = period_of(command.rules);
   start.other_play_period =
       period_of(command.rules == SoundRules::kConsole ? SoundRules::kSpec : SoundRules::kConsole);
-  if (!command.repeat) {
-    start.listener = watch.listener();
-    start.observer = &watch;
-  }
+  start.listener = watch.listener();
+  start.observer = &watch;
   auto machine = std::make_unique<Machine>();
   auto ring = std::make_unique<OutputRing>();
   ring->keeps_peaks = true;  // for the meters
   const StuckRoutine stuck = BeginSong(*machine, start);
+  machine->pass.choices.repeat = command.repeat;
 
   const NowPlaying now = DescribeNowPlaying(*machine);
   const std::string caption = now.title.empty() ? std::string(kProgram) : now.title + " - " + kProgram;
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no font could be opened; the window shows no text\n", kProgram);
   }
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
-  MainLoop loop(view, *machine, *ring, command.quiet, command.repeat ? nullptr : &watch);
+  MainLoop loop(view, *machine, *ring, reload, loaded.set, command.quiet, &watch);
   loop.Draw();
 
   SDL_AudioSpec wanted{};

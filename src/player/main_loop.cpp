@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "common/stop_signals.h"
 #include "sound/output_ring.h"
+#include "sound/set_swap.h"
 
 namespace chiptape {
 
@@ -27,19 +29,68 @@ uint64_t NowUs() {
 }
 
 // The key table names keys by SDL 1.2's symbols.
-static_assert(SDLK_SPACE == ' ' && SDLK_a == 'a' && SDLK_d == 'd' && SDLK_f == 'f' && SDLK_ESCAPE == 27);
+static_assert(SDLK_SPACE == ' ' && SDLK_a == 'a' && SDLK_d == 'd' && SDLK_f == 'f' && SDLK_1 == '1' &&
+              SDLK_9 == '9' && SDLK_m == 'm' && SDLK_s == 's' && SDLK_l == 'l' && SDLK_r == 'r' &&
+              SDLK_PLUS == '+' && SDLK_EQUALS == '=' && SDLK_MINUS == '-');
+static_assert(SDLK_ESCAPE == kSymbolEscape && SDLK_TAB == kSymbolTab && SDLK_LEFT == kSymbolLeft &&
+              SDLK_RIGHT == kSymbolRight && SDLK_KP_PLUS == kSymbolKeypadPlus &&
+              SDLK_KP_MINUS == kSymbolKeypadMinus);
 
 PlayerKey KeyOf(const SDL_Event& event) {
   // The close box quits as Escape does.
   if (event.type == SDL_QUIT) return PlayerKey::kEscape;
   if (event.type != SDL_KEYDOWN) return PlayerKey::kNone;
-  return KeyOfSymbol(event.key.keysym.sym);
+  return KeyOfSymbol(event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0);
+}
+
+// The wall clock's time of day, "14:02:33".
+std::string ClockTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[16] = "";
+  if (localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
 }
 
 // The block the device takes next: the one heard now, give or take a block.
 uint32_t HeardRingBlock(const OutputRing& ring) { return static_cast<uint32_t>(ring.BlocksPlayed() % kRingBlocks); }
 
 }  // namespace
+
+MainLoop::MainLoop(WindowView& view, Machine& m, OutputRing& ring, SetReload& reload,
+                   std::shared_ptr<const InstrumentSet> set, bool quiet, const SongWatch* watch)
+    : view_(view),
+      machine_(m),
+      ring_(ring),
+      reload_(reload),
+      set_(std::move(set)),
+      set_loaded_(ClockTime()),
+      quiet_(quiet),
+      watch_(watch) {}
+
+void MainLoop::TakeReloadedSet() {
+  std::optional<LoadedSet> loaded = reload_.Collect();
+  if (!loaded) return;
+  if (!loaded->clean()) {
+    set_problem_ = loaded->diagnostics.front();
+    const size_t more = loaded->diagnostics.size() - 1;
+    if (more > 0) set_problem_ += " (and " + std::to_string(more) + " more)";
+    // Said once: a set looked at again with the same problems says nothing new.
+    if (loaded->diagnostics != said_) {
+      for (const std::string& line : loaded->diagnostics) {
+        std::fprintf(stderr, "chiptape: not reloaded: %s\n", line.c_str());
+      }
+      said_ = loaded->diagnostics;
+    }
+    return;
+  }
+  said_.clear();
+  // The machine lets go of the old set here; nothing else holds it.
+  SwapSet(machine_.sound, *loaded->set);
+  set_ = std::move(loaded->set);
+  set_loaded_ = ClockTime();
+  set_problem_.clear();
+}
 
 void MainLoop::NameUnplayedSounds() {
   const std::vector<std::string> sounds = UnplayedSounds(machine_);
@@ -72,10 +123,18 @@ void MainLoop::Draw() {
   content.song_frames = pass.song_frames;
   content.paused = pass.paused;
   content.smoothing = machine_.sound.smoothing != 0;
+  content.muted = machine_.sound.muted;
+  content.solo = pass.choices.solo;
+  content.selected = SelectedVoice(pass.choices, VoiceCountUnder(machine_.sound.rules));
+  content.volume = ring_.Volume();
+  content.repeat = pass.choices.repeat;
+  content.set_loaded = set_loaded_;
+  content.set_problem = set_problem_;
   content.rules = machine_.sound.rules;
   content.voice_count = VoiceCountUnder(machine_.sound.rules);
   content.unplayed = unplayed_;
-  if (watch_ != nullptr && watch_->end() && watch_->found_by() != nullptr)
+  // A song that repeats (--repeat, or l) has no end to show.
+  if (watch_ != nullptr && !pass.choices.repeat && watch_->end() && watch_->found_by() != nullptr)
     content.length = PlayTime(watch_->end()->frame) + " " + watch_->found_by();
   view_.Draw(content);
   if (running_) figures_.longest_draw_us = std::max(figures_.longest_draw_us, NowUs() - now);
@@ -90,6 +149,12 @@ LoopEnd MainLoop::Run() {
     const bool got_event = SDL_PollEvent(&event) != 0;
     const uint64_t start = NowUs();
     const PlayerKey key = got_event ? KeyOf(event) : PlayerKey::kNone;
+    if (key == PlayerKey::kReloadSet) reload_.Request();
+    reload_.Poll(start);
+    // A set loaded again is taken between two blocks.
+    const std::string problem = set_problem_, loaded = set_loaded_;
+    TakeReloadedSet();
+    const bool set_changed = problem != set_problem_ || loaded != set_loaded_;
     const PassResult pass = PlayerPass(machine_, ring_, key);
     if (pass.stuck != StuckRoutine::kNone) {
       end.stuck = pass.stuck;
@@ -103,7 +168,7 @@ LoopEnd MainLoop::Run() {
     }
     // Something to show: a key, an exposed window, sound playing, or a
     // meter still falling after a pause.
-    changed = changed || key != PlayerKey::kNone || (got_event && event.type == SDL_VIDEOEXPOSE);
+    changed = changed || set_changed || key != PlayerKey::kNone || (got_event && event.type == SDL_VIDEOEXPOSE);
     bool moving = !machine_.pass.paused;
     for (int v = 0; v < kVoiceCount; ++v) moving = moving || meters_.level(v) > 0.0f;
     if ((changed || moving) && start - last_draw_us_ >= kDrawIntervalUs) {

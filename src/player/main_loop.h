@@ -1,12 +1,15 @@
 // The player's main loop over the pass logic: one event a pass, the device
-// paused and resumed with the pause key, the window redrawn a few dozen times
-// a second, and a short sleep whenever there is nothing to do.
+// paused and resumed with the pause key, the instrument set swapped for one
+// loaded again between two passes, the window redrawn a few dozen times a
+// second, and a short sleep whenever there is nothing to do.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "instruments/set_reload.h"
 #include "length/song_watch.h"
 #include "playback/player_loop.h"
 #include "player/meters.h"
@@ -28,10 +31,11 @@ struct LoopEnd {
 class MainLoop {
  public:
   // The loop over machine m, whose sound goes through ring to the device;
-  // quiet: no notice on stderr of what is not played; watch: the songs'
-  // lengths, null when one song plays for ever.
-  MainLoop(WindowView& view, Machine& m, OutputRing& ring, bool quiet, const SongWatch* watch)
-      : view_(view), machine_(m), ring_(ring), quiet_(quiet), watch_(watch) {}
+  // m plays set, which reload watches (and loads again when its files
+  // change, or at r); quiet: no notice on stderr of what is not played;
+  // watch: the songs' lengths, shown while the song does not repeat.
+  MainLoop(WindowView& view, Machine& m, OutputRing& ring, SetReload& reload,
+           std::shared_ptr<const InstrumentSet> set, bool quiet, const SongWatch* watch);
   // Gathers what the window shows, draws it, and names on stderr the sounds
   // the tune asks for that are not played, each once.
   void Draw();
@@ -42,9 +46,17 @@ class MainLoop {
 
  private:
   void NameUnplayedSounds();
+  // Takes a set loaded again, when a load has finished: a clean one is
+  // swapped in for the next block; one with problems is said and left.
+  void TakeReloadedSet();
   WindowView& view_;
   Machine& machine_;
   OutputRing& ring_;
+  SetReload& reload_;
+  // The set the machine plays: kept here until the machine plays another.
+  std::shared_ptr<const InstrumentSet> set_;
+  std::string set_loaded_, set_problem_;
+  std::vector<std::string> said_;  // the problems of the last set not taken, on stderr already
   bool quiet_;
   const SongWatch* watch_;
   VoiceMeters meters_;

@@ -4,20 +4,27 @@
 
 namespace layout {
 
-constexpr int kWidth = 640, kHeight = 400;
+constexpr int kWidth = 640;
 constexpr int kMargin = 16;
 constexpr int kTextWidth = kWidth - 2 * kMargin;
 
 constexpr int kTitleFontSize = 22, kTextFontSize = 15, kSmallFontSize = 13;
 
 constexpr int kTitleY = 10;
-constexpr int kArtistY = 42, kCopyrightY = 62;
+// The artist's row ends where the output volume, against the right margin,
+// may begin (an NSF's artist field holds 32 characters, which end well
+// before it).
+constexpr int kArtistY = 42, kCopyrightY = 62, kVolumeX = 536;
 // The song row: "song N of M" at the margin, the time played and the song's
 // length ("0:12 / 1:14 near loop") and the state beside it.
 constexpr int kSongY = 90, kTimeX = 360, kStateX = 560;
+// The choices row: smoothing, the rules and repeat at the margin, the set
+// and when it was loaded beside them.
 constexpr int kSmoothingY = 112;
 
-// One row per voice: name, slot and file, and the level meter.
+// One row per voice: name, slot and file, and the level meter; the selected
+// voice's row on a lighter ground. Four rows fit at kVoiceRow; more share
+// the room.
 constexpr int kVoiceY = 144, kVoiceRow = 28;
 constexpr int kSlotX = 110;
 constexpr int kMeterX = 340, kMeterY = 3, kMeterWidth = kWidth - kMargin - kMeterX, kMeterHeight = 14;
@@ -26,6 +33,8 @@ constexpr int kMeterX = 340, kMeterY = 3, kMeterWidth = kWidth - kMargin - kMete
 constexpr int kScopeY = 262, kScopeHeight = 80;
 
 constexpr int kNoticeY = 350;
-constexpr int kHelpY = 374;
+// The key help, in as many lines as it takes (kHelpLines at most).
+constexpr int kHelpY = 374, kHelpLine = 18, kHelpLines = 2;
+constexpr int kHeight = kHelpY + kHelpLines * kHelpLine + 8;
 
 }  // namespace layout

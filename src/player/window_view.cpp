@@ -1,6 +1,6 @@
 // Draws the window from a WindowContent: the header's words, the song row,
-// one row per voice with its meter, the oscilloscope, the notice and the
-// key help.
+// the choices row, one row per voice with its meter, the oscilloscope, the
+// notice and the key help.
 #include "player/window_view.h"
 
 #include <algorithm>
@@ -17,7 +17,9 @@ using namespace layout;
 constexpr SDL_Color kBright{235, 235, 225, 0}, kText{190, 195, 200, 0}, kDim{120, 128, 138, 0},
     kWarning{240, 170, 60, 0};
 constexpr Uint8 kBackground[3] = {22, 26, 32};
-constexpr Uint8 kMeterTrack[3] = {40, 46, 56}, kMeterBar[3] = {90, 200, 120};
+constexpr SDL_Color kSolo{120, 220, 150, 0};
+constexpr Uint8 kSelectedRow[3] = {34, 40, 50};
+constexpr Uint8 kMeterTrack[3] = {40, 46, 56}, kMeterBar[3] = {90, 200, 120}, kMutedBar[3] = {88, 94, 104};
 constexpr Uint8 kScopeBack[3] = {14, 17, 22}, kScopeAxis[3] = {40, 46, 56};
 constexpr Uint8 kScopeLeft[3] = {90, 170, 240}, kScopeRight[3] = {240, 120, 140};
 
@@ -43,10 +45,36 @@ void DrawTrace(SDL_Surface* s, const StereoFrame* frames, bool right, Uint32 col
   }
 }
 
-std::string SlotText(const VoiceShown& voice) {
-  std::string text = "slot " + std::to_string(voice.slot);
+std::string SlotText(const VoiceShown& voice, const char* state) {
+  std::string text = std::string(state) + "slot " + std::to_string(voice.slot);
   if (!voice.file.empty()) text += "  " + voice.file;
   if (!voice.playable) text += "  (silent)";
+  return text;
+}
+
+// The key table's parts set out in lines that fit the text width, as many
+// to a line as fit; the last line takes what is left.
+template <size_t kLines>
+std::array<std::string, kLines> KeyLines(TTF_Font* font) {
+  std::array<std::string, kLines> lines;
+  size_t line = 0;
+  for (const std::string& part : WindowKeyParts()) {
+    const std::string longer = lines[line].empty() ? part : lines[line] + "   " + part;
+    int width = 0, height = 0;
+    if (font != nullptr) TTF_SizeUTF8(font, longer.c_str(), &width, &height);
+    if (width > kTextWidth && !lines[line].empty() && line + 1 < kLines) {
+      lines[++line] = part;
+    } else {
+      lines[line] = longer;
+    }
+  }
+  return lines;
+}
+
+std::string ChoicesText(const WindowContent& c) {
+  std::string text = c.smoothing ? "smoothing on" : "smoothing off";
+  text += c.rules == SoundRules::kConsole ? ", console rules" : ", default rules";
+  if (c.repeat) text += ", repeat";
   return text;
 }
 
@@ -59,6 +87,7 @@ bool WindowView::Open(SDL_Surface* screen) {
   title_font_.Open(files.text, files.fallback, kTitleFontSize);
   text_font_.Open(files.text, files.fallback, kTextFontSize);
   small_font_.Open(files.text, files.fallback, kSmallFontSize);
+  help_text_ = KeyLines<kHelpLines>(small_font_.text());
   return text_font_.height() > 0;
 }
 
@@ -75,7 +104,7 @@ void WindowView::Draw(const WindowContent& c) {
   title_.Set(title_font_, c.now.song_name.empty() ? title : c.now.song_name + "  -  " + title, kBright);
   title_.Draw(s, kMargin, kTitleY, kTextWidth);
   artist_.Set(text_font_, c.now.artist, kText);
-  artist_.Draw(s, kMargin, kArtistY, kTextWidth);
+  artist_.Draw(s, kMargin, kArtistY, kVolumeX - kMargin - 8);
   copyright_.Set(text_font_, c.now.copyright, kDim);
   copyright_.Draw(s, kMargin, kCopyrightY, kTextWidth);
 
@@ -85,27 +114,16 @@ void WindowView::Draw(const WindowContent& c) {
   time_.Draw(s, kTimeX, kSongY, kStateX - kTimeX - 8);
   state_.Set(text_font_, c.paused ? "paused" : "playing", c.paused ? kWarning : kText);
   state_.Draw(s, kStateX, kSongY, kWidth - kMargin - kStateX);
-  smoothing_.Set(text_font_,
-                 std::string(c.smoothing ? "smoothing on" : "smoothing off") +
-                     (c.rules == SoundRules::kConsole ? ", console rules" : ", default rules"),
-                 kDim);
+  volume_.Set(text_font_, "vol " + std::to_string(c.volume) + "%", c.volume == kFullVolume ? kDim : kText);
+  // Against the right margin, so that "vol 100%" fits however wide the font is.
+  const int volume_x = std::max(kVolumeX, kWidth - kMargin - volume_.width());
+  volume_.Draw(s, volume_x, kArtistY, kWidth - kMargin - volume_x);
+  smoothing_.Set(text_font_, ChoicesText(c), kDim);
   smoothing_.Draw(s, kMargin, kSmoothingY, kTimeX - kMargin - 8);
-  set_line_.Set(text_font_, set_, kDim);
+  set_line_.Set(text_font_, c.set_loaded.empty() ? set_ : set_ + ", " + c.set_loaded, kDim);
   set_line_.Draw(s, kTimeX, kSmoothingY, kWidth - kMargin - kTimeX);
 
-  const Uint32 track = Color(s, kMeterTrack), bar = Color(s, kMeterBar);
-  // The rows share the room above the oscilloscope.
-  const int row_height = std::min(kVoiceRow, (kScopeY - 6 - kVoiceY) / std::max(c.voice_count, 1));
-  for (int v = 0; v < c.voice_count; ++v) {
-    const int y = kVoiceY + v * row_height;
-    voice_names_[v].Set(text_font_, c.voices[v].name, kText);
-    voice_names_[v].Draw(s, kMargin, y, kSlotX - kMargin - 8);
-    voice_slots_[v].Set(small_font_, SlotText(c.voices[v]), kDim);
-    voice_slots_[v].Draw(s, kSlotX, y + 2, kMeterX - kSlotX - 12);
-    Fill(s, kMeterX, y + kMeterY, kMeterWidth, kMeterHeight, track);
-    const int lit = static_cast<int>(std::clamp(c.levels[v], 0.0f, 1.0f) * kMeterWidth);
-    if (lit > 0) Fill(s, kMeterX, y + kMeterY, lit, kMeterHeight, bar);
-  }
+  DrawVoices(c);
 
   Fill(s, kMargin, kScopeY, kTextWidth, kScopeHeight, Color(s, kScopeBack));
   Fill(s, kMargin, kScopeY + kScopeHeight / 2, kTextWidth, 1, Color(s, kScopeAxis));
@@ -114,11 +132,36 @@ void WindowView::Draw(const WindowContent& c) {
     DrawTrace(s, c.scope, true, Color(s, kScopeRight));
   }
 
-  notice_.Set(small_font_, c.unplayed.empty() ? "" : "not played: " + c.unplayed, kWarning);
+  // A set that was not taken comes first: it is what the user is editing.
+  std::string notice = c.set_problem.empty() ? "" : "set not reloaded: " + c.set_problem;
+  if (!c.unplayed.empty()) notice += (notice.empty() ? "" : "   ") + ("not played: " + c.unplayed);
+  notice_.Set(small_font_, notice, kWarning);
   notice_.Draw(s, kMargin, kNoticeY, kTextWidth);
-  help_.Set(small_font_, WindowKeyLine(), kDim);
-  help_.Draw(s, kMargin, kHelpY, kTextWidth);
+  for (int line = 0; line < kHelpLines; ++line) {
+    help_[line].Set(small_font_, help_text_[line], kDim);
+    help_[line].Draw(s, kMargin, kHelpY + line * kHelpLine, kTextWidth);
+  }
   SDL_Flip(s);
+}
+
+void WindowView::DrawVoices(const WindowContent& c) {
+  SDL_Surface* s = screen_;
+  const Uint32 track = Color(s, kMeterTrack), bar = Color(s, kMeterBar), muted_bar = Color(s, kMutedBar);
+  // The rows share the room above the oscilloscope.
+  const int row_height = std::min(kVoiceRow, (kScopeY - 6 - kVoiceY) / std::max(c.voice_count, 1));
+  for (int v = 0; v < c.voice_count; ++v) {
+    const int y = kVoiceY + v * row_height;
+    const bool muted = (c.muted >> v & 1) != 0, solo = c.solo == v;
+    if (v == c.selected) Fill(s, kMargin / 2, y - 4, kWidth - kMargin, row_height - 2, Color(s, kSelectedRow));
+    voice_names_[v].Set(text_font_, c.voices[v].name, muted ? kDim : v == c.selected ? kBright : kText);
+    voice_names_[v].Draw(s, kMargin, y, kSlotX - kMargin - 8);
+    voice_slots_[v].Set(small_font_, SlotText(c.voices[v], solo ? "solo   " : muted ? "muted   " : ""),
+                        solo ? kSolo : muted ? kWarning : kDim);
+    voice_slots_[v].Draw(s, kSlotX, y + 2, kMeterX - kSlotX - 12);
+    Fill(s, kMeterX, y + kMeterY, kMeterWidth, kMeterHeight, track);
+    const int lit = static_cast<int>(std::clamp(c.levels[v], 0.0f, 1.0f) * kMeterWidth);
+    if (lit > 0) Fill(s, kMeterX, y + kMeterY, lit, kMeterHeight, muted ? muted_bar : bar);
+  }
 }
 
 }  // namespace chiptape

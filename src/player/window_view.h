@@ -9,6 +9,7 @@
 #include <string>
 
 #include "player/fonts.h"
+#include "player/window_layout.h"
 #include "playback/now_playing.h"
 #include "sound/output_ring.h"
 
@@ -23,6 +24,13 @@ struct WindowContent {
   uint64_t song_frames = 0;
   bool paused = false;
   bool smoothing = true;
+  uint32_t muted = 0;      // voice bits
+  int solo = -1;           // the voice heard alone, -1 for none
+  int selected = 0;        // the voice m and s act on
+  uint8_t volume = kFullVolume;
+  bool repeat = false;
+  std::string set_loaded;  // when the set playing was loaded, "14:02:33", shown after its name
+  std::string set_problem; // why the set last loaded was not taken; empty when it was
   SoundRules rules = SoundRules::kSpec;
   int voice_count = 4;                       // the rules' voices: the first ones of voices
   std::string unplayed;                      // empty when there is nothing to name
@@ -41,10 +49,13 @@ class WindowView {
   void Draw(const WindowContent& content);
 
  private:
+  void DrawVoices(const WindowContent& content);
   SDL_Surface* screen_ = nullptr;
   std::string set_;
   FontPair title_font_, text_font_, small_font_;
-  TextLine title_, artist_, copyright_, song_, time_, state_, smoothing_, set_line_, notice_, help_;
+  TextLine title_, artist_, copyright_, song_, time_, state_, volume_, smoothing_, set_line_, notice_;
+  std::array<TextLine, layout::kHelpLines> help_;
+  std::array<std::string, layout::kHelpLines> help_text_;
   std::array<TextLine, kVoiceCount> voice_names_, voice_slots_;
 };
 

@@ -199,7 +199,7 @@ int Run(const RenderOptions& o) {
   for (size_t i = 0; i < songs.size(); ++i) {
     const uint32_t song = songs[i];
     const SongTags tags = TagsFor(facts[i]);
-    requests.push_back(RenderRequest{song, "", o.mute_mask, !o.trace_path.empty(), paths[i], tags});
+    requests.push_back(RenderRequest{song, "", MixMuted(o), !o.trace_path.empty(), paths[i], tags});
     if (!o.stems) continue;
     for (const VoiceRow& v : kShownVoices) {
       if (!VoiceUnder(v, o.rules)) continue;

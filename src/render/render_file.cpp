@@ -93,8 +93,21 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   job.order = &session.order;
   job.set = &session.set;
   job.position = request.song - 1;
-  job.frames = length.frames;
-  job.fade_frames = length.fade_frames;
+  // A length given is the file's, its fade inside it; any other is the
+  // song's, which ends where it ends whatever --start says.
+  job.start = o.start_frames;
+  if (length.source == LengthSource::kGiven) {
+    job.frames = length.frames;
+    job.fade_frames = std::min(length.fade_frames, length.frames);
+  } else if (length.frames > o.start_frames) {
+    job.frames = length.frames - o.start_frames;
+    job.fade_frames = length.fade_frames;
+  } else {
+    Message("--start " + FormatFrames(o.start_frames) + " is past the end of song " + std::to_string(request.song) +
+            " (" + FormatFrames(length.frames) + "); " + (path == "-" ? "standard output" : path) +
+            " is not written");
+    return kExitUsage;
+  }
   job.smoothing = o.smoothing;
   job.rules = o.rules;
   job.no_echo = o.no_echo;
@@ -105,9 +118,9 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   std::string error;
   // The length search sees where a routine would get stuck; a given length
   // is announced whole.
-  uint64_t declared = length.frames;
+  uint64_t declared = job.frames;
   const AudioFormat format = OutputFormat(NamingOf(o), path);
-  if (length.stuck_frame) declared = std::min(declared, *length.stuck_frame);
+  if (length.stuck_frame) declared = std::min(declared, *length.stuck_frame > job.start ? *length.stuck_frame - job.start : 0);
   const std::string shown = path == "-" ? "standard output" : path;
   SongOutput out;
   std::string ignored;
@@ -122,7 +135,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   TraceFile trace;
   if (request.traced) {
     trace_path = TracePath(NamingOf(o), request.song);
-    if (!trace.Open(trace_path, length.frames, error)) {
+    if (!trace.Open(trace_path, job.start + job.frames, error)) {
       out.Abandon();
       Message("cannot write " + trace_path + ": " + error);
       return kExitOutput;

@@ -15,7 +15,7 @@ namespace chiptape {
 enum class Opt {
   kOutput, kTrack, kLength, kFrames, kFade, kAll, kStems, kMute, kNoSmooth,
   kKeys, kTrace, kInfo, kCheck, kPlot, kQuiet, kHelp, kVersion, kJson, kNoPlaylist, kSfx,
-  kFormat, kJobs, kTempo, kLoops, kSilence, kMaxLength, kSet, kSound, kNoEcho,
+  kFormat, kJobs, kTempo, kLoops, kSilence, kMaxLength, kSet, kSound, kNoEcho, kSolo, kStart,
 };
 
 // --format's words, the formats' own names.
@@ -50,6 +50,12 @@ inline constexpr OptionSpec kRenderOptions[] = {
      "--max-length), with a fade after",
      render_table::Id(Opt::kLength)},
     {"frames", 0, render_table::V::kText, "N", "render exactly N frames", render_table::Id(Opt::kFrames)},
+    {"start", 0, render_table::V::kText, "SECS",
+     "begin the file SECS seconds into the song, which plays\n"
+     "from its start up to there unheard; a found or file's\n"
+     "length still ends the song where it ends, -l and --frames\n"
+     "give the file's own",
+     render_table::Id(Opt::kStart)},
     {"fade", 0, render_table::V::kText, "SECS",
      "fade out linearly: over the last SECS seconds of a given\nlength, or after a file's or found one (default 5)",
      render_table::Id(Opt::kFade)},
@@ -73,13 +79,18 @@ inline constexpr OptionSpec kRenderOptions[] = {
     {"mute", 0, render_table::V::kText, "LIST",
      "silence voices in the mix: pulse1,pulse2,triangle,noise\n(and dpcm under --sound console)",
      render_table::Id(Opt::kMute)},
+    {"solo", 0, render_table::V::kText, "LIST",
+     "hear only these voices in the mix (as the player's s);\nwith --mute, the muted ones are left out of them",
+     render_table::Id(Opt::kSolo)},
     SoundRow(render_table::Id(Opt::kSound)),
     TempoRow(render_table::Id(Opt::kTempo)),
     NoEchoRow(render_table::Id(Opt::kNoEcho)),
     {"no-smooth", 0, render_table::V::kNone, nullptr, "start with the averaging resampler off (as after f)",
      render_table::Id(Opt::kNoSmooth)},
     {"keys", 0, render_table::V::kText, "LIST",
-     "press player keys between blocks of 512 frames:\nBLOCK:KEY items, keys a, d, f (e.g. 8:d,20:f)",
+     "press player keys between blocks of 512 frames, counted\n"
+     "from the song's start: BLOCK:KEY items, keys a, d, f, c,\n"
+     "1-9, Tab, shift-Tab, m, s, Left, Right (e.g. 8:d,20:f)",
      render_table::Id(Opt::kKeys)},
     {"trace", 0, render_table::V::kFile, "FILE",
      "write every sound and bank register write to FILE ('-'\nfor standard output) as 'FRAME $ADDR $VALUE'",

@@ -156,7 +156,16 @@ class Parser {
       }
       case Opt::kNoEcho: options_.no_echo = true; return true;
       case Opt::kMute:
-        return ParseMute(value);
+        return ParseVoices("--mute", value, options_.mute_mask);
+      case Opt::kSolo:
+        return ParseVoices("--solo", value, options_.solo_mask);
+      case Opt::kStart: {
+        auto s = ParseSeconds(value);
+        if (!s) return Fail("--start takes a number of seconds, not '" + value + "'");
+        if (*s * kOutputRate > static_cast<double>(kMaxRenderFrames)) return TooLong();
+        options_.start_frames = SecondsToFrames(*s);
+        return true;
+      }
       case Opt::kKeys:
         return ParseKeys(value);
       case Opt::kTrace:
@@ -200,6 +209,9 @@ class Parser {
     // The voices the default rules do not have cannot be muted under them.
     if (options_.rules != SoundRules::kConsole && (options_.mute_mask & ~AllVoiceBitsUnder(options_.rules)) != 0) {
       return Fail("--mute takes voices " + VoiceNames(options_.rules) + " (dpcm with --sound console)");
+    }
+    if (options_.rules != SoundRules::kConsole && (options_.solo_mask & ~AllVoiceBitsUnder(options_.rules)) != 0) {
+      return Fail("--solo takes voices " + VoiceNames(options_.rules) + " (dpcm with --sound console)");
     }
     if (positionals.empty()) return Fail("a tune is needed (an NSF, NSFe or M3U file)");
     if (positionals.size() > 2) return Fail("unexpected argument '" + positionals[2] + "'");
@@ -246,11 +258,11 @@ class Parser {
                 " frames (about 6 hours)");
   }
 
-  bool ParseMute(const std::string& value) {
+  bool ParseVoices(const char* option, const std::string& value, uint32_t& bits) {
     for (std::string_view item : SplitList(value)) {
       const std::optional<Voice> voice = VoiceNamed(item);
-      if (!voice) return Fail("--mute takes voices " + VoiceNames() + ", not '" + std::string(item) + "'");
-      options_.mute_mask |= VoiceBit(*voice);
+      if (!voice) return Fail(std::string(option) + " takes voices " + VoiceNames() + ", not '" + std::string(item) + "'");
+      bits |= VoiceBit(*voice);
     }
     return true;
   }
@@ -318,6 +330,10 @@ std::string ChooseConfig(RenderOptions& o) {
   o.config_path = set.config;
   o.set_name = set.name;
   return "";
+}
+
+uint32_t MixMuted(const RenderOptions& o) {
+  return o.mute_mask | (o.solo_mask != 0 ? kAllVoiceBits & ~o.solo_mask : 0);
 }
 
 OutputNaming NamingOf(const RenderOptions& o) { return OutputNaming{o.output, o.format, o.all, o.trace_path}; }

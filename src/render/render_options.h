@@ -52,6 +52,8 @@ struct RenderOptions {
   bool all = false;
   bool stems = false;
   uint32_t mute_mask = 0;   // voice bits (VoiceBit) silenced in the mix
+  uint32_t solo_mask = 0;   // voice bits heard alone in the mix; 0: no --solo
+  uint64_t start_frames = 0;  // --start: the song's frames before the file begins
   bool smoothing = true;
   std::vector<KeyPress> keys;  // by block, several at one block in the order given
   std::string trace_path;
@@ -87,6 +89,10 @@ std::string ChooseConfig(RenderOptions& o);
 
 // The --help text, with program as the name it was run by (render_usage.cpp).
 std::string RenderUsage(const char* program);
+
+// The voice bits the mix leaves out: --mute's, and every voice --solo does
+// not name.
+uint32_t MixMuted(const RenderOptions& o);
 
 // The options that name the output files.
 OutputNaming NamingOf(const RenderOptions& o);

@@ -31,6 +31,7 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   static const std::vector<KeyPress> kNoKeys;
   const std::vector<KeyPress>& keys = job.keys != nullptr ? *job.keys : kNoKeys;
   size_t next_key = 0;
+  uint64_t skipped = 0;
   StereoFrame block[kBlockFrames];
   for (uint32_t blocks_done = 0; result.stuck == StuckRoutine::kNone && result.frames < job.frames;
        ++blocks_done) {
@@ -48,6 +49,11 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
     result.stuck = PlayerPass(*m, *ring, PlayerKey::kNone).stuck;
     // A stuck play call ends the block early; what came before it is kept.
     uint64_t made = m->pass.frames_rendered - rendered_before;
+    // The frames before the start are played and left out.
+    const uint32_t skip = static_cast<uint32_t>(std::min<uint64_t>(made, job.start - skipped));
+    skipped += skip;
+    start_index += skip;
+    made -= skip;
     uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(made, job.frames - result.frames));
     const StereoFrame* piece = ring->FramesFrom(start_index);
     uint64_t fade_start = job.frames - std::min(job.fade_frames, job.frames);
@@ -56,7 +62,9 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
     if (start_index + take > kRingFrames || result.frames + take > fade_start) {
       for (uint32_t i = 0; i < take; ++i) {
         StereoFrame frame = ring->FramesFrom(start_index + i)[0];
-        double gain = FadeGain(result.frames + i, job.frames, job.fade_frames);
+        // Counted in the song's frames, so that a fade begun before the
+        // start goes on from where it had got to.
+        double gain = FadeGain(job.start + result.frames + i, job.start + job.frames, job.fade_frames);
         if (gain != 1.0) frame = StereoFrame{FadeSample(frame.left, gain), FadeSample(frame.right, gain)};
         block[i] = frame;
       }

@@ -22,8 +22,9 @@ struct SongRender {
   const PlayOrder* order = nullptr;    // the songs; a and d step through it
   const InstrumentSet* set = nullptr;  // what the voices play; null: nothing
   uint32_t position = 0;               // in the order, zero-based
-  uint64_t frames = 0;                 // how many frames the render produces
-  uint64_t fade_frames = 0;            // linear fade-out over the last ones
+  uint64_t start = 0;                  // the song's frames played before the first one produced
+  uint64_t frames = 0;                 // how many frames the render produces, from start on
+  uint64_t fade_frames = 0;            // linear fade-out over the song's last ones (those produced)
   bool smoothing = true;
   PlayPeriod play_period;              // how often play is called
   uint32_t muted = 0;                  // voice bits

@@ -91,6 +91,7 @@ void MixIntoRing(SoundState& sound, OutputRing& ring, const int16_t* const (&voi
 
 uint32_t OutputRing::HandOff(OutputRing& ring, uint8_t* stream, uint32_t frames) {
   uint64_t finished = ring.blocks_finished_.load(std::memory_order_relaxed);
+  const uint32_t gain = VolumeGain(ring.Volume());
   uint32_t done = 0;
   while (done < frames) {
     const uint32_t in_block = ring.read_index % kBlockFrames;
@@ -101,7 +102,10 @@ uint32_t OutputRing::HandOff(OutputRing& ring, uint8_t* stream, uint32_t frames)
     }
     uint32_t take = kBlockFrames - in_block;
     if (take > frames - done) take = frames - done;
-    if (stream != nullptr) PutFrames(stream + done * kDeviceFrameBytes, ring.frames + ring.read_index, take);
+    if (stream != nullptr) {
+      PutFrames(stream + done * kDeviceFrameBytes, ring.frames + ring.read_index, take);
+      if (gain != VolumeGain(kFullVolume)) ScaleDeviceSamples(stream + done * kDeviceFrameBytes, take * 2, gain);
+    }
     done += take;
     ring.read_index = (ring.read_index + take) % kRingFrames;
     if (ring.read_index % kBlockFrames == 0) {

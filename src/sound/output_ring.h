@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "sound/output_volume.h"
 #include "sound/sound_state.h"
 #include "sound/voice_table.h"
 
@@ -74,6 +75,10 @@ class OutputRing {
   uint64_t BlocksPlayed() const;
   // Callbacks that ran out of published blocks. Any thread.
   uint64_t Underruns() const;
+  // The output volume (output_volume.h) the callback plays the frames at;
+  // the frames themselves are not changed. Any thread.
+  void SetVolume(uint8_t volume) { volume_.store(volume, std::memory_order_relaxed); }
+  uint8_t Volume() const { return volume_.load(std::memory_order_relaxed); }
   // Puts the hand-off at its start (both indices 0, eight silent blocks
   // published, none played, no underruns). Only while no callback runs.
   void StartHandOff();
@@ -94,6 +99,7 @@ class OutputRing {
   // Blocks ready to play, the initial silence included (main thread only).
   std::atomic<uint64_t> blocks_ready_{kRingBlocks};
   std::atomic<uint64_t> underruns_{0};
+  std::atomic<uint8_t> volume_{kFullVolume};
 };
 
 // Renders count frames of sound into ring at its write index, which moves on.
@@ -109,7 +115,7 @@ void MixIntoRing(SoundState& sound, OutputRing& ring, const int16_t* const (&voi
 // thread behind by the whole ring) the rest of the call is silence and
 // counts one underrun; the block is played once it is published, so no
 // frame is skipped or repeated. A partial frame at the end is silence;
-// nothing past len is written.
+// nothing past len is written. The frames are played at the ring's volume.
 void AudioCallback(void* userdata, uint8_t* stream, int len);
 
 // What AudioCallback does for frames * kDeviceFrameBytes bytes, with the

@@ -8,6 +8,7 @@
 # Usage: render_player_test.sh PLAYER RENDER DEMO-DIR [NSF...]
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
+source "$(dirname "$0")/stream_lib.sh"
 player=$(realpath "$1") render=$(realpath "$2") demo=$(realpath "$3")
 shift 3
 tunes=()
@@ -19,28 +20,6 @@ make_tone_tune tone.nsf
 frames=$((2 * 44100 + 512))  # over two seconds
 block=2048                   # bytes in one 512-frame block
 start_xvfb
-
-# is_silence FILE OFFSET BYTES: those bytes of the device output are
-# silence (0 as unsigned samples: 00 80).
-is_silence() {
-  [ -z "$(slice "$1" "$2" "$3" | od -An -v -tx1 | tr -s ' \n' '\n' | grep -v '^$' | paste -sd' ' \
-          | sed 's/00 80//g' | tr -d ' ')" ]
-}
-
-# to_signed IN OUT: offset form to two's complement (the top bit of every
-# sample flipped).
-to_signed() {
-  sox -D -t raw -r 44100 -e unsigned-integer -b 16 -c 2 -L "$1" -t raw -e signed-integer -b 16 -c 2 -L "$2"
-}
-
-# first_difference A B: the offset of the first byte where A and B differ
-# (empty when one is the start of the other).
-first_difference() { cmp "$1" "$2" 2>/dev/null | sed -n 's/.* differ: byte \([0-9]*\),.*/\1/p' | awk '{ print $1 - 1 }'; }
-
-# The underruns the player counted (its --stats line). On a loaded machine
-# the main loop can miss the whole ring; the device then plays silence
-# that the render does not hold, and the run is tried again.
-underruns() { sed -n 's/^chiptape: [0-9]* blocks played, \([0-9]*\) underruns.*/\1/p' "$E2E_TMP/player.err"; }
 
 # play NAME NSF CFG BYTES [pause]: the player's device output, BYTES after
 # the start-up silence at least, in NAME.raw. With pause, space is pressed
@@ -77,7 +56,27 @@ check() {
     return 0
   fi
   [ "$(underruns)" != 0 ] && return 1
+  # On a loaded machine SDL's disk device can write a silent block of its own
+  # while it is still paused, before the player starts it: the stream is then
+  # the ring's and SDL's silence and the render after them.
+  local extra
+  for extra in 1 2 3 4; do
+    local lead=$(((4096 * 4) + extra * block))
+    is_silence "$disk" 0 "$lead" || break
+    slice "$disk" "$lead" $((frames * 4)) >"$1.unsigned"
+    to_signed "$1.unsigned" "$1.signed"
+    if cmp -s "$1.signed" "$1.rendered"; then
+      echo "note: $1: SDL's device wrote $extra silent block(s) before the player started it" >&2
+      return 0
+    fi
+  done
+  slice "$disk" $((4096 * 4)) $((frames * 4)) >"$1.unsigned"
+  to_signed "$1.unsigned" "$1.signed"
   cmp "$1.signed" "$1.rendered" || true
+  # Kept for a look at what differed.
+  if [ -n "${CHIPTAPE_E2E_KEEP:-}" ]; then
+    mkdir -p "$CHIPTAPE_E2E_KEEP" && cp "$disk" "$1.signed" "$1.rendered" "$E2E_TMP/player.err" "$CHIPTAPE_E2E_KEEP/"
+  fi
   fail "$1: the device got other frames than 4096 silent ones and then the render's"
 }
 
