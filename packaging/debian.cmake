@@ -51,6 +51,20 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # and tested: sdl12-compat, which loads SDL 2 at run time; dpkg-shlibdeps
 # names only libsdl1.2debian, which apt would take from the old SDL 1.2.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl1.2-compat-shim | libsdl1.2debian")
+# The libraries the programs open only when a run needs them (libsndfile,
+# libsoxr, cairo, FluidSynth: cmake/run_time_library.cmake), which no linked
+# library names either: the packages that hold their files.
+find_program(CHIPTAPE_DPKG_QUERY dpkg-query REQUIRED)
+get_property(run_time_libraries GLOBAL PROPERTY CHIPTAPE_RUN_TIME_LIBRARIES)
+list(REMOVE_DUPLICATES run_time_libraries)
+foreach(file ${run_time_libraries})
+  execute_process(COMMAND ${CHIPTAPE_DPKG_QUERY} -S ${file} OUTPUT_VARIABLE owner RESULT_VARIABLE failed)
+  string(REGEX MATCH "^[^:]+" package "${owner}")
+  if(failed OR NOT package)
+    message(FATAL_ERROR "no package holds ${file}")
+  endif()
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${package}")
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-droid-fallback")
 # The soundfont the README's chiptape-kit examples use.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "timgm6mb-soundfont")

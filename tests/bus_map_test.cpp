@@ -170,7 +170,7 @@ TEST_F(BusMap, DataReadsStayInStepWithBankSwitches) {
       SwitchBank(m.memory, random() % 8, static_cast<uint8_t>(random() % 8));
     }
     for (uint32_t a = 0x8000; a <= 0xFFFF; a += 97) {
-      uint32_t offset = m.memory.bank_map[a - 0x8000];
+      uint32_t offset = BankMapOffset(m.memory, a);
       ASSERT_EQ(BusRead(static_cast<uint16_t>(a)), file[offset]) << round << " " << a;
     }
   }

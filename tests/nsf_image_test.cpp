@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ std::vector<uint8_t> MakeNsf(uint16_t load, uint32_t data_size,
 
 class NsfImageTest : public ::testing::Test {
  protected:
-  uint32_t OffsetAt(uint32_t address) const { return memory.bank_map[address - 0x8000]; }
+  uint32_t OffsetAt(uint32_t address) const { return BankMapOffset(memory, address); }
 
   NsfMemory memory;
 };
@@ -116,6 +117,54 @@ TEST_F(NsfImageTest, ALinearFileStillObeysBankWrites) {
   ASSERT_TRUE(LoadNsfBytes(memory, MakeNsf(0x8000, 3 * 4096)).ok());
   SwitchBank(memory, 7, 2);
   EXPECT_EQ(OffsetAt(0xF000), 128u + 2 * 4096);
+}
+
+// SwitchBank's plain rule, entry by entry, on a map of offsets of its own.
+void PlainSwitch(std::vector<uint32_t>& offsets, uint32_t load, uint32_t size, uint32_t window, uint8_t bank) {
+  const uint32_t pad = load & 0x0FFF;
+  window &= kBankWindows - 1;
+  for (uint32_t k = bank == 0 ? pad : 0; k < kBankSize; ++k) {
+    const uint32_t offset = BankDataOffset(bank, pad, k);
+    offsets[window * kBankSize + k] = offset < size ? offset : 0;
+  }
+}
+
+// Switches to the bank already there, to bank 0 over a padded window and
+// back, to banks half or wholly past the file's end, on banked and linear
+// files: every address shows the offset and the byte the plain rule gives.
+TEST_F(NsfImageTest, SwitchesFollowThePlainRuleEntryByEntry) {
+  struct File {
+    uint16_t load;
+    uint32_t data_size;
+    std::vector<uint8_t> banks;
+  };
+  const File files[] = {
+      {0x8A00, 5 * 4096 + 1000, {0, 1, 2, 3, 4, 5, 0, 1}},
+      {0x8000, 3 * 4096 + 17, {3, 1, 0, 0, 0, 0, 0, 2}},
+      {0xC123, 0x3000, std::vector<uint8_t>(8, 0)},
+      {0x6000, 0x4000, std::vector<uint8_t>(8, 0)},
+  };
+  std::mt19937 random(11);
+  for (const File& f : files) {
+    std::vector<uint8_t> bytes = MakeNsf(f.load, f.data_size, f.banks);
+    bytes[0] = 0x4E;
+    ASSERT_TRUE(LoadNsfBytes(memory, bytes).ok());
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    std::vector<uint32_t> offsets(0x8000);
+    for (uint32_t a = 0; a < 0x8000; ++a) offsets[a] = LoadedOffset(bytes.data(), size, 0x8000 + a);
+    const uint8_t choices[] = {0, 0, 1, 2, 3, 5, 6, 255};
+    for (int round = 0; round < 400; ++round) {
+      const uint32_t window = random() % 3;  // few windows, so that banks repeat
+      const uint8_t bank = choices[random() % 8];
+      SwitchBank(memory, window, bank);
+      PlainSwitch(offsets, f.load, size, window, bank);
+      const bool whole = round % 50 == 0;
+      for (uint32_t a = whole ? 0 : window * kBankSize; a < (whole ? 0x8000 : (window + 1) * kBankSize); ++a) {
+        ASSERT_EQ(OffsetAt(0x8000 + a), offsets[a]) << f.load << " " << round << " " << a;
+        ASSERT_EQ(memory.bank_bytes[a], bytes[offsets[a]]) << f.load << " " << round << " " << a;
+      }
+    }
+  }
 }
 
 TEST_F(NsfImageTest, HeaderFieldsAreCopied) {

@@ -10,6 +10,13 @@ foreach(source ${CHIPTAPE_RENDER_TESTS})
   get_filename_component(name ${source} NAME_WE)
   target_link_libraries(${name} PRIVATE chiptape_render)
 endforeach()
+# The formats' test reads the encoded files back with libsndfile, which the
+# renderer itself only opens at run time.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CHIPTAPE_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+if(TARGET render_formats_test)
+  target_link_libraries(render_formats_test PRIVATE PkgConfig::CHIPTAPE_TEST_SNDFILE)
+endif()
 
 add_test(NAME render_command_line
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/render_cli_test.sh $<TARGET_FILE:chiptape-render>

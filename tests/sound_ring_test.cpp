@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -139,9 +140,36 @@ TEST_F(SoundRingTest, RenderFramesWritesAtWriteIndexAndWraps) {
   EXPECT_EQ(Ring().write_index, (4u + 5000u) % kRingFrames);
 }
 
+// Taking frames without their bytes moves the hand-off exactly as the
+// callback does, underruns included.
+TEST_F(SoundRingTest, SkippingFramesHandsOffAsTheCallbackDoes) {
+  auto skipped = std::make_unique<OutputRing>();
+  const uint32_t takes[] = {100, 412, 512, 3000, 2048, 7, 1, 5000, 512};
+  uint8_t stream[5000 * kDeviceFrameBytes];
+  for (size_t i = 0; i < std::size(takes); ++i) {
+    AudioCallback(&Ring(), stream, static_cast<int>(takes[i] * kDeviceFrameBytes));
+    SkipDeviceFrames(*skipped, takes[i]);
+    EXPECT_EQ(skipped->read_index, Ring().read_index) << i;
+    EXPECT_EQ(skipped->BlocksPlayed(), Ring().BlocksPlayed()) << i;
+    EXPECT_EQ(skipped->Underruns(), Ring().Underruns()) << i;
+    EXPECT_EQ(skipped->BlocksDue(), Ring().BlocksDue()) << i;
+    if (i % 2 == 1) {
+      // Both sides render what is due, so later takes find blocks again.
+      for (OutputRing* ring : {&Ring(), skipped.get()}) {
+        for (uint32_t due = ring->BlocksDue(); due > 0; --due) {
+          ring->write_index = (ring->write_index + kBlockFrames) % kRingFrames;
+          ring->PublishBlock();
+        }
+      }
+    }
+  }
+  EXPECT_GT(Ring().Underruns(), 0u);
+}
+
 // Each block's peaks are the largest magnitude of each voice's own values
 // among its frames, whatever the runs it was rendered in, and a silent voice
-// stays at 0.
+// stays at 0. A ring that keeps no peaks (as every ring but the player's)
+// leaves them at 0 and renders the same frames.
 TEST_F(SoundRingTest, BlockPeaksFollowEachVoiceBeforeTheMix) {
   // Pulse 1 (the ramp) sounds; the others are silent.
   int32_t expected[3] = {0, 0, 0};
@@ -154,10 +182,12 @@ TEST_F(SoundRingTest, BlockPeaksFollowEachVoiceBeforeTheMix) {
     peak = std::max(peak, v < 0 ? -v : v);
   }
   StartRamp();
+  Ring().keeps_peaks = true;
   RenderFrames(Sound(), Ring(), 100);
   RenderFrames(Sound(), Ring(), 1);
   RenderFrames(Sound(), Ring(), kBlockFrames - 101);
   RenderFrames(Sound(), Ring(), kBlockFrames + 7);  // block 1 whole, and a start on block 2
+  const std::vector<StereoFrame> kept(Ring().frames, Ring().frames + 2 * kBlockFrames + 7);
   for (uint32_t block = 0; block < 3; ++block) {
     const VoicePeaks& peaks = Ring().BlockPeaks(block);
     EXPECT_EQ(peaks.peak[0], expected[block]) << block;
@@ -169,6 +199,15 @@ TEST_F(SoundRingTest, BlockPeaksFollowEachVoiceBeforeTheMix) {
   Ring().write_index = 0;
   RenderFrames(Sound(), Ring(), kBlockFrames);
   EXPECT_LT(Ring().BlockPeaks(0).peak[0], expected[0]);
+
+  StartRamp();
+  RenderFrames(Sound(), Ring(), 2 * kBlockFrames + 7);
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), Ring().frames,
+                         [](StereoFrame a, StereoFrame b) { return a.left == b.left && a.right == b.right; }));
+  for (uint32_t block = 0; block < 3; ++block) {
+    const VoicePeaks& peaks = Ring().BlockPeaks(block);
+    EXPECT_EQ(peaks.peak[0] | peaks.peak[1] | peaks.peak[2] | peaks.peak[3], 0) << block;
+  }
 }
 
 // The callback on a thread of its own, the main thread rendering whatever is

@@ -111,6 +111,7 @@ TEST_F(SoundStartTest, ResetPutsEverythingBackToProgramStart) {
   WriteSoundEnable(Sound(), 0x0F);
   Sound().smoothing = 1;
   Sound().muted = VoiceBit(Voice::kNoise);
+  Ring().keeps_peaks = true;
   RenderFrames(Sound(), Ring(), 100);
   uint8_t stream[2048];
   for (int call = 0; call < 9; ++call) AudioCallback(&Ring(), stream, sizeof stream);
@@ -122,6 +123,7 @@ TEST_F(SoundStartTest, ResetPutsEverythingBackToProgramStart) {
   EXPECT_EQ(Sound().smoothing, 0);
   EXPECT_EQ(Ring().BlocksPlayed(), 0u);
   EXPECT_EQ(Ring().Underruns(), 0u);
+  EXPECT_FALSE(Ring().keeps_peaks);
   EXPECT_EQ(Ring().BlockPeaks(0).peak[0], 0);
   EXPECT_EQ(Ring().write_index, 0u);
   for (uint32_t i = 0; i < kRingFrames; ++i) ASSERT_EQ(Ring().FramesFrom(i)->left | Ring().FramesFrom(i)->right, 0);

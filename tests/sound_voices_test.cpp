@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sound/voices.h"
+#include "sound_reference.h"
 #include "sound_test_support.h"
 
 namespace {
@@ -115,6 +116,76 @@ TEST_P(SoundVoicesTest, ZeroPeriodReadsTheSampleStartEveryFrame) {
     EXPECT_EQ(Pulse1Next(), 5000);
     EXPECT_EQ(pulse1.step, 0.001f);
     EXPECT_EQ(pulse1.position, 10.001f);
+  }
+}
+
+// A still voice, whose every frame reads one place (a zero period, or a
+// step its position absorbs), and a slow one that stays inside one stored
+// frame, give in a run the frames and the position the reference's
+// frame-by-frame walk gives, on both readings and at every kind of volume, a
+// pulse and the triangle alike; so does a slow one whose spans reach the next
+// frame, or whose positions cross into it, before the run ends.
+TEST_P(SoundVoicesTest, StillVoicesGiveTheFramesOfTheWalkOnEveryPath) {
+  struct Case {
+    uint32_t sample_start;
+    uint32_t period;       // 0, or one the small step of freq_modifier makes slow or still
+    float freq_modifier;
+    float position;
+    bool one_read;         // one read a pass of 256 frames, whatever its length
+  };
+  const Case cases[] = {
+      {0, 0, ModifierFor(1000, 100, 1.0), 0.0f, true},
+      {10, 0, ModifierFor(1000, 100, 1.0), 55.5f, true},
+      {899, 0, ModifierFor(1000, 100, 1.0), 0.0f, true},
+      {10, 100, 1.0e5f, 899.5f, true},
+      // A step of 1/4096 frame: 700 frames move the voice 0.17 frame.
+      {10, 100, ModifierFor(1000, 100, 1.0 / 4096), 55.25f, true},
+      {10, 100, ModifierFor(1000, 100, 1.0 / 4096), 55.875f, false},
+      {10, 100, ModifierFor(1000, 100, 1.0 / 4096), 55.9995f, false},
+      // Five frames inside frame 55, the fifth span reaching into frame 56.
+      {10, 100, ModifierFor(1000, 100, 1.0 / 4096), 56.0f - 4.5f / 4096, false},
+  };
+  for (const Case& c : cases) {
+    FillSlot(0, 1000, c.sample_start, 100, 900, c.freq_modifier);
+    FillSlot(3, 1000, c.sample_start, 100, 900, c.freq_modifier);
+    for (uint32_t i = 0; i < 1000; ++i) {
+      WriteSample(Set(), 0, i, static_cast<uint16_t>(i * 2654435761u >> 16));
+      WriteSample(Set(), 3, i, static_cast<uint16_t>(i * 40503u));
+    }
+    SetPulse1Period(c.period);
+    WriteTriangleLinear(Sound(), 0x80 | 0x7F);
+    SetTrianglePeriod(c.period);
+    WriteSoundEnable(Sound(), 0x05);
+    for (uint8_t smooth : {0, 1}) {
+      for (uint8_t volume : {15, 7, 1}) {
+        for (uint32_t count : {1u, 5u, 9u, 700u}) {
+          SCOPED_TRACE(testing::Message() << c.sample_start << " " << c.period << " " << int{smooth} << " "
+                                          << int{volume} << " " << count);
+          Sound().smoothing = smooth;
+          pulse1.volume = volume;
+          pulse1.position = Sound().registers.triangle.position = c.position;
+          reference::Renderer model{Sound().registers, Sound().echo, smooth};
+          std::vector<int16_t> pulse(count), triangle(count), walk_pulse(count), walk_triangle(count);
+          for (uint32_t i = 0; i < count; ++i) {
+            walk_pulse[i] = model.Pulse(model.voices.pulse1);
+            walk_triangle[i] = model.Triangle();
+          }
+          ReadTally tally;
+          Sound().tally = &tally;
+          ASSERT_TRUE(VoiceFrames(Sound(), Voice::kPulse1, pulse.data(), count));
+          ASSERT_TRUE(VoiceFrames(Sound(), Voice::kTriangle, triangle.data(), count));
+          Sound().tally = nullptr;
+          EXPECT_EQ(tally.frames, smooth != 0 ? 2 * count : 0u);
+          if (c.one_read) {
+            EXPECT_LE(tally.alone, 2 * ((count + 255) / 256));
+          }
+          EXPECT_EQ(pulse, walk_pulse);
+          EXPECT_EQ(triangle, walk_triangle);
+          EXPECT_EQ(pulse1.position, model.voices.pulse1.position);
+          EXPECT_EQ(Sound().registers.triangle.position, model.voices.triangle.position);
+        }
+      }
+    }
   }
 }
 

@@ -208,7 +208,9 @@ LoadedMemory Load(const Bytes& image) {
   auto memory = std::make_unique<NsfMemory>();
   EXPECT_TRUE(LoadNsfBytes(*memory, image).ok());
   InstallDriverAddresses(*memory);
-  return LoadedMemory{std::vector<uint32_t>(memory->bank_map.begin(), memory->bank_map.end()),
+  std::vector<uint32_t> map;
+  for (uint32_t a = 0x8000; a <= 0xFFFF; ++a) map.push_back(BankMapOffset(*memory, a));
+  return LoadedMemory{map,
                       std::vector<uint8_t>(memory->bank_bytes.begin(), memory->bank_bytes.end()), memory->stub,
                       StartingSongOf(memory->image.header)};
 }

@@ -28,6 +28,13 @@
 #                   and write-only loops, a fade to silence, a held last
 #                   note, one whose sound alone repeats, one that starts late, one
 #                   with a long rest.
+#   switching.nsf   banked, 1 song of 4:53 found by its loop: a tracker-style
+#                   driver (driver.inc) that switches banks about eleven
+#                   times a play call, half of them to the bank already
+#                   mapped, all four voices with envelopes and vibrato.
+#   still.nsf       linear, the same driver and length: the pulses held at
+#                   period 0 through their rests (a third of pulse 1's
+#                   notes, half of pulse 2's), their volume kept.
 #   near_loops.nsf  4 songs whose music loops while the machine never
 #                   repeats: unsynchronised vibrato and envelope, a tremolo
 #                   and a RAM counter, a build-up that resembles its start,
@@ -89,6 +96,8 @@ set(tune_list
   registers linear
   held linear
   lengths linear
+  switching switching
+  still linear
   near_loops linear
   endings linear
   dpcm_map dpcm_map
@@ -120,6 +129,7 @@ foreach(i RANGE 0 ${last} 2)
     COMMAND ${CHIPTAPE_CA65} -I ${tune_sources} -o ${object} ${tune_sources}/${tune}.s
     COMMAND ${CHIPTAPE_LD65} -C ${tune_sources}/${layout}.cfg -o ${output} ${object}
     DEPENDS ${tune_sources}/${tune}.s ${tune_sources}/${layout}.cfg ${tune_sources}/nsf_header.inc
+            ${tune_sources}/driver.inc
     COMMENT "Assembling test tune ${tune}.nsf"
     VERBATIM)
   list(APPEND tune_outputs ${output})

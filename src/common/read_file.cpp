@@ -29,10 +29,14 @@ bool ReadFileBytes(const char* path, size_t max_bytes, std::vector<uint8_t>& byt
     error = std::strerror(EISDIR);
     return false;
   }
+  // A regular file's size names the first read (one byte more, to see that
+  // it ends there); whatever it really holds is read in chunks after that.
   constexpr size_t kChunk = 64 * 1024;
+  size_t first = kChunk;
+  if (S_ISREG(info.st_mode) && info.st_size >= 0) first = static_cast<size_t>(info.st_size) + 1;
   bool failed = false;
   while (bytes.size() < max_bytes) {
-    size_t want = std::min(kChunk, max_bytes - bytes.size());
+    size_t want = std::min(bytes.empty() ? first : kChunk, max_bytes - bytes.size());
     size_t old_size = bytes.size();
     bytes.resize(old_size + want);
     size_t got = std::fread(bytes.data() + old_size, 1, want, file);

@@ -2,13 +2,50 @@
 // sums kept in step with the slots, and which slots a voice can play.
 #include "instruments/instrument_set.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace chiptape {
 
+namespace {
+
+constexpr size_t kStoredBytes = (kMaxWaveFrames + 1) * sizeof(uint16_t);
+
+// A sound's values, all 0, in pages the system gives zeroed and maps only
+// once they are written (or read): a slot costs the pages its sound fills.
+uint16_t* ZeroedValues() {
+  void* pages = mmap(nullptr, kStoredBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw std::bad_alloc();
+  return static_cast<uint16_t*>(pages);
+}
+
+}  // namespace
+
+void SlotSamples::Release::operator()(uint16_t* values) const { munmap(values, kStoredBytes); }
+
+SlotSamples& SlotSamples::operator=(const SlotSamples& other) {
+  if (this == &other) return *this;
+  revision_ = other.revision_;
+  if (other.values_ == nullptr) {
+    values_.reset();
+    return *this;
+  }
+  if (values_ == nullptr) values_.reset(ZeroedValues());
+  std::memcpy(values_.get(), other.values_.get(), kStoredBytes);
+  return *this;
+}
+
 void WriteSample(InstrumentSet& set, int32_t slot, uint32_t index, uint16_t stored) {
+  WriteSamples(set, slot, index, &stored, 1);
+}
+
+void WriteSamples(InstrumentSet& set, int32_t slot, uint32_t first, const uint16_t* stored, uint32_t count) {
   SlotSamples& samples = set.slots[slot].samples;
-  samples.values_[index] = stored;
+  if (samples.values_ == nullptr) samples.values_.reset(ZeroedValues());
+  std::memcpy(samples.values_.get() + first, stored, count * sizeof(uint16_t));
   samples.revision_ = ++set.last_revision;
 }
 

@@ -69,8 +69,10 @@ struct InstrumentSet {
   mutable SpanSums sums[kWaveSlots];
 };
 
-// set.slots[slot].samples[index] = stored (index below kMaxWaveFrames),
-// under a revision new to the set.
+// set.slots[slot].samples[first + i] = stored[i] for i below count (first +
+// count at most kMaxWaveFrames), under one revision new to the set.
+void WriteSamples(InstrumentSet& set, int32_t slot, uint32_t first, const uint16_t* stored, uint32_t count);
+// WriteSamples of the one value stored at index.
 void WriteSample(InstrumentSet& set, int32_t slot, uint32_t index, uint16_t stored);
 
 // The running sums of set.slots[slot], a slot IsSlotPlayable accepts. A loaded

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "instruments/wave_bank.h"
 
@@ -21,7 +22,7 @@ struct SpanSums {
   uint64_t revision = 0;  // of the sound they come from
   uint32_t loop_end = 0;
   bool built = false;
-  SpanEntry entries[kMaxWaveFrames + 1];
+  std::vector<SpanEntry> entries;  // loop_end + 1 of them once built
 };
 
 // Whether sums were worked out from slot as it is now.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/read_file.h"
@@ -129,11 +130,21 @@ WaveRead ReadWaveBytes(const uint8_t* data, size_t size, InstrumentSet& set, int
   if (status != WaveStatus::kRead) return read.Refused(status);
 
   const uint32_t frame_bytes = layout.channels * layout.bytes_per_sample;
-  for (uint32_t i = 0; i < layout.frames; ++i) {
-    WriteSample(set, slot, i,
-                StoredFrame(layout.sample_data + static_cast<size_t>(i) * frame_bytes, layout.channels,
-                            layout.bytes_per_sample));
+  // Every value is written below, so none is zeroed first.
+  const std::unique_ptr<uint16_t[]> stored(new uint16_t[layout.frames]);
+  if (layout.channels == 1 && layout.bytes_per_sample == 2) {
+    // StoredFrame of the commonest form, in a loop the compiler vectorizes.
+    for (uint32_t i = 0; i < layout.frames; ++i) {
+      const int32_t value = static_cast<int16_t>(Le16(layout.sample_data + 2 * static_cast<size_t>(i)));
+      stored[i] = static_cast<uint16_t>(std::max(value, -kSampleOffset) + kSampleOffset);
+    }
+  } else {
+    for (uint32_t i = 0; i < layout.frames; ++i) {
+      stored[i] = StoredFrame(layout.sample_data + static_cast<size_t>(i) * frame_bytes, layout.channels,
+                              layout.bytes_per_sample);
+    }
   }
+  WriteSamples(set, slot, 0, stored.get(), layout.frames);
   WaveSlot& target = set.slots[slot];
   target.frames = layout.frames;
   target.sample_start = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace chiptape {
 
@@ -13,23 +14,40 @@ constexpr int32_t kSampleOffset = 32767;
 
 struct InstrumentSet;
 
+// The all-zero sound every slot holds until its first sample is written,
+// with the spare value SlotSamples keeps.
+inline constexpr uint16_t kSilentSound[kMaxWaveFrames + 1] = {};
+
 // A slot's stored sound, kMaxWaveFrames values in offset form. It reads as an
-// array (samples[i], samples + i) and is written only through WriteSample,
+// array (samples[i], samples + i) and is written only through WriteSamples,
 // which gives the sound a revision new to its set: what is worked out from a
 // sound (the resampler's running sums) is kept with the revision it came from,
-// so no change of the sound can slip past it.
+// so no change of the sound can slip past it. Copies copy the sound.
 class SlotSamples {
  public:
-  operator const uint16_t*() const { return values_; }
+  SlotSamples() = default;
+  SlotSamples(const SlotSamples& other) { *this = other; }
+  SlotSamples& operator=(const SlotSamples& other);
+  SlotSamples(SlotSamples&&) noexcept = default;
+  SlotSamples& operator=(SlotSamples&&) noexcept = default;
+
+  operator const uint16_t*() const { return values_ != nullptr ? values_.get() : kSilentSound; }
   // Names the sound within its set: the same revision, in this slot or
   // another, is the same sound. 0 is the all-zero sound a set starts with.
   uint64_t revision() const { return revision_; }
 
  private:
-  friend void WriteSample(InstrumentSet& set, int32_t slot, uint32_t index, uint16_t stored);
-  // One spare value past the end, always 0, so the renderer's wide loads may
-  // take the last sample together with the one after it.
-  uint16_t values_[kMaxWaveFrames + 1] = {};
+  friend void WriteSamples(InstrumentSet& set, int32_t slot, uint32_t first, const uint16_t* stored,
+                           uint32_t count);
+  struct Release {
+    void operator()(uint16_t* values) const;
+  };
+  // kMaxWaveFrames values and one spare past the end, always 0, so the
+  // renderer's wide loads may take the last sample together with the one
+  // after it. Taken by the first write, all 0, in pages the system gives
+  // zeroed, so a set costs only the pages its sounds fill (and none for a
+  // slot never written, which reads kSilentSound).
+  std::unique_ptr<uint16_t[], Release> values_;
   uint64_t revision_ = 0;
 };
 

@@ -202,15 +202,16 @@ Hash128 MachineStateHash(const Machine& m) {
   // change nothing the tune runs.
   // The IRQ timer is hashed under the console rules: it decides when the
   // tune's handler runs next.
-  [[maybe_unused]] const auto& [work_ram, extra_ram, stub, interrupt_stub, image, bank_map, bank_bytes, irq_timer,
+  [[maybe_unused]] const auto& [work_ram, extra_ram, stub, interrupt_stub, image, bank_windows, bank_bytes, irq_timer,
                                 listener, dpcm_written, console_features] = memory;
   // Left out: what the voices keep between frames (memos, worked out from
   // the registers and the set), the echo (the sound's tail, not the tune's
   // state), the listener's choices (muted voices, the reading, the vector
   // path, the set and the rules), the same through a song, and the sample
-  // log, which only watches. The console's unit: HashConsole.
+  // log and a benchmark's tally, which only watch. The console's unit:
+  // HashConsole.
   [[maybe_unused]] const auto& [registers, memos, echo, muted, no_echo, smoothing, vector_path, set, rules, console,
-                                console_time, console_voices, dpcm_log] = sound;
+                                console_time, console_voices, dpcm_log, tally] = sound;
   // Under the console rules, left out too: the note-ons taken, the
   // triangle's fade and the DPCM voice's offset and idle count, which the
   // voices keep between frames; and the last sample start's note, whose
@@ -230,8 +231,8 @@ Hash128 MachineStateHash(const Machine& m) {
   // which (bank 0 may keep older entries below the load address's padding).
   uint32_t windows[kBankWindows * 2];
   for (uint32_t w = 0; w < kBankWindows; ++w) {
-    windows[w * 2] = bank_map[w * kBankSize];
-    windows[w * 2 + 1] = bank_map[w * kBankSize + kBankSize - 1];
+    windows[w * 2] = BankMapOffset(memory, 0x8000 + w * kBankSize);
+    windows[w * 2 + 1] = BankMapOffset(memory, 0x8000 + w * kBankSize + kBankSize - 1);
   }
   h.Add(windows, sizeof windows);
   // Under the console rules the voices' records are taken from the unit's

@@ -10,8 +10,6 @@
 
 namespace chiptape {
 
-constexpr uint32_t kBankSize = 4096;
-constexpr uint32_t kBankWindows = 8;
 // No bank can reach past this offset, so a longer file is held only this far.
 constexpr uint32_t kNsfMaxVisibleSize = kNsfHeaderSize + 256 * kBankSize;
 
@@ -49,6 +47,10 @@ inline uint32_t BankDataOffset(uint32_t bank, uint32_t pad, uint32_t k) {
 // where no data reaches. LoadNsfBytes builds the bank map by this rule.
 uint32_t LoadedOffset(const uint8_t* header, uint32_t file_size, uint32_t address);
 
+// The file offset that address ($8000-$FFFF) shows now: the bank map's entry
+// for it; 0 where no data reaches.
+uint32_t BankMapOffset(const NsfMemory& memory, uint32_t address);
+
 // Whether an image could be loaded, as every reader says it: the refusal
 // (fit to follow the file's name in a message), empty when it was loaded.
 struct NsfLoad {
@@ -65,7 +67,12 @@ NsfLoad LoadNsfBytes(NsfMemory& memory, std::vector<uint8_t> bytes);
 // than 128 bytes)").
 NsfLoad LoadNsfImage(NsfMemory& memory, const char* path);
 
-// Maps bank (0-255) into window (0-7), as a write to $5FF8 + window does.
+// Maps bank (0-255) into window (0-7), as a write to $5FF8 + window does:
+// byte k of the window becomes the file's at BankDataOffset(bank, pad, k)
+// (0 past the file's end), except that bank 0 leaves the entries below pad
+// as they were. A window at a time, its bytes copied whole and nothing done
+// when the bank is there already; equals that rule entry by entry
+// (NsfImageTest.SwitchesFollowThePlainRuleEntryByEntry).
 void SwitchBank(NsfMemory& memory, uint32_t window, uint8_t bank);
 
 // The 4 KB bank of the file that the byte at address ($8000-$FFFF) comes

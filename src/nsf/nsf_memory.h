@@ -12,6 +12,8 @@
 namespace chiptape {
 
 constexpr uint32_t kNsfHeaderSize = 128;
+constexpr uint32_t kBankSize = 4096;
+constexpr uint32_t kBankWindows = 8;
 
 // Open bus: what an address with nothing behind it reads, and every address
 // of $8000-$FFFF before a file is loaded.
@@ -46,6 +48,18 @@ class BusWriteListener {
   ~BusWriteListener() = default;
 };
 
+// Which file offset each address of one 4 KB window ($8000 + 4096 w on)
+// shows: byte k of the window is the file's at base + k, where base is
+// low_base below the load address's padding (load & $0FFF) and high_base
+// from it on; an offset below the header's end or past the file's is 0 (see
+// BankMapOffset). A window no data reaches has kNoBankData in both.
+struct BankWindow {
+  int32_t low_base;
+  int32_t high_base;
+};
+// A base that puts every byte of a window below the header: offset 0.
+constexpr int32_t kNoBankData = static_cast<int32_t>(kNsfHeaderSize) - static_cast<int32_t>(kBankSize);
+
 // NSF2's IRQ timer, $401B-$401D: a 16-bit reload, counted down one a CPU
 // cycle while on, raising its flag and reloading each time it runs out; a
 // $401D write turns it on (bit 0) or off and lowers the flag.
@@ -65,20 +79,25 @@ enum ConsoleFeature : uint8_t {
 };
 
 struct NsfMemory {
-  NsfMemory() { bank_bytes.fill(kOpenBus); }
+  NsfMemory() {
+    bank_bytes.fill(kOpenBus);
+    bank_windows.fill(BankWindow{kNoBankData, kNoBankData});
+  }
 
   std::array<uint8_t, 2048> work_ram{};
   std::array<uint8_t, 8192> extra_ram{};
   DriverStubBytes stub = kDriverStubAsBuilt;
   InterruptStubBytes interrupt_stub = kInterruptStubAsBuilt;
   NsfImage image;
-  // One file offset per CPU address $8000-$FFFF (index = address - $8000).
-  std::array<uint32_t, 0x8000> bank_map{};
-  // The byte each of those addresses shows: the file byte at its bank_map
-  // offset. An address no data reaches has offset 0 and so shows the file's
-  // first byte; only before any file is loaded do they read kOpenBus. Kept in
-  // step with bank_map so that the CPU's reads of the NSF data are one lookup
-  // (BusMap.DataReadsFollowTheBankMap, DataReadsStayInStepWithBankSwitches).
+  // The bank map: the file offset of every CPU address $8000-$FFFF, window
+  // by window (BankMapOffset reads it).
+  std::array<BankWindow, kBankWindows> bank_windows;
+  // The byte each of those addresses shows (index = address - $8000): the
+  // file byte at its offset. An address no data reaches has offset 0 and so
+  // shows the file's first byte; only before any file is loaded do they read
+  // kOpenBus. Kept in step with the map so that the CPU's reads of the NSF
+  // data are one lookup (BusMap.DataReadsFollowTheBankMap,
+  // DataReadsStayInStepWithBankSwitches).
   std::array<uint8_t, 0x8000> bank_bytes;
   Nsf2Timer irq_timer;  // under the console rules
   // Sees the register writes; null for none. Not owned.

@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
   start.observer = &watch;
   auto machine = std::make_unique<Machine>();
   auto ring = std::make_unique<OutputRing>();
+  ring->keeps_peaks = true;  // for the meters
   const StuckRoutine stuck = BeginSong(*machine, start);
   machine->pass.choices.repeat = command.repeat;
 

@@ -1,5 +1,7 @@
-// Writes one render to its file as it is made; into a pipe, which cannot take
-// a corrected header, the render is run once first to learn its length.
+// Writes one render to its file as it is made, once whatever the output: a
+// file's header is set to the frames at the end, and a pipe, whose header
+// announced the length before the first frame, gets silence after a routine
+// that stopped returning, up to that length.
 #include "render/render_file.h"
 
 #include "playback/play_rate.h"
@@ -113,22 +115,11 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   job.keys = &o.keys;
 
   std::string error;
+  // The length search sees where a routine would get stuck; a given length
+  // is announced whole.
   uint64_t declared = job.frames;
-  uint64_t passes_done = 0;  // of two into a pipe, for the progress bar
   const AudioFormat format = OutputFormat(NamingOf(o), path);
   if (length.stuck_frame) declared = std::min(declared, *length.stuck_frame > job.start ? *length.stuck_frame - job.start : 0);
-  if (path == "-" && !StreamIsSeekable(stdout) && format == AudioFormat::kWav && length.source == LengthSource::kGiven) {
-    // A pipe cannot take a corrected header, so learn the length first: the
-    // render is deterministic, and a second run gives the same frames.
-    uint64_t measured = 0;
-    declared = RenderSong(job, [&](const StereoFrame*, uint32_t count) {
-                 measured += count;
-                 UpdateProgress(session.progress_base + measured * kProgressPerFile / 2 / std::max<uint64_t>(job.frames, 1), "(measuring)");
-                 return StopSignal() == 0;
-               }).frames;
-    passes_done = 1;
-    if (StopSignal() != 0) return 128 + StopSignal();
-  }
   const std::string shown = path == "-" ? "standard output" : path;
   SongOutput out;
   std::string ignored;
@@ -153,13 +144,27 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   }
   std::string write_error;
   uint64_t written = 0;
-  SongRenderResult result = RenderSong(job, [&](const StereoFrame* frames, uint32_t count) {
+  auto take = [&](const StereoFrame* frames, uint32_t count) {
     if (!out.Write(frames, count, write_error)) return false;
     written += count;
-    const uint64_t share = passes_done == 1 ? kProgressPerFile / 2 : kProgressPerFile;
-    UpdateProgress(session.progress_base + (kProgressPerFile - share) + written * share / std::max<uint64_t>(job.frames, 1), shown);
+    UpdateProgress(session.progress_base + written * kProgressPerFile / std::max<uint64_t>(job.frames, 1), shown);
     return StopSignal() == 0;
-  });
+  };
+  SongRenderResult result = RenderSong(job, take);
+  // Silence for the frames a standing header announced that a stuck routine
+  // left unrendered.
+  uint64_t silence = 0;
+  if (result.stuck != StuckRoutine::kNone && !result.sink_failed && out.HeaderStands()) {
+    static const StereoFrame kSilence[kBlockFrames] = {};
+    while (result.frames + silence < declared) {
+      const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, declared - result.frames - silence));
+      if (!take(kSilence, count)) {
+        result.sink_failed = true;
+        break;
+      }
+      silence += count;
+    }
+  }
   if (StopSignal() != 0 && result.sink_failed && write_error.empty()) {
     // Stopped by a signal, between two pieces or inside a write that
     // blocked on a full pipe, not by a failure.
@@ -183,8 +188,10 @@ int RenderToFile(Session& session, const RenderRequest& request) {
   if (result.stuck != StuckRoutine::kNone) {
     // The stems stop where the mix did; one message says it for all.
     if (*request.stem == '\0') {
+      const std::string padded =
+          silence == 0 ? "" : " and silence after them, to the " + std::to_string(declared) + " frames its header announced";
       Message(StuckWords(result.stuck) + " at frame " + std::to_string(result.stuck_frame) + " of song " + std::to_string(request.song) + "; " + shown + " keeps the " +
-              std::to_string(result.frames) + " frames rendered before it");
+              std::to_string(result.frames) + " frames rendered before it" + padded);
     }
     return kExitStuck;
   }

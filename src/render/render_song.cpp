@@ -32,7 +32,6 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
   const std::vector<KeyPress>& keys = job.keys != nullptr ? *job.keys : kNoKeys;
   size_t next_key = 0;
   uint64_t skipped = 0;
-  uint8_t device_buffer[kBlockFrames * kDeviceFrameBytes];
   StereoFrame block[kBlockFrames];
   for (uint32_t blocks_done = 0; result.stuck == StuckRoutine::kNone && result.frames < job.frames;
        ++blocks_done) {
@@ -45,7 +44,8 @@ SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink) {
     if (result.stuck != StuckRoutine::kNone) break;
     uint32_t start_index = ring->write_index;
     uint64_t rendered_before = m->pass.frames_rendered;
-    AudioCallback(ring.get(), device_buffer, sizeof device_buffer);
+    // The device's part without its bytes: the block's frames go out below.
+    SkipDeviceFrames(*ring, kBlockFrames);
     result.stuck = PlayerPass(*m, *ring, PlayerKey::kNone).stuck;
     // A stuck play call ends the block early; what came before it is kept.
     uint64_t made = m->pass.frames_rendered - rendered_before;

@@ -1,6 +1,7 @@
 // One song rendered without a sound device: the player's start and its
-// main-loop passes, with the device's part played by calling the audio
-// callback once before each block, so the frames are exactly the player's.
+// main-loop passes, with the device's part played by taking a block from the
+// ring before each block as the audio callback takes it (SkipDeviceFrames),
+// so the frames are exactly the player's.
 #pragma once
 
 #include <cstdint>

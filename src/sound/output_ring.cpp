@@ -60,7 +60,7 @@ void PutFrames(uint8_t* out, const StereoFrame* frames, uint32_t count) {
 // hands on nothing, and the mix and the peaks leave it out. Runs stop at
 // block ends, so each run's peaks belong to one block.
 void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
-  constexpr uint32_t kRun = 256;
+  constexpr uint32_t kRun = kBlockFrames;  // runs stop at block ends anyway
   int16_t values[kVoiceCount][kRun];
   const int16_t* heard[kVoiceCount];
   while (count > 0) {
@@ -79,19 +79,17 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
 void MixIntoRing(SoundState& sound, OutputRing& ring, const int16_t* const (&voices)[kVoiceCount], uint32_t count) {
   const uint32_t in_block = ring.write_index % kBlockFrames;
   MixValues(sound, count, voices, ring.frames + ring.write_index);
-  VoicePeaks& peaks = ring.peaks_[ring.write_index / kBlockFrames];
-  if (in_block == 0) peaks = VoicePeaks{};
-  for (int v = 0; v < kVoiceCount; ++v) {
-    if (voices[v] != nullptr) peaks.peak[v] = PeakOf(voices[v], count, peaks.peak[v]);
+  if (ring.keeps_peaks) {
+    VoicePeaks& peaks = ring.peaks_[ring.write_index / kBlockFrames];
+    if (in_block == 0) peaks = VoicePeaks{};
+    for (int v = 0; v < kVoiceCount; ++v) {
+      if (voices[v] != nullptr) peaks.peak[v] = PeakOf(voices[v], count, peaks.peak[v]);
+    }
   }
   ring.write_index = NextRingIndex(ring.write_index + count - 1);
 }
 
-void AudioCallback(void* userdata, uint8_t* stream, int len) {
-  if (userdata == nullptr || stream == nullptr || len <= 0) return;
-  OutputRing& ring = *static_cast<OutputRing*>(userdata);
-  const uint32_t bytes = static_cast<uint32_t>(len);
-  const uint32_t frames = bytes / kDeviceFrameBytes;
+uint32_t OutputRing::HandOff(OutputRing& ring, uint8_t* stream, uint32_t frames) {
   uint64_t finished = ring.blocks_finished_.load(std::memory_order_relaxed);
   const uint32_t gain = VolumeGain(ring.Volume());
   uint32_t done = 0;
@@ -104,9 +102,10 @@ void AudioCallback(void* userdata, uint8_t* stream, int len) {
     }
     uint32_t take = kBlockFrames - in_block;
     if (take > frames - done) take = frames - done;
-    const StereoFrame* from = ring.frames + ring.read_index;
-    PutFrames(stream + done * kDeviceFrameBytes, from, take);
-    if (gain != VolumeGain(kFullVolume)) ScaleDeviceSamples(stream + done * kDeviceFrameBytes, take * 2, gain);
+    if (stream != nullptr) {
+      PutFrames(stream + done * kDeviceFrameBytes, ring.frames + ring.read_index, take);
+      if (gain != VolumeGain(kFullVolume)) ScaleDeviceSamples(stream + done * kDeviceFrameBytes, take * 2, gain);
+    }
     done += take;
     ring.read_index = (ring.read_index + take) % kRingFrames;
     if (ring.read_index % kBlockFrames == 0) {
@@ -114,12 +113,22 @@ void AudioCallback(void* userdata, uint8_t* stream, int len) {
       ring.blocks_finished_.store(++finished, std::memory_order_release);
     }
   }
+  return done;
+}
+
+void AudioCallback(void* userdata, uint8_t* stream, int len) {
+  if (userdata == nullptr || stream == nullptr || len <= 0) return;
+  OutputRing& ring = *static_cast<OutputRing*>(userdata);
+  const uint32_t bytes = static_cast<uint32_t>(len);
+  const uint32_t done = OutputRing::HandOff(ring, stream, bytes / kDeviceFrameBytes);
   // Silence (0x8000 per sample, low byte first) for an underrun and for a
   // partial frame at the end.
   for (uint32_t offset = done * kDeviceFrameBytes; offset < bytes; ++offset) {
     stream[offset] = (offset & 1) != 0 ? 0x80 : 0x00;
   }
 }
+
+void SkipDeviceFrames(OutputRing& ring, uint32_t frames) { OutputRing::HandOff(ring, nullptr, frames); }
 
 uint32_t OutputRing::BlocksDue() const {
   const uint64_t finished = blocks_finished_.load(std::memory_order_acquire);

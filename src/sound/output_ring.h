@@ -42,7 +42,7 @@ struct VoicePeaks {
 // other is using, and every block consumed is made up however late.
 class OutputRing {
  public:
-  // Silent, no peaks, the hand-off at its start.
+  // Silent, no peaks kept, the hand-off at its start.
   OutputRing() = default;
   OutputRing(const OutputRing&) = delete;
   OutputRing& operator=(const OutputRing&) = delete;
@@ -58,6 +58,9 @@ class OutputRing {
   const StereoFrame* FramesFrom(uint32_t index) const { return frames + index % kRingFrames; }
   // The frame at index, to change in place before its block is published.
   StereoFrame& FrameAt(uint32_t index) { return frames[index % kRingFrames]; }
+  // Whether RenderFrames keeps each block's peaks: only the player's meters
+  // read them, so a ring that does not keep them leaves them at 0.
+  bool keeps_peaks = false;
   // Kept by RenderFrames; the block being rendered holds the frames so far.
   const VoicePeaks& BlockPeaks(uint32_t ring_block) const { return peaks_[ring_block % kRingBlocks]; }
 
@@ -84,6 +87,11 @@ class OutputRing {
   friend void MixIntoRing(SoundState& sound, OutputRing& ring, const int16_t* const (&voices)[kVoiceCount],
                           uint32_t count);
   friend void AudioCallback(void* userdata, uint8_t* stream, int len);
+  friend void SkipDeviceFrames(OutputRing& ring, uint32_t frames);
+
+  // The callback's hand-off of up to `frames` frames, their bytes put into
+  // stream unless it is null; returns how many it took.
+  static uint32_t HandOff(OutputRing& ring, uint8_t* stream, uint32_t frames);
 
   VoicePeaks peaks_[kRingBlocks] = {};
   // Blocks the callback has finished reading (written by the callback only).
@@ -109,5 +117,10 @@ void MixIntoRing(SoundState& sound, OutputRing& ring, const int16_t* const (&voi
 // frame is skipped or repeated. A partial frame at the end is silence;
 // nothing past len is written. The frames are played at the ring's volume.
 void AudioCallback(void* userdata, uint8_t* stream, int len);
+
+// What AudioCallback does for frames * kDeviceFrameBytes bytes, with the
+// bytes left out: the same frames taken and blocks finished (and underruns
+// counted), for a device that only has to keep pace (the renderer's).
+void SkipDeviceFrames(OutputRing& ring, uint32_t frames);
 
 }  // namespace chiptape

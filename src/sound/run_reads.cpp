@@ -86,7 +86,7 @@ void Shapes(const float* at, float step, uint32_t count, SpanPass& s) {
 uint32_t Reads(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
                const float* at, SpanPass& s, uint32_t count, int32_t* values, uint32_t* others) {
   const int32_t loop_end = static_cast<int32_t>(slot.loop_end);
-  const SpanEntry* e = sums.entries;
+  const SpanEntry* e = sums.entries.data();
   uint32_t other_count = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t first = s.first[i], last = s.last[i];
@@ -143,19 +143,22 @@ void Results(const SpanPass& s, const SpanDivisor& divisor, int32_t* values, uin
 
 }  // namespace
 
-void AveragedValues(VectorPath path, const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
-                    const float* at, int32_t* values, uint32_t count) {
+uint32_t AveragedValues(VectorPath path, const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
+                        const float* at, int32_t* values, uint32_t count) {
   if (path == VectorPath::kAvx2) return run_reads_avx2::AveragedValues(slot, sums, divisor, at, values, count);
   SpanPass pass;
   int32_t others_values[kSpanPass];
   uint32_t others[kSpanPass];
+  uint32_t alone = 0;
   for (uint32_t start = 0; start < count; start += kSpanPass) {
     const uint32_t n = std::min(count - start, kSpanPass);
     Shapes(at + start, divisor.step, n, pass);
     const uint32_t other_count = Reads(slot, sums, divisor, at + start, pass, n, others_values, others);
     Results(pass, divisor, values + start, n);
     for (uint32_t k = 0; k < other_count; ++k) values[start + others[k]] = others_values[others[k]];
+    alone += other_count;
   }
+  return alone;
 }
 
 namespace {
@@ -220,6 +223,13 @@ void ScaleValues(VectorPath path, const int32_t* values, uint8_t volume, int16_t
 void NarrowValues(VectorPath path, const int32_t* values, int16_t* out, uint32_t count) {
   if (path == VectorPath::kAvx2) return run_reads_avx2::NarrowValues(values, out, count);
   for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(values[i]);
+}
+
+void StretchPositions(VectorPath path, float here, float increment, int32_t frames, float* at) {
+  if (path == VectorPath::kAvx2) return run_reads_avx2::StretchPositions(here, increment, frames, at);
+  // A signed count converts to single precision in one instruction, which
+  // lets the loop be vectorized.
+  for (int32_t k = 0; k < frames; ++k) at[k] = here + static_cast<float>(k) * increment;
 }
 
 }  // namespace chiptape

@@ -228,7 +228,7 @@ CHIPTAPE_AVX2 inline uint32_t WideShapes(const WaveSlot& slot, __m256 step, cons
 // its own. (One by one: on some processors a gather is slower than the loads
 // it stands for.)
 CHIPTAPE_AVX2 inline void WideReads(const SpanSums& sums, const EightShapes& shapes, EightParts& parts) {
-  const long long* entries = reinterpret_cast<const long long*>(sums.entries);
+  const long long* entries = reinterpret_cast<const long long*>(sums.entries.data());
   const int32_t* first = shapes.first;
   const int32_t* last = shapes.last;
   const __m256i f0i = EntryPairs(entries, first, 0, 1, 4, 5);
@@ -259,8 +259,8 @@ CHIPTAPE_AVX2 inline void WideReads(const SpanSums& sums, const EightShapes& sha
 // needs the fold or starts before frame 1. None covers a frame whole, and the
 // test for ending in the first frame (step < w) is exact in single precision
 // from frame 1 on, where w = 1 - (p - first) needs no rounding.
-CHIPTAPE_AVX2 inline bool NarrowSpans(const WaveSlot& slot, __m256 step, const float* at,
-                                      EightParts& parts) {
+CHIPTAPE_AVX2 inline bool NarrowSpans(const WaveSlot& slot, const uint16_t* stored, __m256 step,
+                                      const float* at, EightParts& parts) {
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 p = _mm256_loadu_ps(at);
   const __m256i first = _mm256_cvttps_epi32(p);
@@ -275,7 +275,6 @@ CHIPTAPE_AVX2 inline bool NarrowSpans(const WaveSlot& slot, __m256 step, const f
   // a spare value past its end); the 16-bit subtraction wraps exactly as
   // the reduction to 16 bits does. With steps below 1 the positions of a
   // steady run lie within eight frames.
-  const uint16_t* stored = &slot.samples[0];
   int32_t lane_zero;
   const __m256i d = FromLaneZero(first, lane_zero);
   const __m256i pairs =
@@ -314,18 +313,22 @@ CHIPTAPE_AVX2 inline void EightMeans(const EightParts& p, __m256d inverse, const
 // to the next, where one pass would leave it waiting.
 constexpr uint32_t kGroupsPerPass = 8;
 
+// Returns how many spans were worked out alone.
 template <bool kWide, bool kSingle>
-CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
-                         const float* at, int32_t* values, uint32_t count) {
+CHIPTAPE_AVX2 uint32_t Spans(const WaveSlot& slot, const SpanSums& sums, const SpanDivisor& divisor,
+                             const float* at, int32_t* values, uint32_t count) {
   const __m256 step = _mm256_set1_ps(divisor.step);
   const __m256d inverse = _mm256_set1_pd(divisor.inverse);
   const SingleDivisor single{
       step, _mm256_set1_ps(static_cast<float>(static_cast<float>(divisor.inverse) * kLowInverse))};
+  // The sound's values, looked up once: the stores below could alias them.
+  const uint16_t* stored = &slot.samples[0];
   EightParts parts[kGroupsPerPass];
   EightShapes shapes[kGroupsPerPass];
   // Per group: the lanes worked out the whole way of SummedSpan instead
   // (0xFF: the whole group).
   uint32_t by_span[kGroupsPerPass];
+  uint32_t alone = 0;
   uint32_t i = 0;
   while (i + 8 <= count) {
     const uint32_t groups = std::min((count - i) / 8, kGroupsPerPass);
@@ -333,13 +336,14 @@ CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanD
       if constexpr (kWide)
         by_span[g] = WideShapes(slot, step, at + i + 8 * g, shapes[g]);
       else
-        by_span[g] = NarrowSpans(slot, step, at + i + 8 * g, parts[g]) ? 0 : 0xFF;
+        by_span[g] = NarrowSpans(slot, stored, step, at + i + 8 * g, parts[g]) ? 0 : 0xFF;
     }
     if constexpr (kWide)
       for (uint32_t g = 0; g < groups; ++g) WideReads(sums, shapes[g], parts[g]);
     for (uint32_t g = 0; g < groups; ++g) {
       int32_t* group_values = values + i + 8 * g;
       if (by_span[g] != 0xFF) EightMeans<kWide, kSingle>(parts[g], inverse, single, group_values);
+      alone += static_cast<uint32_t>(__builtin_popcount(by_span[g]));
       for (uint32_t lanes = by_span[g]; lanes != 0; lanes &= lanes - 1) {
         const uint32_t k = static_cast<uint32_t>(__builtin_ctz(lanes));
         group_values[k] = SummedSpan(slot, sums, at[i + 8 * g + k], divisor);
@@ -347,7 +351,9 @@ CHIPTAPE_AVX2 void Spans(const WaveSlot& slot, const SpanSums& sums, const SpanD
     }
     i += 8 * groups;
   }
+  alone += count - i;
   for (; i < count; ++i) values[i] = SummedSpan(slot, sums, at[i], divisor);
+  return alone;
 }
 
 // Sixteen results narrowed to their low 16 bits (sign-extending them first
@@ -415,21 +421,16 @@ CHIPTAPE_AVX2 void NearestValues(const WaveSlot& slot, const float* at, int32_t*
   for (; i < count; ++i) values[i] = NearestValue(slot, at[i]);
 }
 
-CHIPTAPE_AVX2 void AveragedValues(const WaveSlot& slot, const SpanSums& sums,
-                                  const SpanDivisor& divisor, const float* at, int32_t* values,
-                                  uint32_t count) {
+CHIPTAPE_AVX2 uint32_t AveragedValues(const WaveSlot& slot, const SpanSums& sums,
+                                      const SpanDivisor& divisor, const float* at, int32_t* values,
+                                      uint32_t count) {
   const bool single = divisor.step >= kSingleStepLowest && divisor.step <= kSingleStepHighest;
   if (divisor.step >= 1.0f) {
-    if (single)
-      Spans<true, true>(slot, sums, divisor, at, values, count);
-    else
-      Spans<true, false>(slot, sums, divisor, at, values, count);
-  } else {
-    if (single)
-      Spans<false, true>(slot, sums, divisor, at, values, count);
-    else
-      Spans<false, false>(slot, sums, divisor, at, values, count);
+    return single ? Spans<true, true>(slot, sums, divisor, at, values, count)
+                  : Spans<true, false>(slot, sums, divisor, at, values, count);
   }
+  return single ? Spans<false, true>(slot, sums, divisor, at, values, count)
+                : Spans<false, false>(slot, sums, divisor, at, values, count);
 }
 
 CHIPTAPE_AVX2 void ScaleValues(const int32_t* values, uint8_t volume, int16_t* out,
@@ -461,6 +462,19 @@ CHIPTAPE_AVX2 void NarrowValues(const int32_t* values, int16_t* out, uint32_t co
   for (; i < count; ++i) out[i] = static_cast<int16_t>(values[i]);
 }
 
+CHIPTAPE_AVX2 void StretchPositions(float here, float increment, int32_t frames, float* at) {
+  // The product and the sum rounded one by one, as the scalar form rounds
+  // them (no fused multiply-add).
+  const __m256 start = _mm256_set1_ps(here), step = _mm256_set1_ps(increment);
+  __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  int32_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    _mm256_storeu_ps(at + i, _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(k), step)));
+    k = _mm256_add_epi32(k, _mm256_set1_epi32(8));
+  }
+  for (; i < frames; ++i) at[i] = here + static_cast<float>(i) * increment;
+}
+
 }  // namespace run_reads_avx2
 
 }  // namespace chiptape
@@ -473,10 +487,13 @@ namespace chiptape {
 // program whole.
 namespace run_reads_avx2 {
 void NearestValues(const WaveSlot&, const float*, int32_t*, uint32_t) {}
-void AveragedValues(const WaveSlot&, const SpanSums&, const SpanDivisor&, const float*, int32_t*,
-                    uint32_t) {}
+uint32_t AveragedValues(const WaveSlot&, const SpanSums&, const SpanDivisor&, const float*, int32_t*,
+                        uint32_t) {
+  return 0;
+}
 void ScaleValues(const int32_t*, uint8_t, int16_t*, uint32_t) {}
 void NarrowValues(const int32_t*, int16_t*, uint32_t) {}
+void StretchPositions(float, float, int32_t, float*) {}
 }  // namespace run_reads_avx2
 
 }  // namespace chiptape

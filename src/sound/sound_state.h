@@ -90,6 +90,13 @@ struct VoiceMemos {
 };
 static_assert(sizeof(VoiceMemos) == 4 * sizeof(VoiceMemo), "one memo for each voice that plays a slot");
 
+// How the averaged reads of a sound went, for a benchmark to say how often
+// a span is worked out alone (SummedSpan) instead of by the vector forms.
+struct ReadTally {
+  uint64_t frames = 0;  // of voices read averaged
+  uint64_t alone = 0;   // spans worked out alone for them
+};
+
 constexpr uint32_t kEchoLength = 4096;
 
 struct EchoLineData {
@@ -150,6 +157,8 @@ struct SoundState {
   ConsoleVoices console_voices{};
   // Told of every sample start under the console rules; null for none. Not owned.
   DpcmSampleLog* dpcm_log = nullptr;
+  // Counts the averaged reads; null (as everywhere but a benchmark): not counted. Not owned.
+  ReadTally* tally = nullptr;
 };
 
 }  // namespace chiptape

@@ -81,7 +81,7 @@ inline SpanShape ShapeOf(float position, float step) {
 // the frame after them, at `next`.
 inline int32_t SumOfFrames(const WaveSlot& slot, const SpanSums& sums, uint32_t from,
                            uint32_t count, uint32_t& next) {
-  const SpanEntry* e = sums.entries;
+  const SpanEntry* e = sums.entries.data();
   const uint32_t end = from + count;  // counted on as if the sound went on
   if (end < slot.loop_end) {
     next = end;
@@ -103,7 +103,7 @@ inline int16_t SummedSpan(const WaveSlot& slot, const SpanSums& sums, float posi
                           const SpanDivisor& divisor) {
   const SpanShape shape = ShapeOf(position, divisor.step);
   const uint32_t first = FoldIntoLoop(slot, shape.first);
-  const SpanEntry* e = sums.entries;
+  const SpanEntry* e = sums.entries.data();
   int32_t sum = static_cast<int32_t>(e[first].value * static_cast<double>(shape.first_weight));
   const uint32_t after = first + 1 == slot.loop_end ? slot.loop_start : first + 1;
   uint32_t last;

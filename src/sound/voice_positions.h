@@ -13,6 +13,8 @@
 
 #include "instruments/wave_bank.h"
 #include "sound/resampling.h"
+#include "sound/run_reads.h"
+#include "sound/vector_path.h"
 
 namespace chiptape {
 
@@ -98,13 +100,31 @@ inline SteadyRun SteadyFrom(const SlotView& view, float here, float step, uint32
   return {static_cast<uint32_t>(frames), increment};
 }
 
+// Whether every frame from position on reads at one place, which goes in
+// here: a zero period (each frame back at the sample start) or a position
+// that a frame's move leaves where it is. The same as Positions giving here
+// for every frame, and leaving the voice at StillAfter.
+template <Wrap kWrap>
+bool StillAt(const SlotView& view, float step, bool zero_period, float position, float& here) {
+  here = zero_period ? view.sample_start : position;
+  if (!IsFollowable(here, step)) return false;
+  return zero_period || Wrapped<kWrap>(view, here + step) == here;
+}
+
+// Where a still voice at here is after any number of frames, one or more.
+template <Wrap kWrap>
+float StillAfter(const SlotView& view, float step, float here) {
+  return Wrapped<kWrap>(view, here + step);
+}
+
 // The positions of up to count frames into at (or nowhere, for a voice
 // that is not heard and only moves on), from position on, which is left
-// after the last of them. Returns how many frames can be played: the first
-// that would take the voice out of the range it is followed in ends the run.
+// after the last of them, the stretches written in path's vector forms.
+// Returns how many frames can be played: the first that would take the voice
+// out of the range it is followed in ends the run.
 template <Wrap kWrap>
-uint32_t Positions(const SlotView& view, float step, bool zero_period, float& position, float* at,
-                   uint32_t count) {
+uint32_t Positions(VectorPath path, const SlotView& view, float step, bool zero_period, float& position,
+                   float* at, uint32_t count) {
   if (zero_period) {
     // A zero period keeps returning the voice to its sample start.
     const float here = view.sample_start;
@@ -122,13 +142,9 @@ uint32_t Positions(const SlotView& view, float step, bool zero_period, float& po
     const SteadyRun run = count - i >= 8 ? SteadyFrom(view, here, step, count - i) : SteadyRun{0, 0.0f};
     if (run.frames > 1) {
       // Each of these positions and products is a whole number of units
-      // below the binade's top, so exact. (A signed count converts to single
-      // precision in one instruction, which lets the loop be vectorized.)
+      // below the binade's top, so exact.
       const int32_t frames = static_cast<int32_t>(run.frames);
-      if (at != nullptr) {
-        float* stretch = at + i;
-        for (int32_t k = 0; k < frames; ++k) stretch[k] = here + static_cast<float>(k) * run.increment;
-      }
+      if (at != nullptr) StretchPositions(path, here, run.increment, frames, at + i);
       i += run.frames;
       position = Wrapped<kWrap>(view, (here + static_cast<float>(frames - 1) * run.increment) + step);
       continue;

@@ -70,23 +70,59 @@ enum class Reading { kNearest, kAveraged };
 // another (each sum needs the one before it), then the reads, then the
 // scaling. The reads and the scaling of different frames do not depend on
 // each other, which leaves them free to overlap or be vectorized.
-constexpr uint32_t kPass = 256;
+constexpr uint32_t kPass = 512;
 
 // The value a voice reads at each position (by nearest sample or averaged;
-// an averaged read over no span at all is 0).
+// an averaged read over no span at all is 0). frames: how many output frames
+// the reads stand for, for the tally.
 template <Reading kReading>
 void Reads(const SoundState& sound, int32_t slot_number, const SpanDivisor& divisor, const float* at,
-           int32_t* values, uint32_t count) {
+           int32_t* values, uint32_t count, uint32_t frames) {
   const WaveSlot& slot = sound.set->slots[slot_number];
   if constexpr (kReading == Reading::kAveraged) {
     if (!(divisor.step > 0.0f)) {
       for (uint32_t i = 0; i < count; ++i) values[i] = 0;
       return;
     }
-    AveragedValues(sound.vector_path, slot, SumsOf(*sound.set, slot_number), divisor, at, values, count);
+    const uint32_t alone =
+        AveragedValues(sound.vector_path, slot, SumsOf(*sound.set, slot_number), divisor, at, values, count);
+    if (sound.tally != nullptr) {
+      sound.tally->frames += frames;
+      sound.tally->alone += alone;
+    }
   } else {
     NearestValues(sound.vector_path, slot, at, values, count);
   }
+}
+
+// Whether every position of at[0, count) reads what at[0] reads: all lie in
+// one stored frame and, for the averaged read, each span ends inside it,
+// where its mean depends on that frame's value and the step alone (ShapeOf's
+// first case: the whole step as the frame's weight, none for the next).
+template <Reading kReading>
+bool InOneFrame(const float* at, uint32_t count, float step) {
+  const uint32_t frame = static_cast<uint32_t>(at[0]);
+  // Runs that move on at all leave the frame by their end: one test each.
+  if (static_cast<uint32_t>(at[count - 1]) != frame) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (static_cast<uint32_t>(at[i]) != frame) return false;
+    if (kReading == Reading::kAveraged &&
+        static_cast<uint32_t>(static_cast<double>(at[i]) + static_cast<double>(step)) != frame)
+      return false;
+  }
+  return true;
+}
+
+// The value of a frame read at value, scaled by volume (the triangle, with
+// kHasVolume false, takes it as it is).
+template <bool kHasVolume>
+int16_t Scaled(const SoundState& sound, int32_t value, uint8_t volume) {
+  int16_t out;
+  if constexpr (kHasVolume)
+    ScaleValues(sound.vector_path, &value, volume, &out, 1);
+  else
+    NarrowValues(sound.vector_path, &value, &out, 1);
+  return out;
 }
 
 // count frames of a voice whose slot can be played and that can be heard,
@@ -95,18 +131,39 @@ void Reads(const SoundState& sound, int32_t slot_number, const SpanDivisor& divi
 // out of the range it is followed in outputs 0 and changes nothing; as
 // nothing changes, neither can any frame after it.
 // The triangle (kHasVolume false) takes its values as they are.
+// A still voice (StillAt), whose every frame reads one place at one step,
+// reads and scales one value for the whole run, and a pass whose positions
+// read one value (InOneFrame) one for the pass: the same frames as a read
+// for each (SoundVoicesTest.StillVoicesGiveTheFramesOfTheWalkOnEveryPath).
 template <Wrap kWrap, Reading kReading, bool kHasVolume, typename VoiceRecord>
 void PlayFrames(const SoundState& sound, VoiceRecord& voice, int32_t slot_number, const SpanDivisor& divisor,
                 bool zero_period, uint8_t volume, int16_t* out, uint32_t count) {
   const SlotView view = ViewOf(sound.set->slots[slot_number]);
   float position = voice.position;
+  float here;
+  if (count > 0 && StillAt<kWrap>(view, divisor.step, zero_period, position, here)) {
+    int32_t value;
+    Reads<kReading>(sound, slot_number, divisor, &here, &value, 1, count);
+    std::fill(out, out + count, Scaled<kHasVolume>(sound, value, volume));
+    voice.position = StillAfter<kWrap>(view, divisor.step, here);
+    voice.step = divisor.step;
+    return;
+  }
   float at[kPass];
   int32_t values[kPass];
   uint32_t done = 0;
   while (done < count) {
     const uint32_t want = std::min(count - done, kPass);
-    const uint32_t played = Positions<kWrap>(view, divisor.step, zero_period, position, at, want);
-    Reads<kReading>(sound, slot_number, divisor, at, values, played);
+    const uint32_t played = Positions<kWrap>(sound.vector_path, view, divisor.step, zero_period, position, at, want);
+    if (played > 1 && InOneFrame<kReading>(at, played, divisor.step)) {
+      int32_t value;
+      Reads<kReading>(sound, slot_number, divisor, at, &value, 1, played);
+      std::fill(out + done, out + done + played, Scaled<kHasVolume>(sound, value, volume));
+      done += played;
+      if (played < want) break;
+      continue;
+    }
+    Reads<kReading>(sound, slot_number, divisor, at, values, played, played);
     if constexpr (kHasVolume)
       ScaleValues(sound.vector_path, values, volume, out + done, played);
     else
@@ -128,7 +185,7 @@ void AdvanceFrames(const SoundState& sound, VoiceRecord& voice, int32_t slot_num
                    bool zero_period, uint32_t count) {
   const SlotView view = ViewOf(sound.set->slots[slot_number]);
   float position = voice.position;
-  const uint32_t done = Positions<kWrap>(view, divisor.step, zero_period, position, nullptr, count);
+  const uint32_t done = Positions<kWrap>(sound.vector_path, view, divisor.step, zero_period, position, nullptr, count);
   if (done > 0) {
     voice.position = position;
     voice.step = divisor.step;

@@ -339,10 +339,18 @@ check_wav stuck.wav 0
 run 3 -l 1 -o stuck.wav stuck_play.nsf tone.cfg
 err_is "the tune's play routine did not return within 1048575 steps at frame 720 of song 1; stuck.wav keeps the 720 frames rendered before it"
 check_wav stuck.wav 720
+# Into a pipe the header has announced the whole second: the same 720
+# frames, then silence up to it, and the message says so.
 set +e
-"$render" -l 1 -o - stuck_play.nsf tone.cfg 2>/dev/null | cat >stuck-piped.wav
+"$render" -l 1 -o - stuck_play.nsf tone.cfg 2>err.txt | cat >stuck-piped.wav
+status=${PIPESTATUS[0]}
 set -e
-cmp -s stuck.wav stuck-piped.wav || fail "the stuck render into a pipe differs"
+[ "$status" = 3 ] || fail "the stuck render into a pipe ended with status $status"
+err_is "the tune's play routine did not return within 1048575 steps at frame 720 of song 1; standard output keeps the 720 frames rendered before it and silence after them, to the 44100 frames its header announced"
+check_wav stuck-piped.wav 44100
+cmp -s <(slice stuck.wav 44 $((720 * 4))) <(slice stuck-piped.wav 44 $((720 * 4))) ||
+  fail "the stuck render into a pipe differs before it stopped"
+all_zero_from stuck-piped.wav $((44 + 720 * 4)) || fail "the stuck render into a pipe is not silent after it stopped"
 # The stems stop where the mix did, and one message says it.
 run 3 --stems -l 1 -o stuck-set.wav stuck_play.nsf tone.cfg
 [ "$(wc -l <err.txt)" = 1 ] || fail "stuck stems: $(cat err.txt)"

@@ -3,6 +3,9 @@
 // libsndfile's own text often does not name, and stops as a WAV does when a
 // stop signal ends a write blocked on a full pipe. A regular file is made
 // under a temporary name (PlacedFile) and put in place once closed.
+// libsndfile (and libsoxr, for Opus) are opened by the first file that
+// needs them and stay open for the rest of the process, shared by every
+// thread.
 #include "render/output/encoded_output.h"
 
 #include <sndfile.h>
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/loaded_library.h"
 #include "render/output/id3_tag.h"
 #include "render/output/output_stream.h"
 #include "render/output/placed_file.h"
@@ -17,6 +21,35 @@
 namespace chiptape {
 
 namespace {
+
+#define CHIPTAPE_SNDFILE_FUNCTIONS(X) \
+  X(sf_open_virtual) X(sf_writef_short) X(sf_set_string) X(sf_close) X(sf_strerror) X(sf_error_number)
+#define CHIPTAPE_SOXR_FUNCTIONS(X) X(soxr_io_spec) X(soxr_quality_spec) X(soxr_create) X(soxr_process) X(soxr_delete)
+
+struct Sndfile {
+  CHIPTAPE_SNDFILE_FUNCTIONS(CHIPTAPE_LIBRARY_POINTER)
+};
+struct Soxr {
+  CHIPTAPE_SOXR_FUNCTIONS(CHIPTAPE_LIBRARY_POINTER)
+};
+
+bool FindFunctions(const LoadedLibrary& library, Sndfile& table, std::string& error) {
+  CHIPTAPE_SNDFILE_FUNCTIONS(CHIPTAPE_LIBRARY_FIND)
+  return true;
+}
+bool FindFunctions(const LoadedLibrary& library, Soxr& table, std::string& error) {
+  CHIPTAPE_SOXR_FUNCTIONS(CHIPTAPE_LIBRARY_FIND)
+  return true;
+}
+
+// Opened once for the process's life: each thread's first file waits here
+// for the one opening. Null with the reason in error when it cannot be had.
+template <typename Table>
+const Table* Functions(const char* soname, std::string& error) {
+  static const LibraryFunctions<Table>* const opened = new LibraryFunctions<Table>(soname);
+  if (opened->get() == nullptr) error = opened->error();
+  return opened->get();
+}
 
 constexpr int kOpusRate = 48000;
 static_assert(sizeof(StereoFrame) == 2 * sizeof(short), "frames go to libsndfile as pairs of shorts");
@@ -76,6 +109,8 @@ constexpr SF_VIRTUAL_IO kStreamIo{StreamLength, StreamSeek, StreamRead, StreamWr
 }  // namespace
 
 struct EncodedOutput::State {
+  const Sndfile* sndfile = nullptr;
+  const Soxr* soxr = nullptr;
   PlacedFile place;
   EncoderStream out;
   SNDFILE* file = nullptr;
@@ -89,8 +124,8 @@ struct EncodedOutput::State {
   }
   bool Put(const short* samples, sf_count_t frames) {
     if (frames == 0 || !failure.empty()) return failure.empty();
-    if (sf_writef_short(file, samples, frames) == frames) return true;
-    if (!out.stream.stopped()) Failed(sf_strerror(file));
+    if (sndfile->sf_writef_short(file, samples, frames) == frames) return true;
+    if (!out.stream.stopped()) Failed(sndfile->sf_strerror(file));
     return false;
   }
   // Frames through the resampler; null input drains it.
@@ -98,7 +133,7 @@ struct EncodedOutput::State {
     for (;;) {
       size_t used = 0, made = 0;
       resampled.resize(8192 * 2);
-      if (soxr_process(resampler, in, frames, &used, resampled.data(), resampled.size() / 2, &made) != nullptr) {
+      if (soxr->soxr_process(resampler, in, frames, &used, resampled.data(), resampled.size() / 2, &made) != nullptr) {
         failure = "the resampler failed";
         return false;
       }
@@ -120,6 +155,12 @@ EncodedOutput::~EncodedOutput() { Abandon(); }
 
 bool EncodedOutput::Open(const std::string& path, AudioFormat format, const SongTags& tags, std::string& error) {
   State& s = *state_;
+  s.sndfile = Functions<Sndfile>(CHIPTAPE_SNDFILE_SONAME, error);
+  if (s.sndfile == nullptr) return false;
+  if (format == AudioFormat::kOpus) {
+    s.soxr = Functions<Soxr>(CHIPTAPE_SOXR_SONAME, error);
+    if (s.soxr == nullptr) return false;
+  }
   SF_INFO info{};
   info.channels = 2;
   info.samplerate = format == AudioFormat::kOpus ? kOpusRate : static_cast<int>(kOutputRate);
@@ -136,9 +177,9 @@ bool EncodedOutput::Open(const std::string& path, AudioFormat format, const Song
     }
     s.out.base = tag.size();
   }
-  s.file = sf_open_virtual(const_cast<SF_VIRTUAL_IO*>(&kStreamIo), SFM_WRITE, &info, &s.out);
+  s.file = s.sndfile->sf_open_virtual(const_cast<SF_VIRTUAL_IO*>(&kStreamIo), SFM_WRITE, &info, &s.out);
   if (s.file == nullptr) {
-    s.Failed(sf_strerror(nullptr));
+    s.Failed(s.sndfile->sf_strerror(nullptr));
     error = s.failure;
     Abandon();
     return false;
@@ -147,14 +188,14 @@ bool EncodedOutput::Open(const std::string& path, AudioFormat format, const Song
       {SF_STR_TITLE, &tags.title}, {SF_STR_ALBUM, &tags.album},
       {SF_STR_ARTIST, &tags.artist}, {SF_STR_COPYRIGHT, &tags.copyright}};
   for (const auto& [id, text] : strings) {
-    if (!text->empty()) sf_set_string(s.file, id, text->c_str());
+    if (!text->empty()) s.sndfile->sf_set_string(s.file, id, text->c_str());
   }
-  if (tags.track != 0) sf_set_string(s.file, SF_STR_TRACKNUMBER, std::to_string(tags.track).c_str());
+  if (tags.track != 0) s.sndfile->sf_set_string(s.file, SF_STR_TRACKNUMBER, std::to_string(tags.track).c_str());
   if (format == AudioFormat::kOpus) {
     soxr_error_t failed = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    s.resampler = soxr_create(kOutputRate, kOpusRate, 2, &failed, &io, &quality, nullptr);
+    const soxr_io_spec_t io = s.soxr->soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    const soxr_quality_spec_t quality = s.soxr->soxr_quality_spec(SOXR_HQ, 0);
+    s.resampler = s.soxr->soxr_create(kOutputRate, kOpusRate, 2, &failed, &io, &quality, nullptr);
     if (s.resampler == nullptr) {
       error = failed != nullptr ? failed : "the resampler cannot be made";
       Abandon();
@@ -177,12 +218,12 @@ bool EncodedOutput::Close(std::string& error) {
   if (s.file == nullptr) return true;
   if (s.resampler != nullptr) {
     if (s.failure.empty()) s.Resample(nullptr, 0);
-    soxr_delete(s.resampler);
+    s.soxr->soxr_delete(s.resampler);
     s.resampler = nullptr;
   }
-  const int closed = sf_close(s.file);
+  const int closed = s.sndfile->sf_close(s.file);
   s.file = nullptr;
-  if (closed != 0) s.Failed(sf_error_number(closed));
+  if (closed != 0) s.Failed(s.sndfile->sf_error_number(closed));
   if (!s.out.stream.Close()) s.Failed(s.out.stream.error());
   // A stop signal that cut a write to a pipe short is no failure: the
   // stream ends there, as a stopped one does.
@@ -196,9 +237,9 @@ bool EncodedOutput::Close(std::string& error) {
 
 void EncodedOutput::Abandon() {
   State& s = *state_;
-  if (s.resampler != nullptr) soxr_delete(s.resampler);
+  if (s.resampler != nullptr) s.soxr->soxr_delete(s.resampler);
   s.resampler = nullptr;
-  if (s.file != nullptr) sf_close(s.file);
+  if (s.file != nullptr) s.sndfile->sf_close(s.file);
   s.file = nullptr;
   s.out.stream.Close();
   s.place.Abandon();

@@ -33,6 +33,10 @@ class SongOutput {
   void Abandon();
   uint64_t frames() const { return frames_; }
   bool kept() const { return kept_; }
+  // Whether the length the header declared at Open stands for good (a WAV
+  // into a pipe or a device, which cannot go back to its header): the
+  // stream then owes that many frames.
+  bool HeaderStands() const { return format_ == AudioFormat::kWav && !wav_.seekable; }
 
  private:
   AudioFormat format_ = AudioFormat::kWav;
