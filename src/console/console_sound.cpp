@@ -128,11 +128,32 @@ uint8_t ConsoleSound::ReadStatus() {
 
 void ConsoleSound::Advance(uint64_t cycles, ByteReader read_byte) {
   if (level_mark_at > now && cycles >= level_mark_at - now) {
-    const uint64_t before_mark = level_mark_at - now;
+    const uint64_t mark = level_mark_at;
     level_mark_at = 0;
-    Advance(before_mark, read_byte);
+    if (!dmc.Playing()) {
+      // Nothing moves the level within the stretch: the sums from the mark
+      // on are the level held over the cycles past it.
+      Run(cycles, read_byte);
+      dmc.cycles_since_mark = now - mark;
+      dmc.level_sum = uint64_t{dmc.level} * dmc.cycles_since_mark;
+      return;
+    }
+    const uint64_t before_mark = mark - now;
+    Run(before_mark, read_byte);
     dmc.MarkLevel();
     cycles -= before_mark;
+  }
+  Run(cycles, read_byte);
+}
+
+void ConsoleSound::Run(uint64_t cycles, ByteReader read_byte) {
+  // The common case, no clock of the sequencer and no sample within: the
+  // same as the loop's one step.
+  if (cycles < sequencer.UntilNextEvent() && !dmc.Playing()) {
+    now += cycles;
+    sequencer.count += static_cast<uint32_t>(cycles);
+    dmc.Skip(cycles);
+    return;
   }
   while (cycles > 0) {
     // A DMC with nothing to play is moved over a whole step at once.

@@ -150,6 +150,8 @@ struct ConsoleSound {
   bool operator==(const ConsoleSound&) const = default;
 
  private:
+  // Advance without the level's mark.
+  void Run(uint64_t cycles, ByteReader read_byte);
   static PulseView PulseOf(const ConsolePulse& pulse);
   void Clock(FrameClocks clocks);
 };
