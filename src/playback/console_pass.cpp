@@ -28,8 +28,9 @@ constexpr uint16_t kPlayEntry = 0x5006, kPlayStop = 0x5009;
 constexpr uint16_t kIrqVector = 0xFFFE;
 // The driver's stubs lie in $5000-$500F.
 constexpr uint16_t kStubPageMask = 0xFFF0, kStubPage = 0x5000;
-// No instruction takes more cycles, extras included.
+// No instruction takes more cycles, extras included; no extras come to more.
 constexpr uint64_t kLongestInstruction = 7;
+constexpr uint64_t kMostExtraCycles = 2;
 // While the CPU waits with interrupts allowed, time moves on at most this far
 // at once, so that an IRQ is taken within a few cycles of being raised.
 constexpr uint64_t kWaitingStep = 16;
@@ -115,11 +116,24 @@ class ConsoleRun {
     const uint64_t stop = std::min(until >= kLongestInstruction ? until - kLongestInstruction + 1 : 0, k_.next_tick);
     uint16_t before = cpu.pc;
     bool ran = false;
+    bool in_stubs = false;
     while (now < stop) {
       before = cpu.pc;
       CpuExecute(cpu, bus, 1);
       ran = true;
-      if ((cpu.pc & kStubPageMask) == kStubPage) break;
+      if ((cpu.pc & kStubPageMask) == kStubPage) {
+        in_stubs = true;
+        break;
+      }
+    }
+    // Near the frame's start, each instruction whose count with every extra
+    // it could take still ends by then.
+    while (!in_stubs && now < k_.next_tick &&
+           now + kDocumentedCycles[bus.Fetch(cpu.pc)] + kMostExtraCycles <= until) {
+      before = cpu.pc;
+      CpuExecute(cpu, bus, 1);
+      ran = true;
+      in_stubs = (cpu.pc & kStubPageMask) == kStubPage;
     }
     m_.cpu = cpu;
     k_.cpu_cycle = now;
