@@ -1,5 +1,5 @@
 // The instrument configuration loader's pass: one pass over the file's bytes
-// through a 14-state machine that finds the blocks and their entries (whose
+// through a 16-state machine that finds the blocks and their entries (whose
 // effects are in config_entries.cpp), with a line for each thing in the file
 // that it cannot use as written.
 #include "instruments/instrument_config.h"
@@ -36,6 +36,8 @@ enum class State {
   kMappingKey,
   kAwaitMappingValue,
   kMappingValue,
+  kAwaitSlotCount,     // after "slots:"
+  kSlotCount,
 };
 
 bool IsWhiteSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -82,8 +84,10 @@ class ConfigPass {
       case State::kWaveValue:
       case State::kMappingKey:
       case State::kMappingValue:
+      case State::kSlotCount:
         return true;
       case State::kOutside:
+      case State::kAwaitSlotCount:
       case State::kAwaitWaveNumber:
       case State::kAwaitWaveBrace:
       case State::kAwaitWaveKey:
@@ -105,6 +109,7 @@ class ConfigPass {
       case State::kAwaitWaveValue: StartToken(c, State::kWaveValue); return true;
       case State::kAwaitMappingKey: StartToken(c, State::kMappingKey); return true;
       case State::kAwaitMappingValue: StartToken(c, State::kMappingValue); return true;
+      case State::kAwaitSlotCount: StartToken(c, State::kSlotCount); return true;
       case State::kAwaitWaveBrace:
       case State::kAwaitMappingBrace:
         if (c == '{') {
@@ -119,6 +124,7 @@ class ConfigPass {
       case State::kWaveValue:
       case State::kMappingKey:
       case State::kMappingValue:
+      case State::kSlotCount:
         return ExtendToken(c);
     }
     return true;
@@ -170,10 +176,14 @@ class ConfigPass {
         EndMappingKey(token);
         return;
       case State::kMappingValue:
-        StoreMappingValue(set_.map, mapping_entry_, token, token_line_, notes_);
+        StoreMappingValue(set_.map, mapping_entry_, token, token_line_, set_.slot_count, notes_);
         state_ = State::kAwaitMappingKey;
         return;
+      case State::kSlotCount:
+        EndSlotCount(token);
+        return;
       case State::kOutside:
+      case State::kAwaitSlotCount:
       case State::kAwaitWaveNumber:
       case State::kAwaitWaveBrace:
       case State::kAwaitWaveKey:
@@ -186,6 +196,12 @@ class ConfigPass {
   }
 
   void EndOutsideWord(const char* token) {
+    if (std::strcmp(token, "slots:") == 0) {
+      notes_.SaySkippedWords();
+      item_line_ = token_line_;
+      state_ = State::kAwaitSlotCount;
+      return;
+    }
     const bool wave = std::strcmp(token, "wave") == 0;
     if (!wave && std::strcmp(token, "mapping") != 0) {
       notes_.SkipWord(token, token_line_);
@@ -200,10 +216,37 @@ class ConfigPass {
     state_ = wave ? State::kAwaitWaveNumber : State::kAwaitMappingBrace;
   }
 
+  // "slots: N" before any block: the file addresses slots 0 to N - 1, and
+  // its wave numbers and mapping values mean the slots they name.
+  void EndSlotCount(const char* token) {
+    state_ = State::kOutside;
+    const ConfigInteger count = ReadConfigInteger(token);
+    if (blocks_opened_ > 0) {
+      notes_.Say(item_line_, "\"slots:\" after a block is ignored: it belongs before the first one");
+    } else if (!IsWholeNumber(token) || !count.fits || count.value < 1 || count.value > kWaveSlots) {
+      notes_.Say(item_line_, std::string("slots: ") + token + " is not a count 1-" + std::to_string(kWaveSlots) +
+                                 "; the file addresses the first " + std::to_string(set_.slot_count));
+    } else {
+      set_.slot_count = count.value;
+      slots_counted_ = true;
+    }
+  }
+
   void EndWaveNumber(const char* token) {
     const ConfigInteger number = ReadConfigInteger(token);
-    wave_number_ = static_cast<uint8_t>(number.low_bits);
+    // A file with no "slots:" line takes the low three bits, as every set's
+    // loader always has: the same as reducing the 8-bit number by 8 until it
+    // is at most 7.
+    if (!slots_counted_) {
+      wave_slot_ = static_cast<int>(number.low_bits & 7);
+    } else {
+      wave_slot_ = number.fits && number.value >= 0 && number.value < set_.slot_count ? number.value : -1;
+    }
     item_ = std::string("wave ") + token;
+    if (slots_counted_ && wave_slot_ < 0 && token[0] != '{') {
+      notes_.Say(token_line_, std::string("wave ") + token + " is not a slot 0-" +
+                                  std::to_string(set_.slot_count - 1) + "; the block is not loaded");
+    }
     if (token[0] == '{') {
       brace_note_ = "a \"{\" needs a wave number before it, so it is read as 0";
     } else if (std::strchr(token, '{') != nullptr) {
@@ -211,7 +254,7 @@ class ConfigPass {
     } else if (!IsWholeNumber(token)) {
       notes_.Say(token_line_, std::string("wave number \"") + token +
                                   "\" is not a whole number; the block loads into slot " +
-                                  std::to_string(wave_number_ & 7));
+                                  std::to_string(wave_slot_));
     }
     state_ = State::kAwaitWaveBrace;
   }
@@ -220,7 +263,7 @@ class ConfigPass {
   void OpenBlock() {
     const bool wave = state_ == State::kAwaitWaveBrace;
     if (brace_skipped_ || !brace_note_.empty()) {
-      const std::string target = wave ? "slot " + std::to_string(wave_number_ & 7) : "the mapping";
+      const std::string target = wave ? "slot " + std::to_string(wave_slot_) : "the mapping";
       notes_.Say(item_line_, BraceProblem() + "everything up to the \"{\" on line " + std::to_string(line_) +
                                  " is skipped, and the entries after it go to " + target);
     }
@@ -251,13 +294,16 @@ class ConfigPass {
         break;
       case State::kAwaitWaveKey:
       case State::kAwaitWaveValue:
-        notes_.Say(block_line_, "missing \"}\": the wave block for slot " + std::to_string(wave_number_ & 7) +
+        notes_.Say(block_line_, "missing \"}\": the wave block for slot " + std::to_string(wave_slot_) +
                                     " runs to the end of the file and is not loaded");
         break;
       case State::kAwaitMappingKey:
       case State::kAwaitMappingValue:
         notes_.Say(block_line_,
                    "missing \"}\": the mapping block runs to the end of the file; its entries are taken");
+        break;
+      case State::kAwaitSlotCount:
+        notes_.Say(item_line_, "\"slots:\" is not followed by a count before the end of the file");
         break;
       case State::kOutside:
       case State::kOutsideWord:
@@ -266,6 +312,7 @@ class ConfigPass {
       case State::kWaveValue:
       case State::kMappingKey:
       case State::kMappingValue:
+      case State::kSlotCount:
         break;  // the last token has been ended: only kOutside is left of these
     }
     if (blocks_opened_ == 0) {
@@ -277,7 +324,7 @@ class ConfigPass {
   // skipped alone: the next token is a key again.
   void EndWaveKey(const char* token) {
     if (std::strcmp(token, "}") == 0) {
-      waves_.Close(wave_number_, token_line_);
+      waves_.Close(wave_slot_, token_line_);
       state_ = State::kOutside;
     } else if (const std::optional<WaveKey> key = WaveKeyNamed(token)) {
       wave_key_ = *key;
@@ -314,7 +361,8 @@ class ConfigPass {
   size_t token_length_ = 0;
   size_t line_ = 1;
   size_t token_line_ = 1;
-  uint8_t wave_number_ = 0;
+  int wave_slot_ = 0;            // the open wave block's slot, -1 for none
+  bool slots_counted_ = false;  // a "slots:" line has set the set's slot count
   WaveKey wave_key_ = WaveKey::kFile;
   ChannelMapEntry mapping_entry_ = ChannelMapEntry::kSquare0;
 

@@ -2,6 +2,8 @@
 // and freq_modifier that were meant.
 #include "sets/set_text.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -39,6 +41,12 @@ std::string FractionText(uint32_t point, uint32_t frames) {
 std::string SetConfigText(const std::vector<SetSlotText>& slots,
                           const int32_t (&map)[kChannelMapEntries]) {
   std::string text;
+  // A set reaching past the classic eight slots says how many it addresses,
+  // which no classic set's text does.
+  int32_t highest = 0;
+  for (const SetSlotText& s : slots) highest = std::max(highest, static_cast<int32_t>(s.slot));
+  for (int e = 0; e < kChannelMapEntries; ++e) highest = std::max(highest, map[e]);
+  if (highest >= kClassicWaveSlots) text += "slots: " + std::to_string(highest + 1) + "\n";
   for (const SetSlotText& s : slots) {
     text += "wave " + std::to_string(s.slot) + " {\n";
     text += "    file: " + s.file + "\n";
@@ -50,8 +58,11 @@ std::string SetConfigText(const std::vector<SetSlotText>& slots,
     text += "}\n";
   }
   text += "mapping {\n";
-  for (int e = 0; e < kChannelMapEntries; ++e)
-    text += std::string("    ") + kChannelMapEntryNames[e] + ": " + std::to_string(map[e]) + "\n";
+  // An expansion entry naming no slot is left out: it plays its fallback.
+  for (int e = 0; e < kChannelMapEntries; ++e) {
+    if (e >= kConsoleMapEntries && map[e] < 0) continue;
+    text += std::string("    ") + kMapEntryRows[e].name + ": " + std::to_string(map[e]) + "\n";
+  }
   text += "}\n";
   return text;
 }

@@ -1,5 +1,5 @@
 // The text of an instrument set's configuration: one wave block per slot,
-// every key written, and a mapping block with every entry.
+// every key written, and a mapping block with every entry it gives.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,9 @@ std::string FractionText(uint32_t point, uint32_t frames);
 // The decimal text that reads back as exactly value in single precision.
 std::string FloatText(float value);
 
-// The configuration: the wave blocks in the order given, then the mapping
-// block with map[entry] for every ChannelMapEntry.
+// The configuration: a "slots:" line when a slot past the classic eight is
+// used, the wave blocks in the order given, then the mapping block with
+// map[entry] for every console entry and every expansion entry naming a slot.
 std::string SetConfigText(const std::vector<SetSlotText>& slots,
                           const int32_t (&map)[kChannelMapEntries]);
 
