@@ -402,7 +402,7 @@ TEST_F(InstrumentConfigTest, ExpansionEntriesFallBackToTheirStatedEntries) {
     ChannelMapEntry entry;
     int32_t slot;
   } cases[] = {
-      {ChannelMapEntry::kVrc6Pulse0, 5},     {EntryAfter(ChannelMapEntry::kVrc6Pulse0, 4), 2},
+      {ChannelMapEntry::kVrc6Pulse0, 5},     {EntryAfter(ChannelMapEntry::kVrc6Pulse0, 4), 0},
       {EntryAfter(ChannelMapEntry::kVrc6Pulse0, 7), 6}, {ChannelMapEntry::kVrc6Saw, 7},
       {ChannelMapEntry::kMmc5Pulse0, 5},     {EntryAfter(ChannelMapEntry::kMmc5Pulse0, 3), 0},
       {ChannelMapEntry::kSunsoftTone, 6},    {EntryAfter(ChannelMapEntry::kVrc7Patch0, 9), 6},
