@@ -70,7 +70,7 @@ uint32_t FdsChip::ModFactor() const {
 
 uint32_t FdsChip::WaveStep() const { return (Pitch() * ModFactor()) & 0xFFFFF; }
 
-double FdsChip::ModStepHz(Region region) const {
+double FdsChip::ModStepHz(ConsoleRegion region) const {
   if (mod_frequency_high & kModHalt) return 0.0;
   if (mod_frequency_high & kModEveryTick) return CpuHz(region) / kTickCycles;
   return CpuHz(region) * ModFrequency() / 65536.0;
@@ -188,7 +188,7 @@ void FdsChip::Advance(uint32_t cycles) {
   }
 }
 
-ChipVoice FdsChip::Voice(int voice, Region region) const {
+ChipVoice FdsChip::Voice(int voice, ConsoleRegion region) const {
   ChipVoice out;
   if (voice != 0) return out;
   out.sounding = Sounds();
@@ -201,7 +201,7 @@ ChipVoice FdsChip::Voice(int voice, Region region) const {
   return out;
 }
 
-double FdsMeanHz(uint64_t phase, uint64_t cycles, Region region) {
+double FdsMeanHz(uint64_t phase, uint64_t cycles, ConsoleRegion region) {
   if (cycles == 0) return 0.0;
   return CpuHz(region) * static_cast<double>(phase) / (static_cast<double>(1u << 24) * cycles);
 }

@@ -133,7 +133,7 @@ void Sunsoft5bChip::Advance(uint32_t cycles) {
   for (; steps > 0 && !envelope.holding; --steps) envelope.Step(shape);
 }
 
-ChipVoice Sunsoft5bChip::Voice(int channel, Region region) const {
+ChipVoice Sunsoft5bChip::Voice(int channel, ConsoleRegion region) const {
   ChipVoice out;
   if (channel < 0 || channel >= kVoices) return out;
   const SunsoftSound sound = Sound(channel);

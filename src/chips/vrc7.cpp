@@ -68,7 +68,7 @@ uint32_t Vrc7Chip::ReleaseRate(int channel) const {
   return Patch(channel)[7] & 15;
 }
 
-ChipVoice Vrc7Chip::Voice(int channel, Region) const {
+ChipVoice Vrc7Chip::Voice(int channel, ConsoleRegion) const {
   ChipVoice out;
   if (channel < 0 || channel >= kVoices) return out;
   out.sounding = key_block[channel] & kKey;
