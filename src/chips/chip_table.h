@@ -103,8 +103,8 @@ inline constexpr ChipVoiceRow kChipVoices[] = {
      LevelReference::kConsolePulse, kSunsoftToneFullScale},
 };
 
-// The row of chip.
-const ExpansionChipRow& ChipRow(ExpansionChip chip);
+// The row of chip (the table is in the enum's order: chip_table.cpp checks).
+constexpr const ExpansionChipRow& ChipRow(ExpansionChip chip) { return kExpansionChips[static_cast<size_t>(chip)]; }
 
 // The rows of chip's voices, in the order of its Voice() numbers.
 std::span<const ChipVoiceRow> ChipVoiceRows(ExpansionChip chip);

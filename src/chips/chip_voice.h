@@ -26,6 +26,8 @@ struct ChipVoice {
   uint32_t timbre = 0;      // a change means "move to the slot of the new timbre"
   bool unplayable = false;  // used as a level converter, not a note: kept silent
   bool overdriven = false;  // registers beyond the voice's clean range: played at its edge
+
+  bool operator==(const ChipVoice&) const = default;
 };
 
 }  // namespace chiptape

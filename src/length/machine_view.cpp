@@ -109,6 +109,61 @@ void HashConsole(const ConsoleSound& unit, Hasher128& h) {
   }
 }
 
+// Under the console rules, the named chips' state that decides what their
+// voices do next: every register and RAM byte, the units' gains, counters
+// and positions. Left out: the chips' time (`now`) and count of changes; the
+// counts of note-ons and wave revisions, which only grow; and the cycle
+// counts toward the next clock (FDS ticks and envelope steps, the MMC5's
+// divider, the 5B envelope's) and the FDS wave's phase, which drift against
+// the play calls without meaning.
+void HashChips(const ExpansionChips& chips, Hasher128& h) {
+  [[maybe_unused]] const auto& [named, vrc6, vrc7, fds, mmc5, n163, sunsoft, now, changes] = chips;
+  auto add = [&h](auto... values) {
+    const uint32_t words[] = {static_cast<uint32_t>(values)...};
+    h.Add(words, sizeof words);
+  };
+  auto bytes = [&h](const auto& array) { h.Add(array.data(), array.size()); };
+  add(named);
+  if (chips.Has(ExpansionChip::kVrc6)) {
+    [[maybe_unused]] const auto& [control, period_low, period_high, frequency_control, note_ons] = vrc6;
+    bytes(control), bytes(period_low), bytes(period_high), add(frequency_control);
+  }
+  if (chips.Has(ExpansionChip::kVrc7)) {
+    [[maybe_unused]] const auto& [selected, custom, fnum_low, key_block, instrument_volume, note_ons] = vrc7;
+    add(selected), bytes(custom), bytes(fnum_low), bytes(key_block), bytes(instrument_volume);
+  }
+  if (chips.Has(ExpansionChip::kFds)) {
+    [[maybe_unused]] const auto& [wave, mod_table, volume_control, pitch_low, pitch_high, mod_control,
+                                  mod_frequency_low, mod_frequency_high, master, envelope_speed, volume_gain,
+                                  mod_gain, mod_counter, mod_position, mod_fraction, tick_cycles, volume_cycles,
+                                  mod_cycles, wave_phase, note_ons, wave_revision] = fds;
+    bytes(wave), bytes(mod_table);
+    add(volume_control, pitch_low, pitch_high, mod_control, mod_frequency_low, mod_frequency_high, master,
+        envelope_speed, volume_gain, mod_gain, mod_counter, mod_position, mod_fraction);
+  }
+  if (chips.Has(ExpansionChip::kMmc5)) {
+    [[maybe_unused]] const auto& [pulses, enables, pcm_control, pcm_level, pcm_irq, multiplicand, multiplier, ram,
+                                  clock_cycles] = mmc5;
+    for (const Mmc5Pulse& pulse : pulses) {
+      [[maybe_unused]] const auto& [control, period_low, period_high, envelope, length, note_ons] = pulse;
+      const auto& [loop, constant, period, start, divider, decay] = envelope;
+      const auto& [enabled, halt, value] = length;
+      add(control, period_low, period_high, loop, constant, period, start, divider, decay, enabled, halt, value);
+    }
+    add(enables, pcm_control, pcm_level, pcm_irq, multiplicand, multiplier);
+    bytes(ram);
+  }
+  if (chips.Has(ExpansionChip::kN163)) {
+    [[maybe_unused]] const auto& [ram, address, note_ons, wave_revisions] = n163;
+    bytes(ram), add(address);
+  }
+  if (chips.Has(ExpansionChip::kSunsoft5b)) {
+    [[maybe_unused]] const auto& [selected, registers, envelope, note_ons] = sunsoft;
+    [[maybe_unused]] const auto& [counter, rising, holding, cycles] = envelope;
+    add(selected, counter, rising, holding), bytes(registers);
+  }
+}
+
 bool PulseSilent(const InstrumentSet& set, const PulseVoice& p) {
   return p.enabled == 0 || p.volume == 0 || !IsSlotPlayable(set, p.slot);
 }
@@ -169,8 +224,9 @@ Hash128 MachineStateHash(const Machine& m) {
   // sound's tail, not the tune's state) and the listener's choices (muted
   // voices, the reading, the vector path, the set and the rules), the same
   // through a song. The console's unit: HashConsole.
+  // The expansion chips: HashChips; their voices' records follow from them.
   [[maybe_unused]] const auto& [registers, memos, echo, muted, no_echo, smoothing, vector_path, set, rules, console,
-                                console_time, console_voices] = sound;
+                                console_time, console_voices, chips, chip_voices] = sound;
 
   Hasher128 h;
   const uint8_t registers_of_cpu[7] = {cpu.a, cpu.p, cpu.x, cpu.y, cpu.s, static_cast<uint8_t>(cpu.pc),
@@ -190,6 +246,7 @@ Hash128 MachineStateHash(const Machine& m) {
   h.Add(&image_of_registers, sizeof image_of_registers);
   if (rules == SoundRules::kConsole) {
     HashConsole(console, h);
+    if (chips.named != 0) HashChips(chips, h);
     const auto& [reload, counter, on, flag] = irq_timer;
     const uint32_t timer[4] = {reload, counter, on, flag};
     h.Add(timer, sizeof timer);
@@ -197,9 +254,10 @@ Hash128 MachineStateHash(const Machine& m) {
   return h.Finish();
 }
 
-// Adding a voice (docs/architecture.md) gives it its silence here and its
-// fields in the register image above.
-static_assert(kVoiceCount == 5, "AllVoicesSilent and AudibleStateHash need the new voice");
+// Adding a console voice (docs/architecture.md) gives it its silence here
+// and its fields in the register image above; the expansion voices are the
+// chip table's (their silence: ChipVoicesSilent, through ConsoleVoicesSilent).
+static_assert(kConsoleVoiceCount == 5, "AllVoicesSilent and AudibleStateHash need the new voice");
 
 bool AllVoicesSilent(const SoundState& sound) {
   if (sound.rules == SoundRules::kConsole) return ConsoleVoicesSilent(sound);

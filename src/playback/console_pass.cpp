@@ -10,6 +10,8 @@
 #include "cpu/m6502_timing.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
+#include "nsf/fds_memory.h"
+#include "sound/chip_voices.h"
 #include "sound/console_voices.h"
 #include "sound/mixer.h"
 #include "sound/sound_registers.h"
@@ -222,19 +224,34 @@ uint64_t QuietUntil(const Machine& m) {
   if (k.routine != Routine::kNone || k.tick_pending || unit.dmc.Playing()) return 0;
   if ((k.nsf2_flags & kNsf2Irq) != 0 && (m.cpu.p & kFlagI) == 0) return 0;
   if (c.dpcm_direct_writes != 0 || c.dpcm_reference != unit.dmc.level || c.triangle_release != 0) return 0;
+  // The FDS, MMC5 and 5B clocks move their voices by themselves.
+  if (m.sound.chips.named != 0 && (m.sound.chips.Moving() || !PcmSettled(m.sound))) return 0;
   return std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
 }
 
-// The voices that play slots, rendered over frames [from, to) of a stretch.
+// The expansion voice whose value is set frame by frame, as the DPCM's is.
+constexpr uint8_t kPcmVoiceIndex = [] {
+  for (const VoiceRow& row : kVoiceRows)
+    if (row.chip != kNoChip && ChipVoiceRowOf(row).kind == ChipVoiceKind::kMmc5Pcm) return row.index;
+  return uint8_t{0};
+}();
+
+// The voices that play slots (the console's and the named chips'), rendered
+// over frames [from, to) of a stretch.
 void RenderSlotVoices(SoundState& sound, int16_t (&values)[kVoiceCount][256], bool (&heard)[kVoiceCount],
                       uint32_t from, uint32_t to) {
-  for (Voice voice : {Voice::kPulse1, Voice::kPulse2, Voice::kTriangle, Voice::kNoise}) {
-    const auto v = static_cast<uint8_t>(voice);
-    if (VoiceFrames(sound, voice, values[v] + from, to - from)) {
+  auto render = [&](uint8_t v) {
+    if (VoiceFrames(sound, static_cast<Voice>(v), values[v] + from, to - from)) {
       heard[v] = true;
     } else {
       std::fill(values[v] + from, values[v] + to, int16_t{0});
     }
+  };
+  for (Voice voice : {Voice::kPulse1, Voice::kPulse2, Voice::kTriangle, Voice::kNoise}) render(static_cast<uint8_t>(voice));
+  if (sound.chips.named == 0) return;
+  for (const VoiceRow& row : kVoiceRows) {
+    if (row.chip != kNoChip && row.index != kPcmVoiceIndex && sound.chips.Has(static_cast<ExpansionChip>(row.chip)))
+      render(row.index);
   }
 }
 
@@ -249,8 +266,12 @@ void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags) {
   m.sound.console = StartConsoleSound(region);
   m.sound.console_voices = ConsoleVoices{};
   m.sound.registers.dpcm = DpcmVoice{1, 0, -1, 0.0f, 0.0f};
+  m.sound.chips = ExpansionChips{};
+  m.sound.chips.named = m.memory.image.header[kNsfExpansion] & kAllChipBits;
+  m.sound.chip_voices = ChipVoices{};
   m.memory.irq_timer = Nsf2Timer{};
   ClearRam(m.memory);
+  if (m.sound.chips.Has(ExpansionChip::kFds)) LoadFdsImage(m.memory);
   CpuReset(m.cpu, m.Bus());
   // As after a console's reset: interrupts disabled until the tune allows them.
   m.cpu.p |= kFlagI;
@@ -284,7 +305,10 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
   uint64_t start = FrameStartCycle(region, first);
   uint64_t remainder = (first * cpu_hz) % kOutputRate;
   ConsoleVoiceInputs inputs_of_run{};
-  uint32_t changes_of_run = 0;
+  ChipVoiceInputs chip_inputs_of_run{};
+  const bool chips = sound.chips.named != 0;
+  const bool pcm = sound.chips.Has(ExpansionChip::kMmc5);
+  uint32_t changes_of_run = 0, chip_changes_of_run = 0;
   uint32_t run_start = 0;
   bool releasing = false;
   // A fading triangle renders a frame at a time, each at its gain.
@@ -303,13 +327,32 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     RunConsoleUntil(m, start);
     values[dpcm][i] = NextDpcmValue(sound);
     heard[dpcm] = heard[dpcm] || values[dpcm][i] != 0;
-    // The views can only differ once the unit has changed.
+    if (pcm) {
+      values[kPcmVoiceIndex][i] = NextPcmValue(sound);
+      heard[kPcmVoiceIndex] = heard[kPcmVoiceIndex] || values[kPcmVoiceIndex][i] != 0;
+    }
+    // The views can only differ once the unit (or a chip) has changed, or
+    // while a chip's own clock moves it.
     const bool changed = i == 0 || sound.console.changes != changes_of_run;
-    if (changed || releasing) {
+    bool chips_changed = false;
+    ChipVoiceInputs chip_inputs;
+    if (chips) {
+      sound.chips.AdvanceTo(start);
+      if (i == 0 || sound.chips.changes != chip_changes_of_run || sound.chips.Moving()) {
+        chip_inputs = ReadChipVoices(sound);
+        chips_changed = i == 0 || !(chip_inputs == chip_inputs_of_run);
+        chip_changes_of_run = sound.chips.changes;
+      }
+    }
+    if (changed || releasing || chips_changed) {
       const ConsoleVoiceInputs inputs = ReadConsoleVoices(sound);
-      if (i == 0 || releasing || !(inputs == inputs_of_run)) {
+      if (i == 0 || releasing || chips_changed || !(inputs == inputs_of_run)) {
         if (i > 0) end_run(i);
         TakeConsoleVoices(sound, inputs);
+        if (chips_changed) {
+          TakeChipVoices(sound, chip_inputs);
+          chip_inputs_of_run = chip_inputs;
+        }
         inputs_of_run = inputs;
         run_start = i;
       }
@@ -330,6 +373,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
       const uint64_t quiet_frame = FrameOfCycle(region, quiet) - first;
       const auto last = static_cast<uint32_t>(std::min<uint64_t>(count - 1, quiet_frame - 1));
       std::fill(values[dpcm] + i + 1, values[dpcm] + last + 1, int16_t{0});
+      if (pcm) std::fill(values[kPcmVoiceIndex] + i + 1, values[kPcmVoiceIndex] + last + 1, int16_t{0});
       const uint64_t last_start = FrameStartCycle(region, first + last);
       start = FrameStartCycle(region, first + last + 1);
       remainder = ((first + last + 1) * cpu_hz) % kOutputRate;
@@ -362,7 +406,7 @@ bool ConsoleVoicesSilent(const SoundState& sound) {
   return pulse_silent(unit.Pulse1Now()) && pulse_silent(unit.Pulse2Now()) &&
          (!t.sounding || !IsSlotPlayable(set, set.map[ChannelMapEntry::kTriangle])) &&
          (!n.sounding || n.loudness == 0 || !IsSlotPlayable(set, NoiseSlot(sound))) && !d.playing &&
-         sound.console_voices.dpcm_idle_frames >= kDpcmIdleFrames;
+         sound.console_voices.dpcm_idle_frames >= kDpcmIdleFrames && ChipVoicesSilent(sound);
 }
 
 }  // namespace chiptape

@@ -1,0 +1,62 @@
+// The expansion chips' voices under the console rules: what each plays is
+// set from its chip's view (sounding, amplitude, pitch, note-ons, timbre):
+// the slot its map entry names for its timbre (a VRC6 duty, an MMC5 duty, a
+// VRC7 instrument), or for the wavetable chips without an entry the tune's
+// own wave from the chip's RAM; the pitch through the tuning of the slot's
+// console voice; a note-on back to the sample's start; a timbre change to
+// the new slot without a restart. The MMC5's PCM is a level stream, heard
+// as the DPCM voice hears the DAC.
+#pragma once
+
+#include <cstdint>
+
+#include "chips/chip_voice.h"
+#include "sound/sound_state.h"
+
+namespace chiptape {
+
+// The frequency a slot's console voice plays it at, by which a chip's
+// frequency becomes a step through it: the pulse's C / (16 p), the
+// triangle's C / (32 p), the noise's bit rate C / p.
+enum class SlotTuning : uint8_t { kPulse, kTriangle, kNoise };
+
+// The tuning of the slot a voice of entry plays: the console entry's own, or
+// for an expansion entry the pulse's (the triangle's when it names the
+// triangle's slot), or its fallback's when not given.
+SlotTuning TuningOfEntry(const ChannelMap& map, ChannelMapEntry entry);
+
+// The output frames a slot's sample takes at frequency hz (above 0) under
+// tuning, in a region: the units of VoiceStep.
+double UnitsForHz(SlotTuning tuning, double hz, ConsoleRegion region);
+
+// The views of the named chips' voices at this instant (default views for the
+// chips not named). Two equal inputs set the voices alike.
+struct ChipVoiceInputs {
+  ChipVoice voices[kChipVoiceCount];
+  bool operator==(const ChipVoiceInputs&) const = default;
+};
+
+ChipVoiceInputs ReadChipVoices(const SoundState& sound);
+
+// Sets the expansion voices' records from inputs for the frames about to
+// render. Returns whether any voice took a note-on.
+bool TakeChipVoices(SoundState& sound, const ChipVoiceInputs& inputs);
+
+// count frames of expansion voice n (0 to kChipVoiceCount - 1; Voice
+// kConsoleVoiceCount + n), as VoiceFrames says for a voice. Under the default
+// rules every expansion voice is off and returns false at once.
+bool ChipVoiceFrames(SoundState& sound, int n, int16_t* out, uint32_t count);
+
+// The MMC5 PCM voice's value for the frame that starts now: the level
+// against a reference that follows it as the DPCM voice's does (the same
+// high-pass), so that a level held is no offset.
+int16_t NextPcmValue(SoundState& sound);
+
+// Whether the PCM voice's reference has reached the PCM level (the value
+// stays 0 from frame to frame then).
+bool PcmSettled(const SoundState& sound);
+
+// Whether no expansion voice of the chips named can be heard now.
+bool ChipVoicesSilent(const SoundState& sound);
+
+}  // namespace chiptape
