@@ -46,7 +46,8 @@ set(tune_list
   rts linear
   registers linear
   held linear
-  lengths linear)
+  lengths linear
+  vrc6 linear)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)
@@ -62,6 +63,7 @@ foreach(i RANGE 0 ${last} 2)
     COMMAND ${CHIPTAPE_CA65} -I ${tune_sources} -o ${object} ${tune_sources}/${tune}.s
     COMMAND ${CHIPTAPE_LD65} -C ${tune_sources}/${layout}.cfg -o ${output} ${object}
     DEPENDS ${tune_sources}/${tune}.s ${tune_sources}/${layout}.cfg ${tune_sources}/nsf_header.inc
+            ${tune_sources}/chip_header.inc
     COMMENT "Assembling test tune ${tune}.nsf"
     VERBATIM)
   list(APPEND tune_outputs ${output})

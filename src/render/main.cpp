@@ -179,9 +179,12 @@ int Run(const RenderOptions& o) {
     const SongTags tags = TagsFor(facts[i]);
     requests.push_back(RenderRequest{song, "", o.mute_mask, !o.trace_path.empty(), paths[i], tags});
     if (!o.stems) continue;
+    // Under the console rules a stem for each voice of the chips the tune names.
+    const PlayEntry entry = order.At(song - 1);
+    const uint8_t chips = entry.tune < order.tune_count() ? order.tune(entry.tune).info.expansion : 0;
     for (const VoiceRow& v : kShownVoices) {
-      if (!VoiceUnder(v, o.rules)) continue;
-      requests.push_back(RenderRequest{song, v.stem, AllVoiceBitsUnder(o.rules) & ~(1u << v.index), false,
+      if (!VoiceUnder(v, o.rules, chips)) continue;
+      requests.push_back(RenderRequest{song, v.stem, AllVoiceBitsUnder(o.rules, chips) & ~(1u << v.index), false,
                                        StemPath(paths[i], v.stem), tags});
     }
   }

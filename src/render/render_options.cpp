@@ -188,7 +188,8 @@ class Parser {
     }
     // The voices the default rules do not have cannot be muted under them.
     if (options_.rules != SoundRules::kConsole && (options_.mute_mask & ~AllVoiceBitsUnder(options_.rules)) != 0) {
-      return Fail("--mute takes voices " + VoiceNames(options_.rules) + " (dpcm with --sound console)");
+      return Fail("--mute takes voices " + VoiceNames(options_.rules) +
+                  " (dpcm and the expansion chips' voices with --sound console)");
     }
     if (positionals.empty()) return Fail("a tune is needed (an NSF, NSFe or M3U file)");
     if (positionals.size() > 2) return Fail("unexpected argument '" + positionals[2] + "'");
@@ -223,7 +224,10 @@ class Parser {
   bool ParseMute(const std::string& value) {
     for (std::string_view item : SplitList(value)) {
       const std::optional<Voice> voice = VoiceNamed(item);
-      if (!voice) return Fail("--mute takes voices " + VoiceNames() + ", not '" + std::string(item) + "'");
+      if (!voice) {
+        return Fail("--mute takes voices " + VoiceNames(SoundRules::kConsole) + " and the chips' " +
+                    ExpansionVoiceNames() + ", not '" + std::string(item) + "'");
+      }
       options_.mute_mask |= VoiceBit(*voice);
     }
     return true;

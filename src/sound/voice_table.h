@@ -183,6 +183,14 @@ inline std::string VoiceNames(SoundRules rules = SoundRules::kSpec, uint8_t chip
   return names;
 }
 
+// "vrc6-pulse1, ...": every expansion voice's name, in the shown order.
+inline std::string ExpansionVoiceNames() {
+  std::string names;
+  for (const VoiceRow& row : kShownVoices)
+    if (row.chip != kNoChip) names += (names.empty() ? "" : ", ") + std::string(row.name);
+  return names;
+}
+
 // Whether some voice plays the map entry.
 constexpr bool EntryPlayed(ChannelMapEntry entry) {
   for (const VoiceRow& row : kVoiceRows) {
