@@ -28,6 +28,11 @@
 #                   and write-only loops, a fade to silence, a held last
 #                   note, one that never repeats, one that starts late, one
 #                   with a long rest.
+#   vrc6, vrc7, fds, mmc5, n163, sunsoft5b, two_chips (.nsf)
+#                   a tune for each expansion chip, and one for the VRC6
+#                   and the Namco 163 at once: each voice plays one held
+#                   note, started at init or at a stated play call (each
+#                   file's comment gives the notes and their pitches).
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)
@@ -47,7 +52,13 @@ set(tune_list
   registers linear
   held linear
   lengths linear
-  vrc6 linear)
+  vrc6 linear
+  vrc7 linear
+  fds linear
+  mmc5 linear
+  n163 linear
+  sunsoft5b linear
+  two_chips linear)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)
