@@ -30,6 +30,7 @@
 #include "player/window_view.h"
 #include "sets/bundled_sets.h"
 #include "sound/output_ring.h"
+#include "tune/tune_reader.h"
 
 using namespace chiptape;
 
@@ -111,7 +112,11 @@ int main(int argc, char** argv) {
   if (!LoadPlayOrder(command.nsf_path, command.use_playlist, order, warnings, error)) {
     return Fail(kExitTune, "cannot load " + command.nsf_path + ": " + error);
   }
-  for (const std::string& line : warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
+  for (const std::string& line : warnings) {
+    // The chips are played under the console rules: nothing to warn of.
+    if (command.rules == SoundRules::kConsole && IsConsolePlayedWarning(line)) continue;
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
+  }
   // The window is a small 2D picture. SDL would otherwise draw it through
   // OpenGL, which on a machine without a graphics card is a software
   // rasterizer on every core, costing more than the whole player; a user's

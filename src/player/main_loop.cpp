@@ -73,7 +73,12 @@ void MainLoop::Draw() {
   content.paused = pass.paused;
   content.smoothing = machine_.sound.smoothing != 0;
   content.rules = machine_.sound.rules;
-  content.voice_count = VoiceCountUnder(machine_.sound.rules);
+  // The rules' voices, and under the console rules those of the chips the
+  // tune names.
+  content.voice_count = 0;
+  for (const VoiceRow& row : kShownVoices) {
+    if (VoiceUnder(row, machine_.sound.rules, machine_.sound.chips.named)) content.rows[content.voice_count++] = row.index;
+  }
   content.unplayed = unplayed_;
   view_.Draw(content);
   if (running_) figures_.longest_draw_us = std::max(figures_.longest_draw_us, NowUs() - now);

@@ -16,9 +16,16 @@ constexpr int kArtistY = 42, kCopyrightY = 62;
 constexpr int kSongY = 90, kTimeX = 360, kStateX = 470;
 constexpr int kSmoothingY = 112;
 
-// One row per voice: name, slot and file, and the level meter.
+// One row per voice: name, slot and file, and the level meter. The rows
+// share the room above the oscilloscope, at most kVoiceRow each; when more
+// voices than kRowsInRoom play (a tune's expansion chips bring up to 24),
+// each row takes kGrownVoiceRow and the window grows by what they need
+// beyond the room, everything below them moving down with it.
 constexpr int kVoiceY = 144, kVoiceRow = 28;
+constexpr int kRowsInRoom = 5, kGrownVoiceRow = 20;
 constexpr int kSlotX = 110;
+// Where the slot column starts when expansion voices' longer names are shown.
+constexpr int kWideSlotX = 150;
 constexpr int kMeterX = 340, kMeterY = 3, kMeterWidth = kWidth - kMargin - kMeterX, kMeterHeight = 14;
 
 // The oscilloscope of the mix, both sides over each other.
@@ -26,5 +33,15 @@ constexpr int kScopeY = 262, kScopeHeight = 80;
 
 constexpr int kNoticeY = 350;
 constexpr int kHelpY = 374;
+
+constexpr int kVoiceRoom = kScopeY - 6 - kVoiceY;
+// The height of each of `rows` voice rows.
+constexpr int VoiceRowHeight(int rows) {
+  if (rows > kRowsInRoom) return kGrownVoiceRow;
+  const int shared = kVoiceRoom / (rows > 0 ? rows : 1);
+  return shared < kVoiceRow ? shared : kVoiceRow;
+}
+// How much taller than kHeight the window is with `rows` voice rows.
+constexpr int WindowGrowth(int rows) { return rows > kRowsInRoom ? rows * kGrownVoiceRow - kVoiceRoom : 0; }
 
 }  // namespace layout

@@ -24,7 +24,9 @@ struct WindowContent {
   bool paused = false;
   bool smoothing = true;
   SoundRules rules = SoundRules::kSpec;
-  int voice_count = 4;                       // the rules' voices: the first ones of voices
+  // The voices shown, as rows: voice_count indices into voices, in order.
+  int voice_count = 4;
+  std::array<uint8_t, kVoiceCount> rows{0, 1, 2, 3};
   std::string unplayed;                      // empty when there is nothing to name
 };
 
@@ -36,7 +38,8 @@ class WindowView {
   // Names the instrument set on every drawing: a bundled set's name, or the
   // configuration given (shown by its file name).
   void ShowSet(const std::string& set);
-  // Draws content and shows it.
+  // Draws content and shows it, first making the window as tall as its
+  // voice rows need (layout::WindowGrowth).
   void Draw(const WindowContent& content);
 
  private:

@@ -23,6 +23,7 @@
 #include "render/output/output_names.h"
 #include "render/output/song_names.h"
 #include "render/reports/tune_report.h"
+#include "tune/tune_reader.h"
 #include "render/progress.h"
 #include "render/render_file.h"
 #include "render/render_options.h"
@@ -140,7 +141,8 @@ int Run(const RenderOptions& o) {
   // any render (--info lists the tune's instead); every render then plays
   // the one set loaded here.
   if (!o.info && !o.quiet) {
-    for (const std::string& line : warnings) Warn(line);
+    for (const std::string& line : warnings)
+      if (o.rules != SoundRules::kConsole || !IsConsolePlayedWarning(line)) Warn(line);
   }
   // --info alone needs no configuration: one given is not read.
   if ((!o.info || o.check) && !LoadSet(o, *set, diagnostics)) return kExitConfig;

@@ -255,8 +255,7 @@ bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count) {
 int32_t SlotOfVoice(const SoundState& sound, Voice voice) {
   const auto index = static_cast<uint8_t>(voice);
   if (index >= kConsoleVoiceCount) {
-    const ChipSlotVoice& chip = sound.chip_voices.voices[index - kConsoleVoiceCount];
-    return chip.enabled != 0 ? chip.slot : kUnmapped;
+    return sound.chip_voices.voices[index - kConsoleVoiceCount].slot;
   }
   switch (voice) {
     case Voice::kPulse1: return sound.registers.pulse1.slot;
