@@ -13,6 +13,7 @@ if(TARGET chiptape)
   # Leaves a picture of the window playing the demo in the build tree, for the README.
   add_test(NAME player_window
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/player_window_test.sh $<TARGET_FILE:chiptape>
-                   ${CMAKE_BINARY_DIR}/demo ${CMAKE_BINARY_DIR}/player-window.png)
+                   ${CMAKE_BINARY_DIR}/demo ${CMAKE_BINARY_DIR}/player-window.png
+                   ${CMAKE_BINARY_DIR}/tests/tunes)
   set_tests_properties(player_window PROPERTIES TIMEOUT 180)
 endif()
