@@ -47,7 +47,9 @@ std::string Bytes(const fs::path& path) {
 }
 
 // A set in tune under the console rules: the kit's pulse and triangle
-// slots from its fixtures, which every pulse-like chip voice falls back to.
+// slots from its fixtures, which most chip voices fall back to, and slots of
+// their own for the VRC6's saw and the VRC7's instrument 3 (tuned as pulses),
+// so that both ways of reaching a slot are measured.
 // The kit tunes a slot for the default rules, whose voice at register t
 // plays period t; the console rules play t + 1, so each pitched slot's
 // freq_modifier is scaled by 253 / 254 to put the kit's tuning period of
@@ -57,7 +59,8 @@ const std::string& KitSet() {
     const fs::path out = Folder("set") / "set";
     const std::string fixtures = CHIPTAPE_KIT_FIXTURES;
     EXPECT_EQ(Shell(std::string(CHIPTAPE_KIT) + " -o " + out.string() + " Square=" + fixtures +
-                    "/saw220.wav Triangle=" + fixtures + "/square330.wav Noise=" + fixtures + "/noise.wav"),
+                    "/saw220.wav Triangle=" + fixtures + "/square330.wav Noise=" + fixtures + "/noise.wav VRC6Saw=" +
+                    fixtures + "/square330.wav VRC7Patch3=" + fixtures + "/tone8bit.wav"),
               0);
     std::istringstream lines(Bytes(out / "set.cfg"));
     std::string text, line;
