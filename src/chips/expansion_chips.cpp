@@ -9,24 +9,52 @@ constexpr uint8_t kVrc6 = ChipBit(ExpansionChip::kVrc6), kVrc7 = ChipBit(Expansi
                   kFds = ChipBit(ExpansionChip::kFds), kMmc5 = ChipBit(ExpansionChip::kMmc5),
                   kN163 = ChipBit(ExpansionChip::kN163), k5b = ChipBit(ExpansionChip::kSunsoft5b);
 
-// The FDS's wave halt ($4083 bit 7), wave RAM write ($4089 bit 7) and
-// modulation halt ($4087 bit 7), as its registers hold them.
-constexpr uint8_t kHaltBit = 0x80;
+constexpr uint8_t kHaltBit = 0x80;  // $4083's, $4087's, and $4080/$4084's "set directly"
 
-// Nothing of the FDS moves: the wave held (halted or open for writing), the
-// modulation unit halted and neither envelope running.
-bool FdsStill(const FdsChip& fds) {
-  const bool wave_held = (fds.pitch_high & kHaltBit) != 0 || (fds.master & kHaltBit) != 0;
-  const bool envelopes_stopped = (fds.pitch_high & 0x40) != 0 || fds.envelope_speed == 0 ||
-                                 ((fds.volume_control & kHaltBit) != 0 && (fds.mod_control & kHaltBit) != 0);
-  return wave_held && (fds.mod_frequency_high & kHaltBit) != 0 && envelopes_stopped;
+// An FDS envelope that will move its gain: running (neither $4083 nor $408A
+// stops it) and not yet at the end it moves toward.
+bool EnvelopeChanges(const FdsChip& fds, uint8_t control, uint8_t gain) {
+  if ((control & kHaltBit) || (fds.pitch_high & 0x40) || fds.envelope_speed == 0) return false;
+  return (control & 0x40) ? gain < 32 : gain > 0;
 }
 
+bool TableSteps(const FdsChip& fds) {
+  return (fds.mod_frequency_high & kHaltBit) == 0 && (fds.ModFrequency() != 0 || (fds.mod_frequency_high & 0x40));
+}
+
+// The FDS's voice changes by itself only through its envelopes and its
+// modulation unit (the wave's phase is the chip's, not the voice's).
+bool FdsMoving(const FdsChip& fds) {
+  return EnvelopeChanges(fds, fds.volume_control, fds.volume_gain) ||
+         EnvelopeChanges(fds, fds.mod_control, fds.mod_gain) || (TableSteps(fds) && fds.mod_gain != 0);
+}
+
+// Nothing in the FDS that a voice or a read could come to show moves: its
+// clock is skipped (the wave accumulator's phase, which only the chip's own
+// output would show, stays where it is).
+bool FdsStill(const FdsChip& fds) {
+  return !EnvelopeChanges(fds, fds.volume_control, fds.volume_gain) &&
+         !EnvelopeChanges(fds, fds.mod_control, fds.mod_gain) && !TableSteps(fds);
+}
+
+// The MMC5's clock changes what a pulse plays only while its length counter
+// runs down or its decaying envelope is heard.
 bool Mmc5Still(const Mmc5Chip& mmc5) {
   for (const Mmc5Pulse& pulse : mmc5.pulses) {
-    if (pulse.length.value > 0 || pulse.envelope.start) return false;
+    const Envelope& e = pulse.envelope;
+    const bool length_runs = pulse.length.value > 0 && !pulse.length.halt;
+    const bool envelope_heard = pulse.length.value > 0 && !e.constant && (e.start || e.decay > 0 || e.loop);
+    if (length_runs || envelope_heard) return false;
   }
   return true;
+}
+
+// The 5B's envelope changes what a channel plays only for a channel on it.
+bool SunsoftEnvelopeHeard(const Sunsoft5bChip& chip) {
+  if (chip.envelope.holding) return false;
+  for (int c = 0; c < Sunsoft5bChip::kVoices; ++c)
+    if (chip.registers[8 + c] & 0x10) return true;
+  return false;
 }
 
 }  // namespace
@@ -79,14 +107,26 @@ void ExpansionChips::AdvanceTo(uint64_t until) {
     const uint32_t piece = static_cast<uint32_t>(cycles < (1u << 30) ? cycles : (1u << 30));
     cycles -= piece;
     if ((named & kFds) && !FdsStill(fds)) fds.Advance(piece);
-    if ((named & kMmc5) && !Mmc5Still(mmc5)) mmc5.Advance(piece);
+    // Cheap at a step every 7424 cycles: the envelopes stay right for a
+    // pulse the tune turns back to them.
+    if (named & kMmc5) mmc5.Advance(piece);
     if ((named & k5b) && !sunsoft.envelope.holding) sunsoft.Advance(piece);
   }
 }
 
+bool ExpansionChips::Moving(ExpansionChip chip) const {
+  if (!Has(chip)) return false;
+  switch (chip) {
+    case ExpansionChip::kFds: return FdsMoving(fds);
+    case ExpansionChip::kMmc5: return !Mmc5Still(mmc5);
+    case ExpansionChip::kSunsoft5b: return SunsoftEnvelopeHeard(sunsoft);
+    default: return false;
+  }
+}
+
 bool ExpansionChips::Moving() const {
-  return ((named & kFds) && !FdsStill(fds)) || ((named & kMmc5) && !Mmc5Still(mmc5)) ||
-         ((named & k5b) && !sunsoft.envelope.holding);
+  return ((named & kFds) && FdsMoving(fds)) || ((named & kMmc5) && !Mmc5Still(mmc5)) ||
+         ((named & k5b) && SunsoftEnvelopeHeard(sunsoft));
 }
 
 }  // namespace chiptape

@@ -56,6 +56,8 @@ struct ExpansionChips {
   // whose wave, envelopes or modulation run, an MMC5 pulse whose length
   // counter or envelope runs, a 5B envelope that has not come to hold.
   bool Moving() const;
+  // The same for one chip (false for a chip not named).
+  bool Moving(ExpansionChip chip) const;
 };
 
 }  // namespace chiptape

@@ -157,6 +157,19 @@ void FdsChip::Tick() {
 }
 
 void FdsChip::Advance(uint32_t cycles) {
+  // With the modulation unit halted and both envelopes stopped only the wave
+  // accumulator moves, by the same step every tick: all the ticks at once.
+  if ((mod_frequency_high & kModHalt) && EnvelopePeriod(volume_control, pitch_high, envelope_speed) == 0 &&
+      EnvelopePeriod(mod_control, pitch_high, envelope_speed) == 0) {
+    if (tick_cycles == kTickCycles) {
+      tick_cycles = 0;
+      Tick();
+    }
+    const uint64_t total = uint64_t{tick_cycles} + cycles;
+    if (!(pitch_high & kWaveHalt) && !(master & kWaveWritable)) wave_phase += (total / kTickCycles) * WaveStep();
+    tick_cycles = static_cast<uint8_t>(total % kTickCycles);
+    return;
+  }
   while (true) {
     // Whatever is due at this instant acts before time moves on.
     const uint32_t volume_period = EnvelopePeriod(volume_control, pitch_high, envelope_speed);

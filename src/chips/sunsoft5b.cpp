@@ -31,8 +31,14 @@ constexpr uint64_t PassCycles(uint8_t shape, uint32_t pe) {
 }  // namespace
 
 double SunsoftEnvelopeGain(uint32_t e) {
-  if (e <= 1) return 0.0;
-  return std::pow(10.0, -kEnvelopeStepDb * (kTopLevel - e) / 20.0);
+  // Worked out once: a voice's view reads it every frame while the envelope runs.
+  static const std::array<double, kTopLevel + 1> kGains = [] {
+    std::array<double, kTopLevel + 1> gains{};
+    for (uint32_t level = 2; level <= kTopLevel; ++level)
+      gains[level] = std::pow(10.0, -kEnvelopeStepDb * (kTopLevel - level) / 20.0);
+    return gains;
+  }();
+  return e <= kTopLevel ? kGains[e] : 1.0;
 }
 
 double SunsoftVolumeGain(uint32_t v) { return v == 0 ? 0.0 : SunsoftEnvelopeGain(2 * v + 1); }

@@ -11,6 +11,7 @@
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
 #include "nsf/fds_memory.h"
+#include "playback/chip_runs.h"
 #include "sound/chip_voices.h"
 #include "sound/console_voices.h"
 #include "sound/mixer.h"
@@ -229,29 +230,17 @@ uint64_t QuietUntil(const Machine& m) {
   return std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
 }
 
-// The expansion voice whose value is set frame by frame, as the DPCM's is.
-constexpr uint8_t kPcmVoiceIndex = [] {
-  for (const VoiceRow& row : kVoiceRows)
-    if (row.chip != kNoChip && ChipVoiceRowOf(row).kind == ChipVoiceKind::kMmc5Pcm) return row.index;
-  return uint8_t{0};
-}();
-
-// The voices that play slots (the console's and the named chips'), rendered
-// over frames [from, to) of a stretch.
-void RenderSlotVoices(SoundState& sound, int16_t (&values)[kVoiceCount][256], bool (&heard)[kVoiceCount],
-                      uint32_t from, uint32_t to) {
-  auto render = [&](uint8_t v) {
-    if (VoiceFrames(sound, static_cast<Voice>(v), values[v] + from, to - from)) {
+// The console's voices that play slots, rendered over frames [from, to) of a
+// stretch (the chips' voices render in runs of their own: ChipRuns).
+void RenderSlotVoices(SoundState& sound, int16_t (&values)[kVoiceCount][kStretchFrames],
+                      bool (&heard)[kVoiceCount], uint32_t from, uint32_t to) {
+  for (Voice voice : {Voice::kPulse1, Voice::kPulse2, Voice::kTriangle, Voice::kNoise}) {
+    const auto v = static_cast<uint8_t>(voice);
+    if (VoiceFrames(sound, voice, values[v] + from, to - from)) {
       heard[v] = true;
     } else {
       std::fill(values[v] + from, values[v] + to, int16_t{0});
     }
-  };
-  for (Voice voice : {Voice::kPulse1, Voice::kPulse2, Voice::kTriangle, Voice::kNoise}) render(static_cast<uint8_t>(voice));
-  if (sound.chips.named == 0) return;
-  for (const VoiceRow& row : kVoiceRows) {
-    if (row.chip != kNoChip && row.index != kPcmVoiceIndex && sound.chips.Has(static_cast<ExpansionChip>(row.chip)))
-      render(row.index);
   }
 }
 
@@ -296,8 +285,9 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
   SoundState& sound = m.sound;
   const ConsoleRegion region = sound.console.Region();
   const uint32_t cpu_hz = ConstantsOf(region).cpu_hz;
-  int16_t values[kVoiceCount][256];
+  int16_t values[kVoiceCount][kStretchFrames];
   bool heard[kVoiceCount] = {};
+  ChipRuns chip_runs(sound, values, heard);
   const uint8_t dpcm = static_cast<uint8_t>(Voice::kDpcm), triangle = static_cast<uint8_t>(Voice::kTriangle);
   const uint64_t first = m.pass.song_frames, rendered = m.pass.frames_rendered;
   // Frame starts one after another: floor(f x clock / 44100), kept as a
@@ -305,10 +295,8 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
   uint64_t start = FrameStartCycle(region, first);
   uint64_t remainder = (first * cpu_hz) % kOutputRate;
   ConsoleVoiceInputs inputs_of_run{};
-  ChipVoiceInputs chip_inputs_of_run{};
   const bool chips = sound.chips.named != 0;
-  const bool pcm = sound.chips.Has(ExpansionChip::kMmc5);
-  uint32_t changes_of_run = 0, chip_changes_of_run = 0;
+  uint32_t changes_of_run = 0;
   uint32_t run_start = 0;
   bool releasing = false;
   // A fading triangle renders a frame at a time, each at its gain.
@@ -327,32 +315,17 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     RunConsoleUntil(m, start);
     values[dpcm][i] = NextDpcmValue(sound);
     heard[dpcm] = heard[dpcm] || values[dpcm][i] != 0;
-    if (pcm) {
-      values[kPcmVoiceIndex][i] = NextPcmValue(sound);
-      heard[kPcmVoiceIndex] = heard[kPcmVoiceIndex] || values[kPcmVoiceIndex][i] != 0;
-    }
-    // The views can only differ once the unit (or a chip) has changed, or
-    // while a chip's own clock moves it.
-    const bool changed = i == 0 || sound.console.changes != changes_of_run;
-    bool chips_changed = false;
-    ChipVoiceInputs chip_inputs;
     if (chips) {
       sound.chips.AdvanceTo(start);
-      if (i == 0 || sound.chips.changes != chip_changes_of_run || sound.chips.Moving()) {
-        chip_inputs = ReadChipVoices(sound);
-        chips_changed = i == 0 || !(chip_inputs == chip_inputs_of_run);
-        chip_changes_of_run = sound.chips.changes;
-      }
+      chip_runs.AtFrame(i);
     }
-    if (changed || releasing || chips_changed) {
+    // The views can only differ once the unit has changed.
+    const bool changed = i == 0 || sound.console.changes != changes_of_run;
+    if (changed || releasing) {
       const ConsoleVoiceInputs inputs = ReadConsoleVoices(sound);
-      if (i == 0 || releasing || chips_changed || !(inputs == inputs_of_run)) {
+      if (i == 0 || releasing || !(inputs == inputs_of_run)) {
         if (i > 0) end_run(i);
         TakeConsoleVoices(sound, inputs);
-        if (chips_changed) {
-          TakeChipVoices(sound, chip_inputs);
-          chip_inputs_of_run = chip_inputs;
-        }
         inputs_of_run = inputs;
         run_start = i;
       }
@@ -373,7 +346,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
       const uint64_t quiet_frame = FrameOfCycle(region, quiet) - first;
       const auto last = static_cast<uint32_t>(std::min<uint64_t>(count - 1, quiet_frame - 1));
       std::fill(values[dpcm] + i + 1, values[dpcm] + last + 1, int16_t{0});
-      if (pcm) std::fill(values[kPcmVoiceIndex] + i + 1, values[kPcmVoiceIndex] + last + 1, int16_t{0});
+      chip_runs.Quiet(i, last);
       const uint64_t last_start = FrameStartCycle(region, first + last);
       start = FrameStartCycle(region, first + last + 1);
       remainder = ((first + last + 1) * cpu_hz) % kOutputRate;
@@ -387,6 +360,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     }
   }
   end_run(count);
+  chip_runs.Finish(count);
   m.pass.song_frames = first;
   m.pass.frames_rendered = rendered;
   const int16_t* voices[kVoiceCount];

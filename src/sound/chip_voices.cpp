@@ -117,6 +117,12 @@ double UnitsForHz(SlotTuning tuning, double hz, ConsoleRegion region) {
   return 0.0;
 }
 
+ChipVoice ReadChipVoice(const SoundState& sound, int n) {
+  return ViewOf(sound.chips, kChipVoices[n], sound.console.Region());
+}
+
+bool ChipVoiceMoving(const SoundState& sound, int n) { return sound.chips.Moving(kChipVoices[n].chip); }
+
 ChipVoiceInputs ReadChipVoices(const SoundState& sound) {
   ChipVoiceInputs inputs{};
   const ExpansionChips& chips = sound.chips;
@@ -129,46 +135,37 @@ ChipVoiceInputs ReadChipVoices(const SoundState& sound) {
   return inputs;
 }
 
-bool TakeChipVoices(SoundState& sound, const ChipVoiceInputs& inputs) {
+bool TakeChipVoice(SoundState& sound, int n, const ChipVoice& view) {
   const ExpansionChips& chips = sound.chips;
   const InstrumentSet& set = *sound.set;
-  const ConsoleRegion region = sound.console.Region();
   ChipVoices& c = sound.chip_voices;
-  bool note_on = false;
-  for (int n = 0; n < kChipVoiceCount; ++n) {
-    const ChipVoiceRow& row = kChipVoices[n];
-    ChipSlotVoice& voice = c.voices[n];
-    if (!chips.Has(row.chip)) {
-      voice.enabled = 0;
-      continue;
-    }
-    const ChipVoice& view = inputs.voices[n];
-    if (n == kPcmVoice) {
-      voice.enabled = 1;  // its value is set frame by frame (NextPcmValue)
-      continue;
-    }
-    const Plan plan = PlanOf(row, view);
-    const double hz = PitchOf(chips, row, view);
-    voice.slot = plan.plays ? SlotOfEntry(set.map, plan.entry) : kUnmapped;
-    voice.amplitude = static_cast<float>(view.amplitude);
-    voice.enabled = plan.plays && view.sounding && !view.unplayable && hz > 0.0 && voice.slot != kUnmapped ? 1 : 0;
-    const bool restart = view.note_ons != voice.note_ons;
-    voice.note_ons = view.note_ons;
-    if (voice.slot == kOwnWave) {
-      voice.wave = static_cast<uint32_t>(OwnWaveOf(row));
-      OwnWave& wave = c.waves[voice.wave];
-      // A rewrite of the wave is a change of timbre: the voice goes on in it.
-      if (restart || wave.length == 0 || wave.timbre != view.timbre) ReadOwnWave(chips, row, view.timbre, wave);
-      voice.wave_step = hz * wave.length / kOutputRate;
-      if (restart) voice.wave_position = 0.0;
-      if (wave.length == 0) voice.enabled = 0;
-    } else if (voice.slot >= 0) {
-      voice.units = hz > 0.0 ? UnitsForHz(TuningOfEntry(set.map, plan.entry), hz, region) : 0.0;
-      if (restart) voice.position = SampleStartOf(set, voice.slot);
-    }
-    note_on = note_on || restart;
+  const ChipVoiceRow& row = kChipVoices[n];
+  ChipSlotVoice& voice = c.voices[n];
+  if (n == kPcmVoice) {
+    voice.enabled = 1;  // its value is set frame by frame (NextPcmValue)
+    return false;
   }
-  return note_on;
+  const Plan plan = PlanOf(row, view);
+  const double hz = PitchOf(chips, row, view);
+  voice.slot = plan.plays ? SlotOfEntry(set.map, plan.entry) : kUnmapped;
+  voice.amplitude = static_cast<float>(view.amplitude);
+  voice.enabled = plan.plays && view.sounding && !view.unplayable && hz > 0.0 && voice.slot != kUnmapped ? 1 : 0;
+  const bool restart = view.note_ons != voice.note_ons;
+  voice.note_ons = view.note_ons;
+  if (voice.slot == kOwnWave) {
+    voice.wave = static_cast<uint32_t>(OwnWaveOf(row));
+    OwnWave& wave = c.waves[voice.wave];
+    // A rewrite of the wave is a change of timbre: the voice goes on in it.
+    if (restart || wave.length == 0 || wave.timbre != view.timbre) ReadOwnWave(chips, row, view.timbre, wave);
+    voice.wave_step = hz * wave.length / kOutputRate;
+    if (restart) voice.wave_position = 0.0;
+    if (wave.length > 0 && voice.wave_position >= wave.length) voice.wave_position = std::fmod(voice.wave_position, wave.length);
+    if (wave.length == 0) voice.enabled = 0;
+  } else if (voice.slot >= 0) {
+    voice.units = hz > 0.0 ? UnitsForHz(TuningOfEntry(set.map, plan.entry), hz, sound.console.Region()) : 0.0;
+    if (restart) voice.position = SampleStartOf(set, voice.slot);
+  }
+  return restart;
 }
 
 bool ChipVoiceFrames(SoundState& sound, int n, int16_t* out, uint32_t count) {

@@ -37,10 +37,17 @@ struct ChipVoiceInputs {
 };
 
 ChipVoiceInputs ReadChipVoices(const SoundState& sound);
+// The view of expansion voice n alone (its chip named).
+ChipVoice ReadChipVoice(const SoundState& sound, int n);
+// Whether voice n's view may change without a write: its chip's own clock moves it.
+bool ChipVoiceMoving(const SoundState& sound, int n);
 
-// Sets the expansion voices' records from inputs for the frames about to
-// render. Returns whether any voice took a note-on.
-bool TakeChipVoices(SoundState& sound, const ChipVoiceInputs& inputs);
+// Sets expansion voice n's record (n below kChipVoiceCount, of a chip named)
+// from its view for the frames about to render: its slot for its timbre
+// (a change moves it there without a restart), pitch and amplitude, and a
+// note-on not yet taken back to the sample's start. Returns whether it took
+// a note-on.
+bool TakeChipVoice(SoundState& sound, int n, const ChipVoice& view);
 
 // count frames of expansion voice n (0 to kChipVoiceCount - 1; Voice
 // kConsoleVoiceCount + n), as VoiceFrames says for a voice. Under the default
