@@ -189,6 +189,34 @@ TEST(FdsTest, AdvanceInPiecesEqualsAdvanceAtOnce) {
   EXPECT_GT(chip.mod_gain, 0);
 }
 
+// With both envelopes stopped the ticks between two steps of the table go
+// at once; a twin whose volume envelope runs (at gain 0, so nothing else
+// differs) takes them one by one. The wave and the modulation unit agree.
+TEST(FdsTest, TicksAtOnceMatchTheTickByTickUnit) {
+  FdsChip at_once = Playing();
+  at_once.Write(0x4087, 0x80);
+  for (int i = 0; i < 32; ++i) at_once.Write(0x4088, (i * 3) % 8);
+  at_once.Write(0x4084, 0x9F);  // gain 31, set directly
+  at_once.Write(0x4086, 0x37);
+  at_once.Write(0x4087, 0x02);  // m = $237
+  at_once.Write(0x4080, 0xA0);  // volume set directly: no envelope runs
+  FdsChip one_by_one = at_once;
+  one_by_one.Write(0x4080, 0x00);  // the volume envelope falling at gain 0
+  FdsChip in_pieces = at_once;
+  at_once.Advance(300001);
+  one_by_one.Advance(300001);
+  for (uint32_t done = 0, piece = 5; done < 300001; done += piece, piece = piece * 13 % 1009 + 1)
+    in_pieces.Advance(std::min(piece, 300001 - done));
+  for (const FdsChip* other : {&one_by_one, &in_pieces}) {
+    EXPECT_EQ(at_once.wave_phase, other->wave_phase);
+    EXPECT_EQ(at_once.mod_counter, other->mod_counter);
+    EXPECT_EQ(at_once.mod_position, other->mod_position);
+    EXPECT_EQ(at_once.mod_fraction, other->mod_fraction);
+    EXPECT_EQ(at_once.tick_cycles, other->tick_cycles);
+  }
+  EXPECT_NE(at_once.mod_counter, 0);
+}
+
 TEST(FdsTest, WavePhaseGivesTheMeanPitchOverAStretch) {
   FdsChip chip = Playing();
   const uint64_t before = chip.wave_phase;

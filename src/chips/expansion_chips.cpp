@@ -39,21 +39,23 @@ bool FdsStill(const FdsChip& fds) {
 
 // The MMC5's clock changes what a pulse plays only while its length counter
 // runs down or its decaying envelope is heard.
-bool Mmc5Still(const Mmc5Chip& mmc5) {
-  for (const Mmc5Pulse& pulse : mmc5.pulses) {
-    const Envelope& e = pulse.envelope;
-    const bool length_runs = pulse.length.value > 0 && !pulse.length.halt;
-    const bool envelope_heard = pulse.length.value > 0 && !e.constant && (e.start || e.decay > 0 || e.loop);
-    if (length_runs || envelope_heard) return false;
-  }
-  return true;
+bool Mmc5PulseMoving(const Mmc5Pulse& pulse) {
+  const Envelope& e = pulse.envelope;
+  const bool length_runs = pulse.length.value > 0 && !pulse.length.halt;
+  const bool envelope_heard = pulse.length.value > 0 && !e.constant && (e.start || e.decay > 0 || e.loop);
+  return length_runs || envelope_heard;
 }
 
+bool Mmc5Still(const Mmc5Chip& mmc5) { return !Mmc5PulseMoving(mmc5.pulses[0]) && !Mmc5PulseMoving(mmc5.pulses[1]); }
+
 // The 5B's envelope changes what a channel plays only for a channel on it.
+bool SunsoftChannelMoving(const Sunsoft5bChip& chip, int channel) {
+  return !chip.envelope.holding && (chip.registers[8 + channel] & 0x10) != 0;
+}
+
 bool SunsoftEnvelopeHeard(const Sunsoft5bChip& chip) {
-  if (chip.envelope.holding) return false;
   for (int c = 0; c < Sunsoft5bChip::kVoices; ++c)
-    if (chip.registers[8 + c] & 0x10) return true;
+    if (SunsoftChannelMoving(chip, c)) return true;
   return false;
 }
 
@@ -120,6 +122,16 @@ bool ExpansionChips::Moving(ExpansionChip chip) const {
     case ExpansionChip::kFds: return FdsMoving(fds);
     case ExpansionChip::kMmc5: return !Mmc5Still(mmc5);
     case ExpansionChip::kSunsoft5b: return SunsoftEnvelopeHeard(sunsoft);
+    default: return false;
+  }
+}
+
+bool ExpansionChips::VoiceMoving(ExpansionChip chip, int voice) const {
+  if (!Has(chip)) return false;
+  switch (chip) {
+    case ExpansionChip::kFds: return FdsMoving(fds);
+    case ExpansionChip::kMmc5: return voice < 2 && Mmc5PulseMoving(mmc5.pulses[voice]);
+    case ExpansionChip::kSunsoft5b: return SunsoftChannelMoving(sunsoft, voice);
     default: return false;
   }
 }

@@ -56,8 +56,11 @@ struct ExpansionChips {
   // whose wave, envelopes or modulation run, an MMC5 pulse whose length
   // counter or envelope runs, a 5B envelope that has not come to hold.
   bool Moving() const;
-  // The same for one chip (false for a chip not named).
+  // The same for one chip (false for a chip not named), and for one voice of
+  // it (its number in the chip's Voice()): a 5B channel on the envelope, an
+  // MMC5 pulse whose counter or envelope runs.
   bool Moving(ExpansionChip chip) const;
+  bool VoiceMoving(ExpansionChip chip, int voice) const;
 };
 
 }  // namespace chiptape

@@ -157,17 +157,32 @@ void FdsChip::Tick() {
 }
 
 void FdsChip::Advance(uint32_t cycles) {
-  // With the modulation unit halted and both envelopes stopped only the wave
-  // accumulator moves, by the same step every tick: all the ticks at once.
-  if ((mod_frequency_high & kModHalt) && EnvelopePeriod(volume_control, pitch_high, envelope_speed) == 0 &&
+  // With both envelopes stopped, between two steps of the modulation table
+  // every tick adds the same to the wave accumulator and m to the fraction:
+  // those ticks at once, up to the one whose carry steps the table (the
+  // same as Tick after Tick).
+  if (!(mod_frequency_high & kModEveryTick) && EnvelopePeriod(volume_control, pitch_high, envelope_speed) == 0 &&
       EnvelopePeriod(mod_control, pitch_high, envelope_speed) == 0) {
     if (tick_cycles == kTickCycles) {
       tick_cycles = 0;
       Tick();
     }
     const uint64_t total = uint64_t{tick_cycles} + cycles;
-    if (!(pitch_high & kWaveHalt) && !(master & kWaveWritable)) wave_phase += (total / kTickCycles) * WaveStep();
     tick_cycles = static_cast<uint8_t>(total % kTickCycles);
+    const bool wave_runs = !(pitch_high & kWaveHalt) && !(master & kWaveWritable);
+    const bool table_runs = !(mod_frequency_high & kModHalt);
+    const uint32_t m = ModFrequency();
+    for (uint64_t ticks = total / kTickCycles; ticks > 0;) {
+      const uint64_t to_carry = table_runs && m != 0 ? (4096u - mod_fraction + m - 1) / m : ticks;
+      const uint64_t n = std::min(ticks, to_carry);
+      if (wave_runs) wave_phase += n * WaveStep();
+      if (table_runs) {
+        const uint64_t fraction = mod_fraction + n * m;
+        mod_fraction = static_cast<uint16_t>(fraction & 4095);
+        if (fraction >= 4096) StepModTable();
+      }
+      ticks -= n;
+    }
     return;
   }
   while (true) {

@@ -217,7 +217,8 @@ class ConsoleRun {
 // may change at any cycle: no routine runs and no IRQ can reach the CPU, so
 // the next play call or sequencer clock is the next thing to happen; a DMC
 // playing, or one whose voice has not settled, changes the DPCM voice's
-// value every frame.
+// value every frame (as the MMC5's PCM does its). A chip moving by its own
+// clock is next looked at on the next frame ChipRuns takes its views at.
 uint64_t QuietUntil(const Machine& m) {
   const ConsoleClock& k = m.pass.console;
   const ConsoleSound& unit = m.sound.console;
@@ -225,9 +226,12 @@ uint64_t QuietUntil(const Machine& m) {
   if (k.routine != Routine::kNone || k.tick_pending || unit.dmc.Playing()) return 0;
   if ((k.nsf2_flags & kNsf2Irq) != 0 && (m.cpu.p & kFlagI) == 0) return 0;
   if (c.dpcm_direct_writes != 0 || c.dpcm_reference != unit.dmc.level || c.triangle_release != 0) return 0;
-  // The FDS, MMC5 and 5B clocks move their voices by themselves.
-  if (m.sound.chips.named != 0 && (m.sound.chips.Moving() || !PcmSettled(m.sound))) return 0;
-  return std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
+  const uint64_t until = std::min(k.next_tick, unit.now + unit.sequencer.UntilNextEvent());
+  if (m.sound.chips.named == 0) return until;
+  if (!PcmSettled(m.sound)) return 0;
+  if (!m.sound.chips.Moving()) return until;
+  const uint64_t next_view = (m.pass.song_frames / kChipClockFrames + 1) * kChipClockFrames;
+  return std::min(until, FrameStartCycle(unit.Region(), next_view));
 }
 
 // The console's voices that play slots, rendered over frames [from, to) of a
@@ -317,7 +321,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     heard[dpcm] = heard[dpcm] || values[dpcm][i] != 0;
     if (chips) {
       sound.chips.AdvanceTo(start);
-      chip_runs.AtFrame(i);
+      chip_runs.AtFrame(i, first + i);
     }
     // The views can only differ once the unit has changed.
     const bool changed = i == 0 || sound.console.changes != changes_of_run;

@@ -121,7 +121,9 @@ ChipVoice ReadChipVoice(const SoundState& sound, int n) {
   return ViewOf(sound.chips, kChipVoices[n], sound.console.Region());
 }
 
-bool ChipVoiceMoving(const SoundState& sound, int n) { return sound.chips.Moving(kChipVoices[n].chip); }
+bool ChipVoiceMoving(const SoundState& sound, int n) {
+  return sound.chips.VoiceMoving(kChipVoices[n].chip, kChipVoices[n].index);
+}
 
 ChipVoiceInputs ReadChipVoices(const SoundState& sound) {
   ChipVoiceInputs inputs{};
@@ -168,7 +170,7 @@ bool TakeChipVoice(SoundState& sound, int n, const ChipVoice& view) {
   return restart;
 }
 
-bool ChipVoiceFrames(SoundState& sound, int n, int16_t* out, uint32_t count) {
+bool ChipVoiceFrames(SoundState& sound, int n, int16_t* out, uint32_t count, float amplitude) {
   ChipVoices& c = sound.chip_voices;
   ChipSlotVoice& voice = c.voices[n];
   if (voice.enabled == 0) return false;
@@ -177,13 +179,13 @@ bool ChipVoiceFrames(SoundState& sound, int n, int16_t* out, uint32_t count) {
     std::fill(out, out + count, c.pcm_value);
     return true;
   }
-  if (voice.amplitude <= 0.0f) return false;
-  if (voice.slot != kOwnWave) return ChipSlotFrames(sound, voice, out, count);
+  if (amplitude <= 0.0f) return false;
+  if (voice.slot != kOwnWave) return ChipSlotFrames(sound, voice, amplitude, out, count);
   const OwnWave& wave = c.waves[voice.wave];
   const double length = wave.length;
   double at = voice.wave_position;
   for (uint32_t i = 0; i < count; ++i) {
-    out[i] = static_cast<int16_t>(wave.samples[static_cast<uint32_t>(at)] * voice.amplitude);
+    out[i] = static_cast<int16_t>(wave.samples[static_cast<uint32_t>(at)] * amplitude);
     at += voice.wave_step;
     if (at >= length) at = std::fmod(at, length);
   }

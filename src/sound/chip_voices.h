@@ -50,9 +50,10 @@ bool ChipVoiceMoving(const SoundState& sound, int n);
 bool TakeChipVoice(SoundState& sound, int n, const ChipVoice& view);
 
 // count frames of expansion voice n (0 to kChipVoiceCount - 1; Voice
-// kConsoleVoiceCount + n), as VoiceFrames says for a voice. Under the default
-// rules every expansion voice is off and returns false at once.
-bool ChipVoiceFrames(SoundState& sound, int n, int16_t* out, uint32_t count);
+// kConsoleVoiceCount + n), as VoiceFrames says for a voice, times amplitude
+// (the record's own when VoiceFrames asks). Under the default rules every
+// expansion voice is off and returns false at once.
+bool ChipVoiceFrames(SoundState& sound, int n, int16_t* out, uint32_t count, float amplitude);
 
 // The MMC5 PCM voice's value for the frame that starts now: the level
 // against a reference that follows it as the DPCM voice's does (the same

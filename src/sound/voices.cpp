@@ -221,7 +221,7 @@ static bool DpcmFrames(SoundState& sound, int16_t* out, uint32_t count) {
   return true;
 }
 
-bool ChipSlotFrames(const SoundState& sound, ChipSlotVoice& voice, int16_t* out, uint32_t count) {
+bool ChipSlotFrames(const SoundState& sound, ChipSlotVoice& voice, float amplitude, int16_t* out, uint32_t count) {
   const InstrumentSet& set = *sound.set;
   if (!IsSlotPlayable(set, voice.slot) || !(voice.units > 0.0)) return false;
   const WaveSlot& slot = set.slots[voice.slot];
@@ -230,8 +230,8 @@ bool ChipSlotFrames(const SoundState& sound, ChipSlotVoice& voice, int16_t* out,
     PlayFrames<Wrap::kRepeated, Reading::kAveraged, false>(sound, voice, voice.slot, divisor, false, 0, out, count);
   else
     PlayFrames<Wrap::kRepeated, Reading::kNearest, false>(sound, voice, voice.slot, divisor, false, 0, out, count);
-  const float amplitude = voice.amplitude;
-  for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(out[i] * amplitude);
+  if (amplitude != 1.0f)
+    for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(out[i] * amplitude);
   return true;
 }
 
@@ -241,7 +241,10 @@ static_assert(kConsoleVoiceCount == 5, "VoiceFrames and SlotOfVoice need the new
 
 bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count) {
   const auto index = static_cast<uint8_t>(voice);
-  if (index >= kConsoleVoiceCount) return ChipVoiceFrames(sound, index - kConsoleVoiceCount, out, count);
+  if (index >= kConsoleVoiceCount) {
+    const int n = index - kConsoleVoiceCount;
+    return ChipVoiceFrames(sound, n, out, count, sound.chip_voices.voices[n].amplitude);
+  }
   switch (voice) {
     case Voice::kPulse1: return PulseFrames(sound, sound.registers.pulse1, sound.memos.pulse1, out, count);
     case Voice::kPulse2: return PulseFrames(sound, sound.registers.pulse2, sound.memos.pulse2, out, count);

@@ -35,9 +35,8 @@ int32_t SlotOfVoice(const SoundState& sound, Voice voice);
 
 // count frames of an expansion voice reading its slot, a slot of the set,
 // at the step that covers the slot's sample in voice.units x freq_modifier
-// frames, the values times its amplitude; the position moves on as a
-// console voice's does. Returns false, moving nothing, when the slot cannot
-// be played.
-bool ChipSlotFrames(const SoundState& sound, ChipSlotVoice& voice, int16_t* out, uint32_t count);
+// frames, the values times amplitude; the position moves on as a console
+// voice's does. Returns false, moving nothing, when the slot cannot be played.
+bool ChipSlotFrames(const SoundState& sound, ChipSlotVoice& voice, float amplitude, int16_t* out, uint32_t count);
 
 }  // namespace chiptape
