@@ -236,7 +236,11 @@ TEST(KitTest, TheSoundfontMakesTheBundledSetInTune) {
                             CHIPTAPE_GM_ENTRIES));
   ASSERT_EQ(run.status, 0) << run.out;
   const Printed printed = ParseReport(run.out);
-  EXPECT_EQ(printed.size(), 5u) << run.out;
+  // Every entry but the noise's is pitched: the console's and the chips'.
+  std::istringstream entries(CHIPTAPE_GM_ENTRIES);
+  size_t pitched = 0;
+  for (std::string entry; entries >> entry;) pitched += entry.rfind("Noise=", 0) == 0 ? 0 : 1;
+  EXPECT_EQ(printed.size(), pitched) << run.out;
   ExpectLoopsJoin(out + "/set.cfg");
   ExpectInTune(out + "/set.cfg", printed, 253);
   ExpectNoisePlays(out + "/set.cfg");
