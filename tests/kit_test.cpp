@@ -273,8 +273,10 @@ TEST(KitTest, ExitStatuses) {
       {"-o " + out + " Square=" + kFixtures, 1},
       {"-o " + out + " Square=" + kFixtures + "/silence.wav", 1},
       {"-o " + out + " --soundfont " + saw + " Square=0", 1},
+      {"-o " + out + " VRC7Patch3=" + saw + " VRC7Patch3=" + saw, 2},
       {"-o " + out + " Square=" + saw, 0},
       {"-o " + out + " Square=" + saw, 5},
+      {"-o " + out + " --force VRC7Patch3=" + saw + " VRC6Saw=" + saw, 0},
       {"-o " + out + " --force Square=" + saw, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Shell(Kit(c.arguments)).status, c.status) << c.arguments;

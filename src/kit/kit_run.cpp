@@ -83,6 +83,8 @@ void Assign(std::vector<Made>& made, ChannelMap& map) {
     m.file = Lower(EntryName(*m.source)) + ".wav";
     if (e == KitEntry::kTriangle) m.slot_number = kTriangleSlot;
     if (e == KitEntry::kNoise) m.slot_number = kNoiseSlot;
+    // An expansion entry's slot is tuned as a pulse's but plays no duty.
+    if (e == KitEntry::kExpansion) continue;
     if (e == KitEntry::kSquare) {
       for (Made*& p : pulse_for) p = &m;
     } else if (VoiceOf(e) == SetVoice::kPulse) {
