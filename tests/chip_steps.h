@@ -15,7 +15,7 @@
 namespace chip_test {
 
 using chiptape::ChipVoice;
-using chiptape::Region;
+using chiptape::ConsoleRegion;
 
 struct Write {
   uint16_t address;
@@ -62,9 +62,9 @@ template <class Chip>
 void RunSteps(Chip& chip, std::span<const Step> steps) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    const uint32_t notes_before = chip.Voice(step.voice, Region::kNtsc).note_ons;
+    const uint32_t notes_before = chip.Voice(step.voice, ConsoleRegion::kNtsc).note_ons;
     for (const Write& w : step.writes) chip.Write(w.address, w.value);
-    const ChipVoice v = chip.Voice(step.voice, Region::kNtsc);
+    const ChipVoice v = chip.Voice(step.voice, ConsoleRegion::kNtsc);
     const Expect& e = step.expect;
     EXPECT_EQ(v.sounding, e.sounding);
     EXPECT_EQ(v.note_ons - notes_before, e.new_notes);
@@ -73,7 +73,7 @@ void RunSteps(Chip& chip, std::span<const Step> steps) {
       EXPECT_NEAR(v.hz, e.hz, kHzTolerance);
     }
     if (e.pal_hz >= 0) {
-      EXPECT_NEAR(chip.Voice(step.voice, Region::kPal).hz, e.pal_hz, kHzTolerance);
+      EXPECT_NEAR(chip.Voice(step.voice, ConsoleRegion::kPal).hz, e.pal_hz, kHzTolerance);
     }
     if (e.amplitude >= 0) {
       EXPECT_NEAR(v.amplitude, e.amplitude, 1e-9);

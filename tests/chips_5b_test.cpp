@@ -70,18 +70,18 @@ TEST(Sunsoft5bTest, ChannelsFollowTheirRegisters) {
 
   // The fall takes a step every 16 x 4096 cycles and ends held silent.
   const uint32_t step = 16 * 4096;
-  EXPECT_NEAR(kNtscCpuHz / double(step), 27.31, kHzTolerance);
+  EXPECT_NEAR(kNtscConstants.cpu_hz / double(step), 27.31, kHzTolerance);
   chip.Advance(step - 1);
   EXPECT_EQ(chip.Level(0), 31u);
   chip.Advance(1);
   EXPECT_EQ(chip.Level(0), 30u);
-  EXPECT_NEAR(chip.Voice(0, Region::kNtsc).amplitude, std::pow(10.0, -1.5 / 20), 1e-12);
+  EXPECT_NEAR(chip.Voice(0, ConsoleRegion::kNtsc).amplitude, std::pow(10.0, -1.5 / 20), 1e-12);
   chip.Advance(30 * step);
   EXPECT_EQ(chip.Level(0), 0u);
-  EXPECT_TRUE(chip.Voice(0, Region::kNtsc).sounding);
+  EXPECT_TRUE(chip.Voice(0, ConsoleRegion::kNtsc).sounding);
   chip.Advance(step);
-  EXPECT_FALSE(chip.Voice(0, Region::kNtsc).sounding);
-  EXPECT_NEAR(32.0 * step / kNtscCpuHz, 1.17, 0.005);
+  EXPECT_FALSE(chip.Voice(0, ConsoleRegion::kNtsc).sounding);
+  EXPECT_NEAR(32.0 * step / kNtscConstants.cpu_hz, 1.17, 0.005);
 }
 
 TEST(Sunsoft5bTest, EnvelopeShapes) {
@@ -144,8 +144,8 @@ TEST(Sunsoft5bTest, EnvelopeSoundsAsAWaveOnlyWhenItRepeatsFastEnough) {
                                 {0x0D, c.shape}}))
       chip.Write(w.address, w.value);
     EXPECT_EQ(chip.Sound(2), c.sound) << int(c.shape) << " at " << c.period;
-    EXPECT_EQ(chip.Voice(2, Region::kNtsc).sounding, c.sound != SunsoftSound::kHeldLevel);
-    EXPECT_FALSE(chip.Voice(2, Region::kNtsc).unplayable);
+    EXPECT_EQ(chip.Voice(2, ConsoleRegion::kNtsc).sounding, c.sound != SunsoftSound::kHeldLevel);
+    EXPECT_FALSE(chip.Voice(2, ConsoleRegion::kNtsc).unplayable);
   }
 }
 

@@ -85,11 +85,11 @@ TEST(FdsTest, VolumeEnvelopeStepsEveryEightTimesSpeedTimesMultiplierCycles) {
   chip.Advance(1);
   EXPECT_EQ(chip.Read(0x4090), 31);
   chip.Advance(31 * period - 1);
-  EXPECT_TRUE(chip.Voice(0, Region::kNtsc).sounding);
+  EXPECT_TRUE(chip.Voice(0, ConsoleRegion::kNtsc).sounding);
   chip.Advance(1);
   EXPECT_EQ(chip.Read(0x4090), 0);
-  EXPECT_FALSE(chip.Voice(0, Region::kNtsc).sounding);
-  EXPECT_NEAR(32.0 * period / kNtscCpuHz, 0.57, 0.005);
+  EXPECT_FALSE(chip.Voice(0, ConsoleRegion::kNtsc).sounding);
+  EXPECT_NEAR(32.0 * period / kNtscConstants.cpu_hz, 0.57, 0.005);
 
   // Rising from 0 is a note-on, and the gain stops at 32.
   const uint32_t notes = chip.note_ons;
@@ -133,7 +133,7 @@ TEST(FdsTest, ModulationBendsThePitchByCounterAndGain) {
     chip.Write(0x4085, c.counter);
     chip.Write(0x4084, 0x80 | c.gain);
     EXPECT_EQ(chip.ModFactor(), c.k) << int(c.counter) << " x " << int(c.gain);
-    EXPECT_NEAR(chip.Voice(0, Region::kNtsc).hz, c.hz, kHzTolerance);
+    EXPECT_NEAR(chip.Voice(0, ConsoleRegion::kNtsc).hz, c.hz, kHzTolerance);
   }
 }
 
@@ -145,8 +145,8 @@ TEST(FdsTest, ModulationTableStepsTheCounterEachEntryTwice) {
   chip.Write(0x4085, 0x00);
   chip.Write(0x4086, 0x00);
   chip.Write(0x4087, 0x01);  // m = 256: a step every 256 cycles
-  EXPECT_NEAR(chip.ModStepHz(Region::kNtsc), 6991.3, 0.05);
-  EXPECT_NEAR(chip.ModStepHz(Region::kNtsc) / 64, 109.24, kHzTolerance);
+  EXPECT_NEAR(chip.ModStepHz(ConsoleRegion::kNtsc), 6991.3, 0.05);
+  EXPECT_NEAR(chip.ModStepHz(ConsoleRegion::kNtsc) / 64, 109.24, kHzTolerance);
   const int expected[] = {1, 2, 1, 0, 4, 8, 0, 0, -4, -8, -10, -12, -10, -8, -8};
   chip.Advance(255);
   EXPECT_EQ(chip.mod_counter, 0);
@@ -162,12 +162,12 @@ TEST(FdsTest, ModulationTableStepsTheCounterEachEntryTwice) {
   chip.Write(0x4087, 0x40);
   chip.Advance(16);
   EXPECT_EQ(chip.mod_counter, -64);
-  EXPECT_NEAR(chip.ModStepHz(Region::kNtsc), kNtscCpuHz / 16.0, 1e-9);
+  EXPECT_NEAR(chip.ModStepHz(ConsoleRegion::kNtsc), kNtscConstants.cpu_hz / 16.0, 1e-9);
   // Halted, the table and counter stand still, though the counter still bends the pitch.
   chip.Write(0x4087, 0x81);
   chip.Advance(10000);
   EXPECT_EQ(chip.mod_counter, -64);
-  EXPECT_EQ(chip.ModStepHz(Region::kNtsc), 0.0);
+  EXPECT_EQ(chip.ModStepHz(ConsoleRegion::kNtsc), 0.0);
 }
 
 TEST(FdsTest, AdvanceInPiecesEqualsAdvanceAtOnce) {
@@ -189,12 +189,40 @@ TEST(FdsTest, AdvanceInPiecesEqualsAdvanceAtOnce) {
   EXPECT_GT(chip.mod_gain, 0);
 }
 
+// With both envelopes stopped the ticks between two steps of the table go
+// at once; a twin whose volume envelope runs (at gain 0, so nothing else
+// differs) takes them one by one. The wave and the modulation unit agree.
+TEST(FdsTest, TicksAtOnceMatchTheTickByTickUnit) {
+  FdsChip at_once = Playing();
+  at_once.Write(0x4087, 0x80);
+  for (int i = 0; i < 32; ++i) at_once.Write(0x4088, (i * 3) % 8);
+  at_once.Write(0x4084, 0x9F);  // gain 31, set directly
+  at_once.Write(0x4086, 0x37);
+  at_once.Write(0x4087, 0x02);  // m = $237
+  at_once.Write(0x4080, 0xA0);  // volume set directly: no envelope runs
+  FdsChip one_by_one = at_once;
+  one_by_one.Write(0x4080, 0x00);  // the volume envelope falling at gain 0
+  FdsChip in_pieces = at_once;
+  at_once.Advance(300001);
+  one_by_one.Advance(300001);
+  for (uint32_t done = 0, piece = 5; done < 300001; done += piece, piece = piece * 13 % 1009 + 1)
+    in_pieces.Advance(std::min(piece, 300001 - done));
+  for (const FdsChip* other : {&one_by_one, &in_pieces}) {
+    EXPECT_EQ(at_once.wave_phase, other->wave_phase);
+    EXPECT_EQ(at_once.mod_counter, other->mod_counter);
+    EXPECT_EQ(at_once.mod_position, other->mod_position);
+    EXPECT_EQ(at_once.mod_fraction, other->mod_fraction);
+    EXPECT_EQ(at_once.tick_cycles, other->tick_cycles);
+  }
+  EXPECT_NE(at_once.mod_counter, 0);
+}
+
 TEST(FdsTest, WavePhaseGivesTheMeanPitchOverAStretch) {
   FdsChip chip = Playing();
   const uint64_t before = chip.wave_phase;
   chip.Advance(16 * 1000);
   EXPECT_EQ(chip.wave_phase - before, 1000u * 1031 * 64);
-  EXPECT_NEAR(FdsMeanHz(chip.wave_phase - before, 16 * 1000, Region::kNtsc), 439.94, kHzTolerance);
+  EXPECT_NEAR(FdsMeanHz(chip.wave_phase - before, 16 * 1000, ConsoleRegion::kNtsc), 439.94, kHzTolerance);
   chip.Write(0x4083, 0xC4);
   chip.Advance(16 * 1000);
   EXPECT_EQ(chip.wave_phase - before, 1000u * 1031 * 64);

@@ -42,9 +42,9 @@ TEST(Mmc5Test, EnvelopeAndLengthRunOnTheChipsClock) {
   chip.Write(0x5015, 0x01);
   chip.Write(0x5000, 0x07);  // envelope, period 7: a level every 8 clocks
   chip.Write(0x5003, 0xF8);  // length index 31: 30 clocks
-  auto volume = [&] { return chip.Voice(0, Region::kNtsc).level; };
+  auto volume = [&] { return chip.Voice(0, ConsoleRegion::kNtsc).level; };
   // Until the first clock the old decay level (0) is heard.
-  EXPECT_FALSE(chip.Voice(0, Region::kNtsc).sounding);
+  EXPECT_FALSE(chip.Voice(0, ConsoleRegion::kNtsc).sounding);
   chip.Advance(kMmc5ClockCycles - 1);
   EXPECT_EQ(volume(), 0u);
   chip.Advance(1);
@@ -53,13 +53,13 @@ TEST(Mmc5Test, EnvelopeAndLengthRunOnTheChipsClock) {
   EXPECT_EQ(volume(), 14u);
   chip.Advance(20 * kMmc5ClockCycles);
   EXPECT_EQ(volume(), 12u);
-  EXPECT_TRUE(chip.Voice(0, Region::kNtsc).sounding);
+  EXPECT_TRUE(chip.Voice(0, ConsoleRegion::kNtsc).sounding);
   EXPECT_EQ(chip.Read(0x5015), 0x01);
   chip.Advance(kMmc5ClockCycles);  // clock 30: the length runs out
-  EXPECT_FALSE(chip.Voice(0, Region::kNtsc).sounding);
+  EXPECT_FALSE(chip.Voice(0, ConsoleRegion::kNtsc).sounding);
   EXPECT_EQ(chip.Read(0x5015), 0x00);
-  EXPECT_NEAR(30.0 * kMmc5ClockCycles / kNtscCpuHz, 0.125, 0.001);
-  EXPECT_NEAR(kNtscCpuHz / (8.0 * kMmc5ClockCycles), 30.13, kHzTolerance);
+  EXPECT_NEAR(30.0 * kMmc5ClockCycles / kNtscConstants.cpu_hz, 0.125, 0.001);
+  EXPECT_NEAR(kNtscConstants.cpu_hz / (8.0 * kMmc5ClockCycles), 30.13, kHzTolerance);
 
   // Halted and looping: the length holds and the decay comes back to 15.
   chip.Write(0x5000, 0x20);  // period 0: a level every clock
@@ -80,9 +80,9 @@ TEST(Mmc5Test, EnvelopeAndLengthRunOnTheChipsClock) {
 TEST(Mmc5Test, PcmLevelAndItsIrqFlag) {
   Mmc5Chip chip;
   chip.Write(0x5011, 0x40);
-  EXPECT_EQ(chip.Voice(kMmc5Pcm, Region::kNtsc).level, 64u);
+  EXPECT_EQ(chip.Voice(kMmc5Pcm, ConsoleRegion::kNtsc).level, 64u);
   chip.Write(0x5011, 0x00);
-  EXPECT_EQ(chip.Voice(kMmc5Pcm, Region::kNtsc).level, 64u);
+  EXPECT_EQ(chip.Voice(kMmc5Pcm, ConsoleRegion::kNtsc).level, 64u);
   EXPECT_FALSE(chip.Irq());
   EXPECT_EQ(chip.Read(0x5010), 0x00) << "the flag shows only with its IRQ enabled";
   chip.Write(0x5011, 0x00);
@@ -93,7 +93,7 @@ TEST(Mmc5Test, PcmLevelAndItsIrqFlag) {
   // In read mode $5011 writes are not levels.
   chip.Write(0x5010, 0x01);
   chip.Write(0x5011, 0xFF);
-  const ChipVoice pcm = chip.Voice(kMmc5Pcm, Region::kNtsc);
+  const ChipVoice pcm = chip.Voice(kMmc5Pcm, ConsoleRegion::kNtsc);
   EXPECT_EQ(pcm.level, 64u);
   EXPECT_NEAR(pcm.amplitude, 64 / 255.0, 1e-12);
   EXPECT_EQ(pcm.note_ons, 0u);

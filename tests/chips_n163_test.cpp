@@ -61,10 +61,10 @@ TEST(N163Test, ChannelsFollowTheirRegistersAndTheChannelCount) {
   };
   N163Chip chip;
   RunSteps(chip, steps);
-  EXPECT_NEAR(chip.UpdateHz(Region::kNtsc), kNtscCpuHz / 30.0, 1e-9);
+  EXPECT_NEAR(chip.UpdateHz(ConsoleRegion::kNtsc), kNtscConstants.cpu_hz / 30.0, 1e-9);
   chip.Write(0xF800, 0x7F);
   chip.Write(0x4800, 0x3F);
-  EXPECT_NEAR(chip.UpdateHz(Region::kNtsc), 29830, 0.5);
+  EXPECT_NEAR(chip.UpdateHz(ConsoleRegion::kNtsc), 29830, 0.5);
   for (int v = 0; v < N163Chip::kVoices; ++v) EXPECT_EQ(chip.Enabled(v), v >= 4) << v;
 }
 
@@ -79,7 +79,7 @@ TEST(N163Test, WaveIsReadFromRamAndANewOneIsMarked) {
   ASSERT_EQ(wave.length, 16u);
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(wave.samples[i], i < 8 ? 15 : 0) << i;
 
-  auto revision = [&] { return chip.Voice(kChannel8, Region::kNtsc).timbre; };
+  auto revision = [&] { return chip.Voice(kChannel8, ConsoleRegion::kNtsc).timbre; };
   const struct {
     const char* what;
     std::vector<Write> writes;

@@ -61,9 +61,9 @@ TEST(Vrc6Test, SawFollowsItsRegisters) {
   };
   Vrc6Chip chip;
   RunSteps(chip, steps);
-  EXPECT_TRUE(chip.Voice(kVrc6Saw, Region::kNtsc).overdriven);
+  EXPECT_TRUE(chip.Voice(kVrc6Saw, ConsoleRegion::kNtsc).overdriven);
   chip.Write(0xB000, 0x2A);
-  EXPECT_FALSE(chip.Voice(kVrc6Saw, Region::kNtsc).overdriven);
+  EXPECT_FALSE(chip.Voice(kVrc6Saw, ConsoleRegion::kNtsc).overdriven);
 }
 
 std::vector<Write> Vrc7(std::initializer_list<std::pair<uint8_t, uint8_t>> pairs) {

@@ -59,7 +59,8 @@ std::vector<StereoFrame> Render(const PlayOrder& order, uint32_t position, const
 
 TEST(ConsoleFrames, QuietStretchesRenderAsFrameByFrame) {
   const auto set = RampSet();
-  for (const char* tune : {"linear.nsf", "banked.nsf", "lengths.nsf"}) {
+  for (const char* tune : {"linear.nsf", "banked.nsf", "lengths.nsf", "vrc6.nsf", "vrc7.nsf", "fds.nsf", "mmc5.nsf",
+                           "n163.nsf", "sunsoft5b.nsf", "two_chips.nsf"}) {
     PlayOrder order;
     std::vector<std::string> warnings;
     std::string error;

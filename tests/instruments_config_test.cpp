@@ -49,7 +49,7 @@ class InstrumentConfigTest : public ::testing::Test {
     return {s.frames, s.sample_start, s.loop_start, s.loop_end};
   }
   std::vector<int32_t> Map() const {
-    return std::vector<int32_t>(set->map.slots, set->map.slots + kChannelMapEntries);
+    return std::vector<int32_t>(set->map.slots, set->map.slots + kConsoleMapEntries);
   }
   std::unique_ptr<InstrumentSet> set;
   std::vector<std::string> diagnostics;
@@ -199,7 +199,7 @@ TEST_F(InstrumentConfigTest, StructuralMistakesAreSaidWithTheirLine) {
     Load(c.config);
     EXPECT_EQ(diagnostics, c.diagnostics);
     std::vector<uint32_t> frames;
-    for (const WaveSlot& slot : set->slots) frames.push_back(slot.frames);
+    for (int slot = 0; slot < kClassicWaveSlots; ++slot) frames.push_back(set->slots[slot].frames);
     EXPECT_EQ(frames, c.frames);
     EXPECT_EQ(Map(), c.map);
   }
@@ -360,8 +360,10 @@ TEST_F(InstrumentConfigTest, ABlockNamesItsOwnProgramOrNone) {
   // The second block takes the first one's file and points, but not its
   // program; a bad program is said and names none.
   Load("wave 0 { file: a.wav program: 80 }\nwave 1 { }\nwave 2 { program: 128 }\nwave 3 { program: 0 }\n");
-  EXPECT_EQ(std::vector<int>(set->programs, set->programs + kWaveSlots),
-            (std::vector<int>{80, -1, -1, 0, -1, -1, -1, -1}));
+  std::vector<int> expected(kWaveSlots, -1);  // slots past the eight name none either
+  expected[0] = 80;
+  expected[3] = 0;
+  EXPECT_EQ(std::vector<int>(set->programs.begin(), set->programs.end()), expected);
   EXPECT_EQ(diagnostics, (std::vector<std::string>{
                              "set.cfg: line 3: program: 128 is not a General MIDI program 0-127; the slot names none"}));
 }
@@ -397,6 +399,60 @@ TEST(ConfigNumbersTest, ReadsIntegersFromTheStartOfAToken) {
       EXPECT_EQ(n.value, c.value);
     }
   }
+}
+
+// Slots past the classic eight are reached only after a "slots:" line; a
+// file without one keeps its wave numbers' low three bits and the mapping's
+// 0-7, whatever entries it names.
+TEST_F(InstrumentConfigTest, ASlotCountReachesSlotsPastTheClassicEight) {
+  const struct {
+    const char* name;
+    const char* config;
+    int loaded_slot;  // the slot c.wav lands in, -1 for none
+    int32_t saw_slot;  // VRC6Saw's slot, kUnmapped when not given
+    int32_t slot_count;
+    std::vector<std::string> diagnostics;
+  } cases[] = {
+      {"classic", "wave 9 { file: c.wav }\nmapping { VRC6Saw: 5 }\n", 1, 5, 8,
+       {"set.cfg: line 1: wave number 9 is not a slot 0-7; the block loads into slot 1"}},
+      {"classic refuses 9", "wave 1 { file: c.wav }\nmapping { VRC6Saw: 9 }\n", 1, kUnmapped, 8,
+       {"set.cfg: line 2: VRC6Saw: 9 is not a slot 0-7; the entry keeps -1"}},
+      {"counted", "slots: 12\nwave 9 { file: c.wav }\nmapping { VRC6Saw: 9 Square0: 11 }\n", 9, 9, 12, {}},
+      {"past the count", "slots: 12\nwave 12 { file: c.wav }\n", -1, kUnmapped, 12,
+       {"set.cfg: line 2: wave 12 is not a slot 0-11; the block is not loaded"}},
+      {"after a block", "wave 9 { file: c.wav }\nslots: 12\n", 1, kUnmapped, 8,
+       {"set.cfg: line 1: wave number 9 is not a slot 0-7; the block loads into slot 1",
+        "set.cfg: line 2: \"slots:\" after a block is ignored: it belongs before the first one"}},
+      {"too many", "slots: 33\nwave 9 { file: c.wav }\n", 1, kUnmapped, 8,
+       {"set.cfg: line 1: slots: 33 is not a count 1-32; the file addresses the first 8",
+        "set.cfg: line 2: wave number 9 is not a slot 0-7; the block loads into slot 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(c.config);
+    EXPECT_EQ(diagnostics, c.diagnostics);
+    for (int slot = 0; slot < kWaveSlots; ++slot) EXPECT_EQ(set->slots[slot].frames, slot == c.loaded_slot ? 4u : 0u) << slot;
+    EXPECT_EQ(set->map[ChannelMapEntry::kVrc6Saw], c.saw_slot);
+    EXPECT_EQ(set->slot_count, c.slot_count);
+  }
+}
+
+// An expansion entry not given plays its fallback's slot as the map has it
+// then; the wavetable chips' entries play the tune's own wave.
+TEST_F(InstrumentConfigTest, ExpansionEntriesFallBackToTheirStatedEntries) {
+  Load("mapping { Square0: 5 Square2: 6 Triangle: 7 N163: 1 }\n");
+  const struct {
+    ChannelMapEntry entry;
+    int32_t slot;
+  } cases[] = {
+      {ChannelMapEntry::kVrc6Pulse0, 5},     {EntryAfter(ChannelMapEntry::kVrc6Pulse0, 4), 0},
+      {EntryAfter(ChannelMapEntry::kVrc6Pulse0, 7), 6}, {ChannelMapEntry::kVrc6Saw, 7},
+      {ChannelMapEntry::kMmc5Pulse0, 5},     {EntryAfter(ChannelMapEntry::kMmc5Pulse0, 3), 0},
+      {ChannelMapEntry::kSunsoftTone, 6},    {EntryAfter(ChannelMapEntry::kVrc7Patch0, 9), 6},
+      {ChannelMapEntry::kN163, 1},           {ChannelMapEntry::kFds, kOwnWave},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SlotOfEntry(set->map, c.entry), c.slot) << EntryName(c.entry);
 }
 
 TEST(ConfigNumbersTest, ReadsDecimalRealsRoundedToSinglePrecision) {

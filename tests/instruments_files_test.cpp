@@ -110,7 +110,7 @@ TEST_F(InstrumentFilesTest, SaysWhenTheConfigurationCannotBeRead) {
                              "cannot open " + root.string() + ": Is a directory",
                              "cannot open " + fifo + ": not a regular file",
                              "no instrument configuration file given"}));
-  EXPECT_EQ(std::vector<int32_t>(set->map.slots, set->map.slots + kChannelMapEntries),
+  EXPECT_EQ(std::vector<int32_t>(set->map.slots, set->map.slots + kConsoleMapEntries),
             (std::vector<int32_t>{1, 0, 2, 0, 3, 4, 4}));
 }
 

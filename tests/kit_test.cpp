@@ -239,7 +239,11 @@ TEST(KitTest, TheSoundfontMakesTheBundledSetInTune) {
                             CHIPTAPE_GM_ENTRIES));
   ASSERT_EQ(run.status, 0) << run.out;
   const Printed printed = ParseReport(run.out);
-  EXPECT_EQ(printed.size(), 5u) << run.out;
+  // Every entry but the noise's is pitched: the console's and the chips'.
+  std::istringstream entries(CHIPTAPE_GM_ENTRIES);
+  size_t pitched = 0;
+  for (std::string entry; entries >> entry;) pitched += entry.rfind("Noise=", 0) == 0 ? 0 : 1;
+  EXPECT_EQ(printed.size(), pitched) << run.out;
   ExpectLoopsJoin(out + "/set.cfg");
   ExpectInTune(out + "/set.cfg", printed, 253);
   ExpectNoisePlays(out + "/set.cfg");
@@ -247,12 +251,12 @@ TEST(KitTest, TheSoundfontMakesTheBundledSetInTune) {
   // files); the noise, made from a drum kit, names none.
   auto set = std::make_unique<InstrumentSet>();
   LoadInstrumentConfig((out + "/set.cfg").c_str(), *set, nullptr);
-  std::istringstream entries(CHIPTAPE_GM_ENTRIES);
-  for (std::string entry; entries >> entry;) {
+  std::istringstream given(CHIPTAPE_GM_ENTRIES);
+  for (std::string entry; given >> entry;) {
     const std::string name = entry.substr(0, entry.find('='));
     const int program = std::stoi(entry.substr(entry.find('=') + 1));
     for (int e = 0; e < kChannelMapEntries; ++e) {
-      if (name != kChannelMapEntryNames[e]) continue;
+      if (name != kMapEntryRows[e].name) continue;
       const bool noise = static_cast<ChannelMapEntry>(e) == ChannelMapEntry::kNoise;
       EXPECT_EQ(set->programs[set->map.slots[e]], noise ? -1 : program) << entry;
     }
@@ -380,8 +384,10 @@ TEST(KitTest, ExitStatuses) {
       {"-o " + out + " Square=" + kFixtures, 1},
       {"-o " + out + " Square=" + kFixtures + "/silence.wav", 1},
       {"-o " + out + " --soundfont " + saw + " Square=0", 1},
+      {"-o " + out + " VRC7Patch3=" + saw + " VRC7Patch3=" + saw, 2},
       {"-o " + out + " Square=" + saw, 0},
       {"-o " + out + " Square=" + saw, 5},
+      {"-o " + out + " --force VRC7Patch3=" + saw + " VRC6Saw=" + saw, 0},
       {"-o " + out + " --force Square=" + saw, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Shell(Kit(c.arguments)).status, c.status) << c.arguments;

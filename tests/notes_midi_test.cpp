@@ -349,8 +349,8 @@ TEST(NoteFollowing, QuietStretchesFollowAsFrameByFrame) {
       SampleVoices(m->sound, ConsoleRegion::kNtsc, restarts, seen, samples);
       for (int v = 0; v < kVoiceCount; ++v) trackers[v].Take(frame, samples[v]);
     }
-    ASSERT_EQ(fast.voices.size(), trackers.size());
-    for (size_t v = 0; v < trackers.size(); ++v) {
+    ASSERT_EQ(fast.voices.size(), size_t{kConsoleVoiceCount});  // the tune names no chip
+    for (size_t v = 0; v < fast.voices.size(); ++v) {
       const std::vector<Note> slow = trackers[v].Finish(frames);
       const std::vector<Note>& got = fast.voices[v].notes;
       ASSERT_EQ(got.size(), slow.size()) << "song " << song << " voice " << v;
@@ -405,6 +405,47 @@ TEST(MidiFile, EventsComeInTimeAndLongWaitsAreCarried) {
 TEST(MidiFile, MelodicVoicesLeaveChannelTenToTheDrumsAndShareFromTheSixteenth) {
   const std::pair<int, int> cases[] = {{0, 0}, {8, 8}, {9, 10}, {14, 15}, {15, 0}, {16, 1}, {24, 10}};
   for (const auto& [n, channel] : cases) EXPECT_EQ(MelodicChannel(n), channel) << n;
+}
+
+}  // namespace
+
+namespace {
+
+// The expansion chips' voices are tracks too, under the console rules, at
+// their chip's pitch: on the VRC6 tune, pulse 1 at 440.40 Hz from init,
+// pulse 2 at 220.20 Hz from play call 30 and the saw at 221.18 Hz from play
+// call 60; the tune's console voices make no notes.
+TEST(ChipNotes, TheVrc6VoicesAreTracksAtTheirChipsPitch) {
+  PlayOrder order;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(LoadPlayOrder(std::string(CHIPTAPE_TEST_TUNES_DIR) + "/vrc6.nsf", true, order, warnings, error,
+                            SoundRules::kConsole));
+  auto set = std::make_unique<InstrumentSet>();
+  SongStart start;
+  start.order = &order;
+  start.set = set.get();
+  start.rules = SoundRules::kConsole;
+  start.play_period = PlayPeriodOfMicroseconds(HeaderPlayMicroseconds(order.tune(0).image.data()));
+  const uint64_t frames = FrameOfPlayCall(start.play_period, 90);
+  const Score score = FollowNotes(start, frames);
+  ASSERT_EQ(score.voices.size(), size_t{kConsoleVoiceCount + 3});
+  const struct { double hz; uint64_t from_call; } expected[] = {{440.40, 0}, {220.20, 30}, {221.18, 60}};
+  for (int v = 0; v < kConsoleVoiceCount; ++v) EXPECT_TRUE(score.voices[v].notes.empty()) << v;
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    const VoiceNotes& voice = score.voices[kConsoleVoiceCount + n];
+    EXPECT_FALSE(voice.drums);
+    ASSERT_EQ(voice.notes.size(), 1u);
+    const Note& note = voice.notes[0];
+    const double pitch = 69 + 12 * std::log2(expected[n].hz / 440.0);
+    EXPECT_EQ(note.key, std::lround(pitch));
+    EXPECT_NEAR(note.pitch.front().pitch, pitch, 0.01);
+    const uint64_t call = FrameOfPlayCall(start.play_period, expected[n].from_call);
+    EXPECT_GE(note.start, expected[n].from_call == 0 ? 0 : call);
+    EXPECT_LE(note.start, call + kRoutineFrames);
+    EXPECT_EQ(note.end, frames);
+  }
 }
 
 }  // namespace

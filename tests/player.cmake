@@ -13,7 +13,8 @@ if(TARGET chiptape)
   # Leaves a picture of the window playing the demo in the build tree, for the README.
   add_test(NAME player_window
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/player_window_test.sh $<TARGET_FILE:chiptape>
-                   ${CMAKE_BINARY_DIR}/demo ${CMAKE_BINARY_DIR}/player-window.png)
+                   ${CMAKE_BINARY_DIR}/demo ${CMAKE_BINARY_DIR}/player-window.png
+                   ${CMAKE_BINARY_DIR}/tests/tunes)
   set_tests_properties(player_window PROPERTIES TIMEOUT 180)
   # The c key: the song again under the other rules, and the rules shown.
   add_test(NAME player_rules

@@ -65,16 +65,17 @@ TEST(VoiceChoices, MutesSolosAndTheSelectionFollowTheKeys) {
       {kPrevious, 0, kAllVoiceBits & ~0b01001u, -1, 3},
       {kMuteSelected, 0, kAllVoiceBits & ~0b00001u, -1, 3},
   };
+  constexpr uint32_t kFour = 0b1111;
   PlayerChoices choices;
   uint32_t muted = 0;
   int n = 0;
   for (const auto& s : steps) {
     switch (s.op) {
-      case kMute: ToggleVoiceMute(choices, muted, s.voice, 4); break;
-      case kNext: MoveSelection(choices, 1, 4); break;
-      case kPrevious: MoveSelection(choices, -1, 4); break;
-      case kSolo: ToggleSolo(choices, muted, 4); break;
-      case kMuteSelected: ToggleVoiceMute(choices, muted, SelectedVoice(choices, 4), 4); break;
+      case kMute: ToggleVoiceMute(choices, muted, s.voice, kFour); break;
+      case kNext: MoveSelection(choices, 1, kFour); break;
+      case kPrevious: MoveSelection(choices, -1, kFour); break;
+      case kSolo: ToggleSolo(choices, muted, kFour); break;
+      case kMuteSelected: ToggleVoiceMute(choices, muted, SelectedVoice(choices, kFour), kFour); break;
     }
     EXPECT_EQ(muted, s.muted) << "step " << n;
     EXPECT_EQ(choices.solo, s.solo) << "step " << n;
@@ -82,9 +83,25 @@ TEST(VoiceChoices, MutesSolosAndTheSelectionFollowTheKeys) {
     ++n;
   }
   // Five voices (the console's) take the fifth; four again, it is the last.
-  MoveSelection(choices, 1, 5);
+  MoveSelection(choices, 1, 0b11111);
   EXPECT_EQ(choices.selected, 4);
-  EXPECT_EQ(SelectedVoice(choices, 4), 3);
+  EXPECT_EQ(SelectedVoice(choices, kFour), 3);
+  // A tune's chips leave gaps among the voices (the VRC6's three after the
+  // console's five, a second chip's further on): the keys step over them.
+  const uint32_t chips = 0b11111 | 0b111u << 5 | 0b11u << 20;
+  MoveSelection(choices, 1, chips);
+  EXPECT_EQ(choices.selected, 5);
+  for (int step = 0; step < 3; ++step) MoveSelection(choices, 1, chips);
+  EXPECT_EQ(choices.selected, 20);
+  MoveSelection(choices, 1, chips);
+  MoveSelection(choices, 1, chips);
+  EXPECT_EQ(choices.selected, 0);  // round from the last
+  MoveSelection(choices, -1, chips);
+  EXPECT_EQ(choices.selected, 21);
+  ToggleVoiceMute(choices, muted, 12, chips);  // not a voice of the tune
+  EXPECT_EQ(muted, kAllVoiceBits & ~0b00001u);
+  choices.selected = 12;
+  EXPECT_EQ(SelectedVoice(choices, chips), 7);
 }
 
 class PlayerKeysTest : public ::testing::TestWithParam<SoundRules> {

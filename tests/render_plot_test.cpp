@@ -82,7 +82,7 @@ TEST_F(RenderPlotTest, SvgNamesEverySlotWithItsNumbersAndUsers) {
       "slot 0: lead" + kNbsp + "&" + kNbsp + "<bass>.wav", "slot 1: no file", "slot 2: short.wav",
       "slot 3: short.wav", "slot 4: no file", "slot 5: bad" + kReplaced + "name.wav",
       "slot 6: no file", "slot 7: no file"};
-  for (int slot = 0; slot < kWaveSlots; ++slot) EXPECT_EQ(TextOf("slot-title", slot), titles[slot]);
+  for (int slot = 0; slot < kClassicWaveSlots; ++slot) EXPECT_EQ(TextOf("slot-title", slot), titles[slot]);
 
   EXPECT_EQ(TextOf("slot-numbers", 0), "1000 frames, freq_modifier 1; sample_start 100, loop_start 500, loop_end 750");
   EXPECT_EQ(TextOf("slot-numbers", 2), "3 frames, freq_modifier 2; sample_start 0, loop_start 1, loop_end 3");

@@ -51,7 +51,7 @@ TEST(TuneReportTest, DescribesABankedPalFile) {
            "play address:    $F000", "banked:          yes", "bank-init bytes: 00 01 02 03 04 05 06 07",
            "video:           PAL", "play speed:      20000 us in the header; played 61.25 times a second",
            "expansion sound: VRC6, FDS", "song 12:         (no name), length unknown, fade unknown",
-           "warnings:", "  x names expansion sound (VRC6, FDS); only the 2A03 voices are heard",
+           "warnings:", "  x names expansion sound (VRC6, FDS), which only --sound console plays",
            "  x is a tune for PAL; chiptape calls play 61.25 times a second, so it plays about 22 % fast"}) {
     EXPECT_TRUE(HasLine(report, line)) << line << "\n" << report;
   }

@@ -167,7 +167,7 @@ TEST_F(SoundRegistersTest, SoundEnableAndStatus) {
 }
 
 TEST_F(SoundRegistersTest, SlotsOutsideTheBankRestartAtZero) {
-  Set().map[ChannelMapEntry::kTriangle] = 8;
+  Set().map[ChannelMapEntry::kTriangle] = kWaveSlots;
   Set().map[ChannelMapEntry::kNoise] = -1;
   pulse1.slot = 99;
   WriteSoundEnable(Sound(), 0);

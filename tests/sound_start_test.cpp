@@ -132,7 +132,7 @@ TEST_F(SoundStartTest, ResetPutsEverythingBackToProgramStart) {
   EXPECT_EQ(echo.echo_read_index, 0u);
   EXPECT_EQ(echo.echo_write_index, 4095u);
   EXPECT_EQ(Set().slots[0].frames, 0u);
-  EXPECT_EQ(std::memcmp(Set().map.slots, kChannelMapDefaults, sizeof kChannelMapDefaults), 0);
+  for (int e = 0; e < kChannelMapEntries; ++e) EXPECT_EQ(Set().map.slots[e], kMapEntryRows[e].default_slot);
 
   // Nothing muted any more: the same start-up sounds on both sides.
   FillSlot(4, 1000, 0, 0, 1000, static_cast<float>(1000.0 / 1280.0), 40000);

@@ -77,6 +77,11 @@
 #                   with known pitches, loudness, restarts and duties; a
 #                   slide; drums on the noise and DPCM; voices held at
 #                   periods too low to sound.
+#   vrc6, vrc7, fds, mmc5, n163, sunsoft5b, two_chips (.nsf)
+#                   a tune for each expansion chip, and one for the VRC6
+#                   and the Namco 163 at once: each voice plays one held
+#                   note, started at init or at a stated play call (each
+#                   file's comment gives the notes and their pitches).
 
 find_program(CHIPTAPE_CA65 ca65 REQUIRED)
 find_program(CHIPTAPE_LD65 ld65 REQUIRED)
@@ -113,7 +118,14 @@ set(tune_list
   nsf2_noreturn linear
   nsf2_noplay linear
   nsf2_irq vectors
-  midi_notes linear)
+  midi_notes linear
+  vrc6 linear
+  vrc7 linear
+  fds linear
+  mmc5 linear
+  n163 linear
+  sunsoft5b linear
+  two_chips linear)
 
 set(tune_outputs "")
 list(LENGTH tune_list tune_count)
@@ -130,6 +142,7 @@ foreach(i RANGE 0 ${last} 2)
     COMMAND ${CHIPTAPE_LD65} -C ${tune_sources}/${layout}.cfg -o ${output} ${object}
     DEPENDS ${tune_sources}/${tune}.s ${tune_sources}/${layout}.cfg ${tune_sources}/nsf_header.inc
             ${tune_sources}/driver.inc
+            ${tune_sources}/chip_header.inc
     COMMENT "Assembling test tune ${tune}.nsf"
     VERBATIM)
   list(APPEND tune_outputs ${output})

@@ -177,7 +177,7 @@ TEST_F(WavReaderTest, RefusesBadFilesWithoutTouchingTheSlot) {
 TEST_F(WavReaderTest, RefusesSlotsOutsideTheBank) {
   const Bytes file = wav::Simple(1, 16, wav::Samples16({1}));
   EXPECT_EQ(Read(file, -1), WaveStatus::kNoSuchSlot);
-  EXPECT_EQ(Read(file, 8), WaveStatus::kNoSuchSlot);
+  EXPECT_EQ(Read(file, kWaveSlots), WaveStatus::kNoSuchSlot);
   EXPECT_EQ(frame_count, 0u);
 }
 

@@ -24,10 +24,6 @@ static_assert(TablesInOrder());
 
 }  // namespace
 
-const ExpansionChipRow& ChipRow(ExpansionChip chip) {
-  return kExpansionChips[static_cast<size_t>(chip)];
-}
-
 std::span<const ChipVoiceRow> ChipVoiceRows(ExpansionChip chip) {
   const ChipVoiceRow* first = std::begin(kChipVoices);
   while (first != std::end(kChipVoices) && first->chip != chip) ++first;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -103,8 +104,15 @@ inline constexpr ChipVoiceRow kChipVoices[] = {
      LevelReference::kConsolePulse, kSunsoftToneFullScale},
 };
 
-// The row of chip.
-const ExpansionChipRow& ChipRow(ExpansionChip chip);
+// The expansion voice whose value is set frame by frame, as the DPCM's is.
+constexpr int kPcmVoice = [] {
+  for (int n = 0; n < static_cast<int>(std::size(kChipVoices)); ++n)
+    if (kChipVoices[n].kind == ChipVoiceKind::kMmc5Pcm) return n;
+  return -1;
+}();
+
+// The row of chip (the table is in the enum's order: chip_table.cpp checks).
+constexpr const ExpansionChipRow& ChipRow(ExpansionChip chip) { return kExpansionChips[static_cast<size_t>(chip)]; }
 
 // The rows of chip's voices, in the order of its Voice() numbers.
 std::span<const ChipVoiceRow> ChipVoiceRows(ExpansionChip chip);

@@ -1,21 +1,17 @@
 // What every expansion chip hands a sampled voice: the region's CPU clock its
-// pitch follows, and one voice's state at an instant (whether it sounds, how
+// pitch follows (the console's), and one voice's state at an instant (whether it sounds, how
 // loud, how high, which note, which timbre), read from the chip's registers.
 #pragma once
 
 #include <cstdint>
 
+#include "console/console_region.h"
+
 namespace chiptape {
 
-enum class Region : uint8_t { kNtsc, kPal };
-
-// The CPU clocks the chips run from (the cartridge's copy of the console's),
-// rounded to the hertz as the console's sound rules round them.
-inline constexpr uint32_t kNtscCpuHz = 1789773;
-inline constexpr uint32_t kPalCpuHz = 1662607;
-
-// The CPU clock of region, in Hz.
-constexpr double CpuHz(Region region) { return region == Region::kPal ? kPalCpuHz : kNtscCpuHz; }
+// The CPU clock the chips run from (the cartridge's copy of the console's),
+// in Hz, as the console's sound rules round it.
+constexpr double CpuHz(ConsoleRegion region) { return ConstantsOf(region).cpu_hz; }
 
 // One voice of a chip as its registers leave it. Each chip's header says what
 // its level and timbre count in.
@@ -30,6 +26,8 @@ struct ChipVoice {
   uint32_t timbre = 0;      // a change means "move to the slot of the new timbre"
   bool unplayable = false;  // used as a level converter, not a note: kept silent
   bool overdriven = false;  // registers beyond the voice's clean range: played at its edge
+
+  bool operator==(const ChipVoice&) const = default;
 };
 
 }  // namespace chiptape

@@ -70,7 +70,7 @@ uint32_t FdsChip::ModFactor() const {
 
 uint32_t FdsChip::WaveStep() const { return (Pitch() * ModFactor()) & 0xFFFFF; }
 
-double FdsChip::ModStepHz(Region region) const {
+double FdsChip::ModStepHz(ConsoleRegion region) const {
   if (mod_frequency_high & kModHalt) return 0.0;
   if (mod_frequency_high & kModEveryTick) return CpuHz(region) / kTickCycles;
   return CpuHz(region) * ModFrequency() / 65536.0;
@@ -157,6 +157,34 @@ void FdsChip::Tick() {
 }
 
 void FdsChip::Advance(uint32_t cycles) {
+  // With both envelopes stopped, between two steps of the modulation table
+  // every tick adds the same to the wave accumulator and m to the fraction:
+  // those ticks at once, up to the one whose carry steps the table (the
+  // same as Tick after Tick).
+  if (!(mod_frequency_high & kModEveryTick) && EnvelopePeriod(volume_control, pitch_high, envelope_speed) == 0 &&
+      EnvelopePeriod(mod_control, pitch_high, envelope_speed) == 0) {
+    if (tick_cycles == kTickCycles) {
+      tick_cycles = 0;
+      Tick();
+    }
+    const uint64_t total = uint64_t{tick_cycles} + cycles;
+    tick_cycles = static_cast<uint8_t>(total % kTickCycles);
+    const bool wave_runs = !(pitch_high & kWaveHalt) && !(master & kWaveWritable);
+    const bool table_runs = !(mod_frequency_high & kModHalt);
+    const uint32_t m = ModFrequency();
+    for (uint64_t ticks = total / kTickCycles; ticks > 0;) {
+      const uint64_t to_carry = table_runs && m != 0 ? (4096u - mod_fraction + m - 1) / m : ticks;
+      const uint64_t n = std::min(ticks, to_carry);
+      if (wave_runs) wave_phase += n * WaveStep();
+      if (table_runs) {
+        const uint64_t fraction = mod_fraction + n * m;
+        mod_fraction = static_cast<uint16_t>(fraction & 4095);
+        if (fraction >= 4096) StepModTable();
+      }
+      ticks -= n;
+    }
+    return;
+  }
   while (true) {
     // Whatever is due at this instant acts before time moves on.
     const uint32_t volume_period = EnvelopePeriod(volume_control, pitch_high, envelope_speed);
@@ -188,7 +216,7 @@ void FdsChip::Advance(uint32_t cycles) {
   }
 }
 
-ChipVoice FdsChip::Voice(int voice, Region region) const {
+ChipVoice FdsChip::Voice(int voice, ConsoleRegion region) const {
   ChipVoice out;
   if (voice != 0) return out;
   out.sounding = Sounds();
@@ -201,7 +229,7 @@ ChipVoice FdsChip::Voice(int voice, Region region) const {
   return out;
 }
 
-double FdsMeanHz(uint64_t phase, uint64_t cycles, Region region) {
+double FdsMeanHz(uint64_t phase, uint64_t cycles, ConsoleRegion region) {
   if (cycles == 0) return 0.0;
   return CpuHz(region) * static_cast<double>(phase) / (static_cast<double>(1u << 24) * cycles);
 }

@@ -68,7 +68,7 @@ struct FdsChip {
 
   // The voice at this instant, as above, with the region's pitch; a default
   // ChipVoice for a number other than 0.
-  ChipVoice Voice(int voice, Region region) const;
+  ChipVoice Voice(int voice, ConsoleRegion region) const;
 
   uint32_t Pitch() const;         // p, 12 bits
   uint32_t ModFrequency() const;  // m, 12 bits
@@ -78,7 +78,7 @@ struct FdsChip {
   // What the wave accumulator gains each tick: (p k) mod 2^20.
   uint32_t WaveStep() const;
   // The rate the modulation table steps at, in Hz (0 while halted or m = 0).
-  double ModStepHz(Region region) const;
+  double ModStepHz(ConsoleRegion region) const;
 
   bool operator==(const FdsChip&) const = default;
 
@@ -93,6 +93,6 @@ constexpr double FdsSampleLevel(uint8_t step) { return (step - 31.5) / 31.5; }
 
 // The mean frequency over a stretch in which the wave accumulator gained
 // phase in cycles CPU cycles.
-double FdsMeanHz(uint64_t phase, uint64_t cycles, Region region);
+double FdsMeanHz(uint64_t phase, uint64_t cycles, ConsoleRegion region);
 
 }  // namespace chiptape

@@ -6,14 +6,9 @@ namespace chiptape {
 namespace {
 
 constexpr uint8_t kHaltAndLoop = 0x20;
-constexpr uint8_t kConstantVolume = 0x10;
 constexpr uint8_t kPcmIrqEnable = 0x80;
 constexpr uint8_t kPcmReadMode = 0x01;
 constexpr uint32_t kDutySixteenths[4] = {2, 4, 8, 12};
-
-uint8_t PulseVolume(const Mmc5Pulse& pulse) {
-  return pulse.envelope.Volume(pulse.control & kConstantVolume, pulse.control & 15);
-}
 
 }  // namespace
 
@@ -32,6 +27,8 @@ void Mmc5Chip::Write(uint16_t address, uint8_t value) {
     switch (address & 3) {
       case 0:
         pulse.control = value;
+        pulse.envelope.SetRegister(value);
+        pulse.length.halt = (value & kHaltAndLoop) != 0;
         break;
       case 1:
         break;  // no sweep unit
@@ -40,7 +37,7 @@ void Mmc5Chip::Write(uint16_t address, uint8_t value) {
         break;
       case 3:
         pulse.period_high = value;
-        pulse.length.Load(value >> 3, (enables >> index) & 1);
+        pulse.length.Load(value >> 3);
         pulse.envelope.Restart();
         ++pulse.note_ons;
         break;
@@ -61,8 +58,7 @@ void Mmc5Chip::Write(uint16_t address, uint8_t value) {
       break;
     case 0x5015:
       enables = value;
-      for (int p = 0; p < 2; ++p)
-        if (((value >> p) & 1) == 0) pulses[p].length.count = 0;
+      for (int p = 0; p < 2; ++p) pulses[p].length.SetEnabled(((value >> p) & 1) != 0);
       break;
     case 0x5205:
       multiplicand = value;
@@ -83,7 +79,7 @@ uint8_t Mmc5Chip::Read(uint16_t address) {
       return flag;
     }
     case 0x5015:
-      return (pulses[0].length.count > 0 ? 1 : 0) | (pulses[1].length.count > 0 ? 2 : 0);
+      return (pulses[0].length.value > 0 ? 1 : 0) | (pulses[1].length.value > 0 ? 2 : 0);
     case 0x5205:
       return product & 0xFF;
     case 0x5206:
@@ -99,14 +95,14 @@ void Mmc5Chip::Advance(uint32_t cycles) {
     cycles -= kMmc5ClockCycles - clock_cycles;
     clock_cycles = 0;
     for (Mmc5Pulse& pulse : pulses) {
-      pulse.envelope.Clock(pulse.control & 15, pulse.control & kHaltAndLoop);
-      pulse.length.Clock(pulse.control & kHaltAndLoop);
+      pulse.envelope.ClockQuarter();
+      pulse.length.ClockHalf();
     }
   }
   clock_cycles += cycles;
 }
 
-ChipVoice Mmc5Chip::Voice(int voice, Region region) const {
+ChipVoice Mmc5Chip::Voice(int voice, ConsoleRegion region) const {
   ChipVoice out;
   if (voice == kMmc5Pcm) {
     out.level = pcm_level;
@@ -116,9 +112,9 @@ ChipVoice Mmc5Chip::Voice(int voice, Region region) const {
   }
   if (voice < 0 || voice >= kVoices) return out;
   const Mmc5Pulse& pulse = pulses[voice];
-  out.level = PulseVolume(pulse);
+  out.level = pulse.envelope.Volume();
   out.amplitude = out.level / 15.0;
-  out.sounding = pulse.length.count > 0 && out.level > 0;
+  out.sounding = pulse.length.value > 0 && out.level > 0;
   out.hz = CpuHz(region) / (16.0 * (Period(voice) + 1));
   out.note_ons = pulse.note_ons;
   out.timbre = kDutySixteenths[pulse.control >> 6];

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "chips/chip_voice.h"
-#include "chips/mmc5_units.h"
+#include "console/console_units.h"
 
 namespace chiptape {
 
@@ -15,12 +15,14 @@ namespace chiptape {
 // counters (C / 7424: 241.08 Hz NTSC).
 inline constexpr uint32_t kMmc5ClockCycles = 7424;
 
+// The console pulse's envelope and length counter serve the MMC5's as they
+// are: the chip clocks both at once, from its own divider.
 struct Mmc5Pulse {
   uint8_t control = 0;      // $5000 / $5004: duty, halt and loop, constant volume, V
   uint8_t period_low = 0;   // $5002 / $5006
   uint8_t period_high = 0;  // $5003 / $5007: length index, period bits 8-10
-  Mmc5Envelope envelope;
-  Mmc5LengthCounter length;
+  Envelope envelope;
+  LengthCounter length;  // enabled by $5015, halted by control's bit 5
   uint32_t note_ons = 0;
 
   bool operator==(const Mmc5Pulse&) const = default;
@@ -74,7 +76,7 @@ struct Mmc5Chip {
 
   // The voice at this instant, as above, with the region's pitch; a default
   // ChipVoice for a number outside 0-2.
-  ChipVoice Voice(int voice, Region region) const;
+  ChipVoice Voice(int voice, ConsoleRegion region) const;
 
   // A pulse's 11-bit period.
   uint32_t Period(int pulse) const;

@@ -47,7 +47,7 @@ N163Wave N163Chip::Wave(int voice) const {
   return wave;
 }
 
-double N163Chip::UpdateHz(Region region) const {
+double N163Chip::UpdateHz(ConsoleRegion region) const {
   return CpuHz(region) / (kN163UpdateCycles * ChannelCount());
 }
 
@@ -100,7 +100,7 @@ uint8_t N163Chip::Read(uint16_t port) {
   return ram[Access()];
 }
 
-ChipVoice N163Chip::Voice(int voice, Region region) const {
+ChipVoice N163Chip::Voice(int voice, ConsoleRegion region) const {
   ChipVoice out;
   if (voice < 0 || voice >= kVoices) return out;
   const uint32_t channels = ChannelCount();

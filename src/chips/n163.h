@@ -45,7 +45,7 @@ struct N163Chip {
 
   // The voice at this instant, as above, with the region's pitch; a default
   // ChipVoice for a number outside 0-7.
-  ChipVoice Voice(int voice, Region region) const;
+  ChipVoice Voice(int voice, ConsoleRegion region) const;
 
   // How many channels run (1-8): the last 1-8 of them, from channel 8 down.
   uint32_t ChannelCount() const;
@@ -55,7 +55,7 @@ struct N163Chip {
   uint32_t WaveStart(int voice) const;   // the first sample, in 4-bit samples
   N163Wave Wave(int voice) const;
   // How often each running channel is updated, in Hz: C / (15 N).
-  double UpdateHz(Region region) const;
+  double UpdateHz(ConsoleRegion region) const;
 
   bool operator==(const N163Chip&) const = default;
 

@@ -31,8 +31,14 @@ constexpr uint64_t PassCycles(uint8_t shape, uint32_t pe) {
 }  // namespace
 
 double SunsoftEnvelopeGain(uint32_t e) {
-  if (e <= 1) return 0.0;
-  return std::pow(10.0, -kEnvelopeStepDb * (kTopLevel - e) / 20.0);
+  // Worked out once: a voice's view reads it every frame while the envelope runs.
+  static const std::array<double, kTopLevel + 1> kGains = [] {
+    std::array<double, kTopLevel + 1> gains{};
+    for (uint32_t level = 2; level <= kTopLevel; ++level)
+      gains[level] = std::pow(10.0, -kEnvelopeStepDb * (kTopLevel - level) / 20.0);
+    return gains;
+  }();
+  return e <= kTopLevel ? kGains[e] : 1.0;
 }
 
 double SunsoftVolumeGain(uint32_t v) { return v == 0 ? 0.0 : SunsoftEnvelopeGain(2 * v + 1); }
@@ -133,7 +139,7 @@ void Sunsoft5bChip::Advance(uint32_t cycles) {
   for (; steps > 0 && !envelope.holding; --steps) envelope.Step(shape);
 }
 
-ChipVoice Sunsoft5bChip::Voice(int channel, Region region) const {
+ChipVoice Sunsoft5bChip::Voice(int channel, ConsoleRegion region) const {
   ChipVoice out;
   if (channel < 0 || channel >= kVoices) return out;
   const SunsoftSound sound = Sound(channel);

@@ -23,7 +23,7 @@ enum class SunsoftSound : uint8_t {
 
 // The longest pass of the envelope, in CPU cycles, that still sounds as a
 // wave rather than a level moving (a twentieth of a second NTSC).
-inline constexpr uint32_t kSunsoftLongestEnvelopeWave = kNtscCpuHz / 20;
+inline constexpr uint32_t kSunsoftLongestEnvelopeWave = kNtscConstants.cpu_hz / 20;
 
 // The amplitude of envelope level e (0-31, 1.5 dB a step; 0 and 1 silent)
 // and of fixed volume v (0-15, 3 dB a step; 0 silent), which is level 2v + 1.
@@ -76,7 +76,7 @@ struct Sunsoft5bChip {
 
   // The voice at this instant, as above, with the region's pitch; a default
   // ChipVoice for a number outside 0-2.
-  ChipVoice Voice(int channel, Region region) const;
+  ChipVoice Voice(int channel, ConsoleRegion region) const;
 
   // Periods as the generators count them: 0 acts as 1.
   uint32_t TonePeriod(int channel) const;

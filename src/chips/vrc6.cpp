@@ -61,7 +61,7 @@ void Vrc6Chip::Write(uint16_t address, uint8_t value) {
     if (v == restarted || (!sounded[v] && Sounds(v))) ++note_ons[v];
 }
 
-ChipVoice Vrc6Chip::Voice(int voice, Region region) const {
+ChipVoice Vrc6Chip::Voice(int voice, ConsoleRegion region) const {
   ChipVoice out;
   if (voice < 0 || voice >= kVoices) return out;
   const bool enabled = (period_high[voice] & kEnable) && !(frequency_control & kHalt);

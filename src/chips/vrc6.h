@@ -40,7 +40,7 @@ struct Vrc6Chip {
 
   // The voice at this instant, as above, with the region's pitch; a default
   // ChipVoice for a number outside 0-2.
-  ChipVoice Voice(int voice, Region region) const;
+  ChipVoice Voice(int voice, ConsoleRegion region) const;
 
   // The period t' the voice's divider counts: its 12 bits after $9003's shift.
   uint32_t Period(int voice) const;

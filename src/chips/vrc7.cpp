@@ -24,7 +24,14 @@ double Vrc7Hz(uint32_t fnum, uint32_t block) {
   return kVrc7ChannelHz * fnum / static_cast<double>(1u << (19 - block));
 }
 
-double Vrc7VolumeGain(uint32_t v) { return std::pow(10.0, -kVolumeStepDb * v / 20.0); }
+double Vrc7VolumeGain(uint32_t v) {
+  static const std::array<double, 16> kGains = [] {
+    std::array<double, 16> gains{};
+    for (uint32_t step = 0; step < 16; ++step) gains[step] = std::pow(10.0, -kVolumeStepDb * step / 20.0);
+    return gains;
+  }();
+  return kGains[v & 15];
+}
 
 void Vrc7Chip::Write(uint16_t address, uint8_t value) {
   if (address == 0x9010) {
@@ -68,7 +75,7 @@ uint32_t Vrc7Chip::ReleaseRate(int channel) const {
   return Patch(channel)[7] & 15;
 }
 
-ChipVoice Vrc7Chip::Voice(int channel, Region) const {
+ChipVoice Vrc7Chip::Voice(int channel, ConsoleRegion) const {
   ChipVoice out;
   if (channel < 0 || channel >= kVoices) return out;
   out.sounding = key_block[channel] & kKey;

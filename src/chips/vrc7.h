@@ -55,7 +55,7 @@ struct Vrc7Chip {
 
   // The voice at this instant, as above (the same in both regions); a default
   // ChipVoice for a number outside 0-5.
-  ChipVoice Voice(int channel, Region region) const;
+  ChipVoice Voice(int channel, ConsoleRegion region) const;
 
   // The channel's fields as its registers hold them: fnum 0-511, block 0-7,
   // instrument 0-15.

@@ -79,9 +79,14 @@ std::optional<WaveKey> WaveKeyNamed(const char* token) {
 }
 
 std::optional<ChannelMapEntry> MappingKeyNamed(const char* token) {
-  const int entry = KeyIndex(token, kChannelMapEntryNames);
-  if (entry < 0) return std::nullopt;
-  return static_cast<ChannelMapEntry>(entry);
+  for (int e = 0; e < kChannelMapEntries; ++e) {
+    const char* name = kMapEntryRows[e].name;
+    const size_t length = std::strlen(name);
+    if (std::strncmp(token, name, length) == 0 && token[length] == ':' && token[length + 1] == '\0') {
+      return static_cast<ChannelMapEntry>(e);
+    }
+  }
+  return std::nullopt;
 }
 
 void WaveBlocks::Store(WaveKey key, const char* token, size_t line) {
@@ -127,10 +132,8 @@ float WaveBlocks::Fraction(WaveKey key, const char* token, size_t line) {
   return clamped;
 }
 
-void WaveBlocks::Close(uint8_t wave_number, size_t line) {
-  // The low three bits: the same as reducing the 8-bit number by 8 until it
-  // is at most 7.
-  const int slot = wave_number & 7;
+void WaveBlocks::Close(int slot, size_t line) {
+  if (slot < 0) return;
   uint32_t frame_count = 0;
   if (settings_.file.empty()) {
     notes_.Say(line, "the wave block for slot " + std::to_string(slot) + " names no file");
@@ -180,14 +183,16 @@ void WaveBlocks::ReadWave(int slot, size_t line, uint32_t& frame_count) {
   set_.file_names[slot] = *opened;
 }
 
-void StoreMappingValue(ChannelMap& map, ChannelMapEntry entry, const char* token, size_t line, ConfigNotes& notes) {
+void StoreMappingValue(ChannelMap& map, ChannelMapEntry entry, const char* token, size_t line, int32_t slot_count,
+                       ConfigNotes& notes) {
   const ConfigInteger value = ReadConfigInteger(token);
-  if (value.fits && value.value >= 0 && value.value < kWaveSlots) {
+  if (value.fits && value.value >= 0 && value.value < slot_count) {
     map[entry] = value.value;
     map.given[EntryIndex(entry)] = true;
   } else {
     notes.Say(line, std::string(EntryName(entry)) + ": " + token +
-                        " is not a slot 0-7; the entry keeps " + std::to_string(map[entry]));
+                        " is not a slot 0-" + std::to_string(slot_count - 1) + "; the entry keeps " +
+                        std::to_string(map[entry]));
   }
 }
 

@@ -69,10 +69,11 @@ class WaveBlocks {
   // The value of key, read at line; a value out of range is said, and
   // clamped where the key allows it.
   void Store(WaveKey key, const char* token, size_t line);
-  // The block's "}", at line: the WAV file read into slot wave_number & 7
-  // (the slot left as it was when it cannot be), and the points and
-  // freq_modifier set from the settings.
-  void Close(uint8_t wave_number, size_t line);
+  // The block's "}", at line: the WAV file read into slot (the slot left as
+  // it was when it cannot be), and the points and freq_modifier set from the
+  // settings; a slot of -1 (a number the file's slot count refuses) takes
+  // nothing, though the settings still carry on to the next block.
+  void Close(int slot, size_t line);
 
  private:
   struct Settings {
@@ -104,7 +105,8 @@ std::optional<std::string> FetchBlockFile(const std::string& folder, WaveFileFet
                                           std::vector<uint8_t>& bytes, ConfigNotes& notes, size_t line);
 
 // A mapping value, read at line: the slot map[entry] names from now on. A
-// value that is no slot 0-7 is said, and the entry keeps its slot.
-void StoreMappingValue(ChannelMap& map, ChannelMapEntry entry, const char* token, size_t line, ConfigNotes& notes);
+// value that is no slot 0 to slot_count - 1 is said, and the entry keeps its slot.
+void StoreMappingValue(ChannelMap& map, ChannelMapEntry entry, const char* token, size_t line, int32_t slot_count,
+                       ConfigNotes& notes);
 
 }  // namespace chiptape

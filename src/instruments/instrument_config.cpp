@@ -1,5 +1,5 @@
 // The instrument configuration loader's pass: one pass over the file's bytes
-// through a 14-state machine that finds the blocks and their entries (whose
+// through a 16-state machine that finds the blocks and their entries (whose
 // effects are in config_entries.cpp and dpcm_entries.cpp), with a line for
 // each thing in the file that it cannot use as written. A wave block and a
 // dpcm block have the same shape, a word naming it before its "{", and share
@@ -40,6 +40,8 @@ enum class State {
   kMappingKey,
   kAwaitMappingValue,
   kMappingValue,
+  kAwaitSlotCount,     // after "slots:"
+  kSlotCount,
 };
 
 bool IsWhiteSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -92,8 +94,10 @@ class ConfigPass {
       case State::kWaveValue:
       case State::kMappingKey:
       case State::kMappingValue:
+      case State::kSlotCount:
         return true;
       case State::kOutside:
+      case State::kAwaitSlotCount:
       case State::kAwaitWaveNumber:
       case State::kAwaitWaveBrace:
       case State::kAwaitWaveKey:
@@ -115,6 +119,7 @@ class ConfigPass {
       case State::kAwaitWaveValue: StartToken(c, State::kWaveValue); return true;
       case State::kAwaitMappingKey: StartWord(c, State::kMappingKey); return true;
       case State::kAwaitMappingValue: StartToken(c, State::kMappingValue); return true;
+      case State::kAwaitSlotCount: StartToken(c, State::kSlotCount); return true;
       case State::kAwaitWaveBrace:
       case State::kAwaitMappingBrace:
         if (c == '{') {
@@ -129,6 +134,7 @@ class ConfigPass {
       case State::kWaveValue:
       case State::kMappingKey:
       case State::kMappingValue:
+      case State::kSlotCount:
         return ExtendToken(c);
     }
     return true;
@@ -194,10 +200,14 @@ class ConfigPass {
         EndMappingKey(token);
         return;
       case State::kMappingValue:
-        StoreMappingValue(set_.map, mapping_entry_, token, token_line_, notes_);
+        StoreMappingValue(set_.map, mapping_entry_, token, token_line_, set_.slot_count, notes_);
         state_ = State::kAwaitMappingKey;
         return;
+      case State::kSlotCount:
+        EndSlotCount(token);
+        return;
       case State::kOutside:
+      case State::kAwaitSlotCount:
       case State::kAwaitWaveNumber:
       case State::kAwaitWaveBrace:
       case State::kAwaitWaveKey:
@@ -210,6 +220,12 @@ class ConfigPass {
   }
 
   void EndOutsideWord(const char* token) {
+    if (std::strcmp(token, "slots:") == 0) {
+      notes_.SaySkippedWords();
+      item_line_ = token_line_;
+      state_ = State::kAwaitSlotCount;
+      return;
+    }
     dpcm_ = std::strcmp(token, "dpcm") == 0;
     const bool wave = dpcm_ || std::strcmp(token, "wave") == 0;
     if (!wave && std::strcmp(token, "mapping") != 0) {
@@ -225,14 +241,41 @@ class ConfigPass {
     state_ = wave ? State::kAwaitWaveNumber : State::kAwaitMappingBrace;
   }
 
+  // "slots: N" before any block: the file addresses slots 0 to N - 1, and
+  // its wave numbers and mapping values mean the slots they name.
+  void EndSlotCount(const char* token) {
+    state_ = State::kOutside;
+    const ConfigInteger count = ReadConfigInteger(token);
+    if (blocks_opened_ > 0) {
+      notes_.Say(item_line_, "\"slots:\" after a block is ignored: it belongs before the first one");
+    } else if (!IsWholeNumber(token) || !count.fits || count.value < 1 || count.value > kWaveSlots) {
+      notes_.Say(item_line_, std::string("slots: ") + token + " is not a count 1-" + std::to_string(kWaveSlots) +
+                                 "; the file addresses the first " + std::to_string(set_.slot_count));
+    } else {
+      set_.slot_count = count.value;
+      slots_counted_ = true;
+    }
+  }
+
   void EndWaveNumber(const char* token) {
     if (dpcm_) {
       EndDpcmAddress(token);
       return;
     }
     const ConfigInteger number = ReadConfigInteger(token);
-    wave_number_ = static_cast<uint8_t>(number.low_bits);
+    // A file with no "slots:" line takes the low three bits, as every set's
+    // loader always has: the same as reducing the 8-bit number by 8 until it
+    // is at most 7.
+    if (!slots_counted_) {
+      wave_slot_ = static_cast<int>(number.low_bits & 7);
+    } else {
+      wave_slot_ = number.fits && number.value >= 0 && number.value < set_.slot_count ? number.value : -1;
+    }
     item_ = std::string("wave ") + token;
+    if (slots_counted_ && wave_slot_ < 0 && token[0] != '{') {
+      notes_.Say(token_line_, std::string("wave ") + token + " is not a slot 0-" +
+                                  std::to_string(set_.slot_count - 1) + "; the block is not loaded");
+    }
     if (token[0] == '{') {
       brace_note_ = "a \"{\" needs a wave number before it, so it is read as 0";
     } else if (std::strchr(token, '{') != nullptr) {
@@ -240,10 +283,10 @@ class ConfigPass {
     } else if (!IsWholeNumber(token)) {
       notes_.Say(token_line_, std::string("wave number \"") + token +
                                   "\" is not a whole number; the block loads into slot " +
-                                  std::to_string(wave_number_ & 7));
-    } else if (!number.fits || number.value < 0 || number.value >= kWaveSlots) {
+                                  std::to_string(wave_slot_));
+    } else if (!slots_counted_ && (!number.fits || number.value < 0 || number.value >= kClassicWaveSlots)) {
       notes_.Say(token_line_, std::string("wave number ") + token + " is not a slot 0-7; the block loads into slot " +
-                                  std::to_string(wave_number_ & 7));
+                                  std::to_string(wave_slot_));
     }
     state_ = State::kAwaitWaveBrace;
   }
@@ -262,7 +305,7 @@ class ConfigPass {
   // What the entries of the block opening now go to, in words.
   std::string Target(bool wave) const {
     if (!wave) return "the mapping";
-    return dpcm_ ? "the dpcm block, which is skipped" : "slot " + std::to_string(wave_number_ & 7);
+    return dpcm_ ? "the dpcm block, which is skipped" : "slot " + std::to_string(wave_slot_);
   }
 
   // At the "{" that a wave number, a dpcm address or "mapping" waits for.
@@ -309,13 +352,16 @@ class ConfigPass {
       case State::kAwaitWaveValue:
         notes_.Say(block_line_, "missing \"}\": the " +
                                     (dpcm_ ? "dpcm block for " + dpcm_blocks_.written()
-                                           : "wave block for slot " + std::to_string(wave_number_ & 7)) +
+                                           : "wave block for slot " + std::to_string(wave_slot_)) +
                                     " runs to the end of the file and is not loaded");
         break;
       case State::kAwaitMappingKey:
       case State::kAwaitMappingValue:
         notes_.Say(block_line_,
                    "missing \"}\": the mapping block runs to the end of the file; its entries are taken");
+        break;
+      case State::kAwaitSlotCount:
+        notes_.Say(item_line_, "\"slots:\" is not followed by a count before the end of the file");
         break;
       case State::kOutside:
       case State::kOutsideWord:
@@ -324,6 +370,7 @@ class ConfigPass {
       case State::kWaveValue:
       case State::kMappingKey:
       case State::kMappingValue:
+      case State::kSlotCount:
         break;  // the last token has been ended: only kOutside is left of these
     }
     if (blocks_opened_ == 0) {
@@ -338,7 +385,7 @@ class ConfigPass {
       if (dpcm_) {
         dpcm_blocks_.Close(token_line_);
       } else {
-        waves_.Close(wave_number_, token_line_);
+        waves_.Close(wave_slot_, token_line_);
       }
       state_ = State::kOutside;
     } else if (dpcm_) {
@@ -388,7 +435,8 @@ class ConfigPass {
   size_t token_length_ = 0;
   size_t line_ = 1;
   size_t token_line_ = 1;
-  uint8_t wave_number_ = 0;
+  int wave_slot_ = 0;            // the open wave block's slot, -1 for none
+  bool slots_counted_ = false;  // a "slots:" line has set the set's slot count
   WaveKey wave_key_ = WaveKey::kFile;
   ChannelMapEntry mapping_entry_ = ChannelMapEntry::kSquare0;
 

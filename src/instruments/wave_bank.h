@@ -7,7 +7,11 @@
 
 namespace chiptape {
 
-constexpr int kWaveSlots = 8;
+// The most slots a set holds. A configuration that does not say how many it
+// uses (the form every set had before sets grew) addresses the first
+// kClassicWaveSlots, with its wave numbers and mapping values taken as then.
+constexpr int kWaveSlots = 32;
+constexpr int kClassicWaveSlots = 8;
 constexpr uint32_t kMaxWaveFrames = 32768;
 // A stored sample is the signed value plus this (offset form).
 constexpr int32_t kSampleOffset = 32767;

@@ -51,9 +51,11 @@ bool ParseSource(const std::string& word, bool soundfont, KitSource& source, std
   const std::string value = word.substr(equals + 1);
   bool known = false;
   for (const EntryWord& w : kEntryWords)
-    if (name == w.name) source.entry = w.entry, known = true;
+    if (name == w.name) source.entry = w.entry, source.map_entry = w.map_entry, known = true;
   if (!known) {
-    error = "unknown entry '" + name + "' (Square, Square0-Square3, Triangle or Noise)";
+    error = "unknown entry '" + name +
+            "' (Square, Square0-Square3, Triangle, Noise or an expansion voice's: VRC6Pulse0-7, VRC6Saw, "
+            "MMC5Pulse0-3, N163, FDS, 5BTone, VRC7Patch0-15)";
     return false;
   }
   source.text = value;
@@ -93,9 +95,10 @@ SetVoice VoiceOf(KitEntry entry) {
   return SetVoice::kPulse;
 }
 
-const char* EntryName(KitEntry entry) {
+const char* EntryName(const KitSource& source) {
+  if (source.entry == KitEntry::kExpansion) return EntryName(source.map_entry);
   for (const EntryWord& w : kEntryWords)
-    if (w.entry == entry) return w.name;
+    if (w.entry == source.entry) return w.name;
   return "";
 }
 
@@ -146,15 +149,27 @@ bool ParseKitOptions(int argc, const char* const* argv, KitOptions& options, std
   }
   int duties = 0;
   bool triangle = false, noise = false;
+  bool expansion[kChannelMapEntries] = {};
+  int chips = 0;
   for (const std::string& w : words) {
     KitSource source;
     if (!ParseSource(w, !options.soundfont.empty(), source, error)) return false;
     const int d = DutiesOf(source.entry);
+    const bool chip = source.entry == KitEntry::kExpansion;
     const bool twice = (duties & d) != 0 || (source.entry == KitEntry::kTriangle && triangle) ||
-                       (source.entry == KitEntry::kNoise && noise);
+                       (source.entry == KitEntry::kNoise && noise) ||
+                       (chip && expansion[EntryIndex(source.map_entry)]);
     if (twice) {
-      error = std::string("a voice is given twice (") + EntryName(source.entry) + ")";
+      error = std::string("a voice is given twice (") + EntryName(source) + ")";
       return false;
+    }
+    if (chip) {
+      expansion[EntryIndex(source.map_entry)] = true;
+      if (++chips > kWaveSlots - kClassicWaveSlots) {
+        error = "at most " + std::to_string(kWaveSlots - kClassicWaveSlots) +
+                " expansion entries: a set has slots 8-" + std::to_string(kWaveSlots - 1) + " for them";
+        return false;
+      }
     }
     duties |= d;
     triangle |= source.entry == KitEntry::kTriangle;
@@ -170,7 +185,10 @@ std::string KitUsage() {
          "  or:  chiptape-kit --list-sets\n"
          "Makes an instrument set: DIR/set.cfg and one 16-bit WAV per slot.\n"
          "\n"
-         "ENTRY is Square (all four pulse duties), Square0-Square3, Triangle or Noise.\n"
+         "ENTRY is Square (all four pulse duties), Square0-Square3, Triangle or Noise,\n"
+         "or an expansion voice's entry (played under --sound console): VRC6Pulse0-7\n"
+         "(by duty), VRC6Saw, MMC5Pulse0-3, N163, FDS, 5BTone, VRC7Patch0-15 (by\n"
+         "instrument; 0 is the custom one). Expansion entries get slots from 8 on.\n"
          "FILE is a recording in any common sound format; @HZ gives its pitch instead\n"
          "of finding it. With --soundfont, PROGRAM is a General MIDI program 0-127\n"
          "(0 is the piano) and NOTE the MIDI note held (default: the voice's pitch at\n"

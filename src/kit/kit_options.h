@@ -1,6 +1,7 @@
 // chiptape-kit's command line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@
 
 namespace chiptape {
 
-// What an ENTRY word names: one pulse duty, all four, the triangle or the noise.
-enum class KitEntry { kSquare0, kSquare1, kSquare2, kSquare3, kSquare, kTriangle, kNoise };
+// What an ENTRY word names: one pulse duty, all four, the triangle, the
+// noise, or one expansion voice's map entry (a VRC7 patch, the VRC6 saw...).
+enum class KitEntry { kSquare0, kSquare1, kSquare2, kSquare3, kSquare, kTriangle, kNoise, kExpansion };
 
 struct KitSource {
   KitEntry entry;
+  ChannelMapEntry map_entry = ChannelMapEntry::kSquare0;  // for kExpansion
   std::string text;     // as written after ENTRY=, for messages
   std::string file;     // a recording (without --soundfont)
   double given_hz = 0;  // FILE@HZ
@@ -76,26 +79,36 @@ inline constexpr OptionSpec kKitOptions[] = {
 };
 
 // The ENTRY words, for the parser and the shell completion: the channel
-// map's own names for the entries a set is made for, and "Square" for all
-// four pulse duties at once.
+// map's own names for the entries a set is made for (the console's and every
+// expansion voice's), and "Square" for all four pulse duties at once.
 struct EntryWord {
   const char* name;
   KitEntry entry;
+  ChannelMapEntry map_entry = ChannelMapEntry::kSquare0;  // for kExpansion
 };
-inline constexpr EntryWord kEntryWords[] = {
-    {"Square", KitEntry::kSquare},
-    {EntryName(ChannelMapEntry::kSquare0), KitEntry::kSquare0},
-    {EntryName(ChannelMapEntry::kSquare1), KitEntry::kSquare1},
-    {EntryName(ChannelMapEntry::kSquare2), KitEntry::kSquare2},
-    {EntryName(ChannelMapEntry::kSquare3), KitEntry::kSquare3},
-    {EntryName(ChannelMapEntry::kTriangle), KitEntry::kTriangle},
-    {EntryName(ChannelMapEntry::kNoise), KitEntry::kNoise},
-};
+constexpr int kConsoleEntryWords = 7;
+inline constexpr auto kEntryWords = [] {
+  std::array<EntryWord, kConsoleEntryWords + kChannelMapEntries - kConsoleMapEntries> words = {{
+      {"Square", KitEntry::kSquare},
+      {EntryName(ChannelMapEntry::kSquare0), KitEntry::kSquare0},
+      {EntryName(ChannelMapEntry::kSquare1), KitEntry::kSquare1},
+      {EntryName(ChannelMapEntry::kSquare2), KitEntry::kSquare2},
+      {EntryName(ChannelMapEntry::kSquare3), KitEntry::kSquare3},
+      {EntryName(ChannelMapEntry::kTriangle), KitEntry::kTriangle},
+      {EntryName(ChannelMapEntry::kNoise), KitEntry::kNoise},
+  }};
+  for (int e = kConsoleMapEntries; e < kChannelMapEntries; ++e)
+    words[kConsoleEntryWords + e - kConsoleMapEntries] = {kMapEntryRows[e].name, KitEntry::kExpansion,
+                                                          static_cast<ChannelMapEntry>(e)};
+  return words;
+}();
 
-// The voice an entry is played by.
+// The voice an entry is played by; an expansion entry's slot is tuned as a
+// pulse's (the console rules play it through that tuning).
 SetVoice VoiceOf(KitEntry entry);
-// The entry's name as written on the command line ("Square", "Triangle", ...).
-const char* EntryName(KitEntry entry);
+// The entry's name as written on the command line ("Square", "Triangle",
+// "VRC7Patch3", ...).
+const char* EntryName(const KitSource& source);
 
 // Parses argv[1..]; returns false with a one-line reason in error.
 bool ParseKitOptions(int argc, const char* const* argv, KitOptions& options, std::string& error);

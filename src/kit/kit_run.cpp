@@ -51,7 +51,7 @@ int DefaultNote(SetVoice voice, uint32_t tune_at) {
 }
 
 std::string SourceLabel(const KitOptions& options, const KitSource& s) {
-  return std::string(EntryName(s.entry)) + "=" + s.text +
+  return std::string(EntryName(s)) + "=" + s.text +
          (options.soundfont.empty() ? "" : " (" + options.soundfont + ")");
 }
 
@@ -84,9 +84,11 @@ void Assign(std::vector<Made>& made, ChannelMap& map) {
   Made* first_pulse = nullptr;
   for (Made& m : made) {
     const KitEntry e = m.source->entry;
-    m.file = Lower(EntryName(e)) + ".wav";
+    m.file = Lower(EntryName(*m.source)) + ".wav";
     if (e == KitEntry::kTriangle) m.slot_number = kTriangleSlot;
     if (e == KitEntry::kNoise) m.slot_number = kNoiseSlot;
+    // An expansion entry's slot is tuned as a pulse's but plays no duty.
+    if (e == KitEntry::kExpansion) continue;
     if (e == KitEntry::kSquare) {
       for (Made*& p : pulse_for) p = &m;
     } else if (VoiceOf(e) == SetVoice::kPulse) {
@@ -120,6 +122,15 @@ void Assign(std::vector<Made>& made, ChannelMap& map) {
     }
   }
   map[ChannelMapEntry::kNoiseRandom] = map[ChannelMapEntry::kNoise];
+  // Each expansion entry a slot of its own, past the classic eight.
+  int expansion_slot = kClassicWaveSlots;
+  for (Made& m : made) {
+    if (m.source->entry != KitEntry::kExpansion) continue;
+    m.slot_number = expansion_slot++;
+    map[m.source->map_entry] = m.slot_number;
+    map.given[EntryIndex(m.source->map_entry)] = true;
+    m.entries.push_back(m.source->map_entry);
+  }
 }
 
 void Report(std::FILE* out, const KitOptions& options, const std::vector<Made>& made) {
@@ -211,7 +222,7 @@ int RunKit(const KitOptions& options, std::FILE* out, std::FILE* err) {
     Made m{&s, {}, -1, {}, {}};
     if (!Obtain(options, s, recording, request, error) ||
         !MakeSlot(recording, request, SoxrResample, m.slot, error)) {
-      std::fprintf(err, "%s: %s=%s: %s\n", kProgram, EntryName(s.entry), s.text.c_str(),
+      std::fprintf(err, "%s: %s=%s: %s\n", kProgram, EntryName(s), s.text.c_str(),
                    error.c_str());
       return kKitInputFailed;
     }

@@ -1,9 +1,11 @@
 // The voices' notes from the default rules' register state.
 #include "length/heard_notes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "length/machine_view.h"
+#include "sound/chip_voices.h"
 #include "sound/sound_registers.h"
 
 namespace chiptape {
@@ -16,6 +18,8 @@ constexpr double kA440PeriodUnits = 1789773.0 / (16.0 * 440.0);
 constexpr double kPitchOctavesUp = 4.0;
 constexpr uint16_t kNoisePitchBase = 8192;
 constexpr uint16_t kNoisePitchStep = 256;
+// Octaves added so that a chip's lowest frequency still has a positive pitch.
+constexpr double kHzOctavesUp = 10.0;
 
 }  // namespace
 
@@ -30,8 +34,15 @@ uint16_t PitchOfNoiseIndex(uint8_t index) {
   return static_cast<uint16_t>(kNoisePitchBase + (index & 15) * kNoisePitchStep);
 }
 
-// Adding a voice (docs/architecture.md) gives it its note in both forms below.
-static_assert(kVoiceCount == 5, "HeardNotesOf needs the new voice's note");
+uint16_t HeardPitchOfHz(double hz) {
+  if (!(hz > 0.0)) return 0;
+  const double octaves = std::log2(hz / 440.0) + kHzOctavesUp;
+  return static_cast<uint16_t>(std::lround(std::clamp(octaves, 0.0, 20.0) * 12.0 * kPitchStepsPerSemitone));
+}
+
+// Adding a console voice (docs/architecture.md) gives it its note in both
+// forms below; the expansion voices' come from their chips' views.
+static_assert(kConsoleVoiceCount == 5, "HeardNotesOf needs the new voice's note");
 
 namespace {
 
@@ -63,6 +74,21 @@ HeardNotes ConsoleNotes(const SoundState& sound) {
   const DmcView d = unit.DmcNow();
   notes[static_cast<int>(Voice::kDpcm)] =
       VoiceNote{static_cast<uint8_t>(d.playing ? 4 : 0), -1, static_cast<uint16_t>(d.last_start.address)};
+  // The chips' voices: loudness in four buckets of their amplitude, the
+  // timbre (duty, instrument) in place of the slot; the wavetable chips'
+  // timbre counts rewrites of their waves, which only grows, so it is left
+  // out.
+  if (sound.chips.named == 0) return notes;
+  const ChipVoiceInputs chips = ReadChipVoices(sound);
+  for (int v = 0; v < kChipVoiceCount; ++v) {
+    const ChipVoice& view = chips.voices[v];
+    if (!sound.chips.Has(kChipVoices[v].chip) || !view.sounding || view.unplayable) continue;
+    const auto level = static_cast<uint8_t>(std::clamp(std::ceil(view.amplitude * 4.0), 0.0, 4.0));
+    const ExpansionChip chip = kChipVoices[v].chip;
+    const bool own_wave = chip == ExpansionChip::kFds || chip == ExpansionChip::kN163;
+    notes[kConsoleVoiceCount + v] =
+        VoiceNote{level, static_cast<int8_t>(own_wave ? -1 : view.timbre & 0x7F), HeardPitchOfHz(view.hz)};
+  }
   return notes;
 }
 

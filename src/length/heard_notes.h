@@ -35,6 +35,9 @@ uint8_t LevelOfVolume(uint8_t volume);
 // (the NES's A 440 falls on a whole semitone).
 uint16_t PitchOfPeriod(uint32_t period);
 
+// The pitch of a frequency on the same grid (0 for none).
+uint16_t HeardPitchOfHz(double hz);
+
 // The pitch given to the noise's period index: a step of the index is far
 // beyond any tolerance, so only equal indices sound alike.
 uint16_t PitchOfNoiseIndex(uint8_t index);

@@ -9,6 +9,7 @@
 #include "length/heard_notes.h"
 #include "length/machine_view.h"
 #include "playback/console_pass.h"
+#include "sound/chip_voices.h"
 #include "sound/console_voices.h"
 
 namespace chiptape {
@@ -26,6 +27,7 @@ class ConsoleLooks final : public PassObserver {
   void SongStarted(Machine&) override {}
   void AfterPlay(Machine& m) override {
     SettleDpcmWithoutVoices(m.sound);
+    SettleChipsWithoutVoices(m.sound, m.pass.console.cpu_cycle);
     look_(m, FrameOfCycle(m.sound.console.Region(), m.pass.console.cpu_cycle));
   }
 
@@ -50,6 +52,7 @@ bool ConsoleStaysSilent(const Machine& m, uint64_t frame) {
     RunConsoleUntil(*ahead, FrameStartCycle(region, at));
   }
   SettleDpcmWithoutVoices(ahead->sound);
+  SettleChipsWithoutVoices(ahead->sound, ahead->pass.console.cpu_cycle);
   return silent && AllVoicesSilent(ahead->sound);
 }
 

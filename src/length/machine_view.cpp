@@ -6,6 +6,7 @@
 
 #include "nsf/nsf_image.h"
 #include "playback/console_pass.h"
+#include "sound/chip_voices.h"
 #include "sound/dpcm_recordings.h"
 
 namespace chiptape {
@@ -116,6 +117,68 @@ void HashConsole(const ConsoleSound& unit, Hasher128& h) {
   }
 }
 
+// Under the console rules, the named chips' state that decides what their
+// voices do next: every register and RAM byte, the units' gains, counters
+// and positions. Left out: the chips' time (`now`) and count of changes; the
+// counts of note-ons and wave revisions, which only grow; and the cycle
+// counts toward the next clock (FDS ticks and envelope steps, the MMC5's
+// divider, the 5B envelope's) and the FDS wave's phase, which drift against
+// the play calls without meaning.
+void HashChips(const ExpansionChips& chips, Hasher128& h) {
+  [[maybe_unused]] const auto& [named, vrc6, vrc7, fds, mmc5, n163, sunsoft, now, changes] = chips;
+  auto add = [&h](auto... values) {
+    const uint32_t words[] = {static_cast<uint32_t>(values)...};
+    h.Add(words, sizeof words);
+  };
+  auto bytes = [&h](const auto& array) { h.Add(array.data(), array.size()); };
+  add(named);
+  if (chips.Has(ExpansionChip::kVrc6)) {
+    [[maybe_unused]] const auto& [control, period_low, period_high, frequency_control, note_ons] = vrc6;
+    bytes(control), bytes(period_low), bytes(period_high), add(frequency_control);
+  }
+  if (chips.Has(ExpansionChip::kVrc7)) {
+    [[maybe_unused]] const auto& [selected, custom, fnum_low, key_block, instrument_volume, note_ons] = vrc7;
+    add(selected), bytes(custom), bytes(fnum_low), bytes(key_block), bytes(instrument_volume);
+  }
+  if (chips.Has(ExpansionChip::kFds)) {
+    [[maybe_unused]] const auto& [wave, mod_table, volume_control, pitch_low, pitch_high, mod_control,
+                                  mod_frequency_low, mod_frequency_high, master, envelope_speed, volume_gain,
+                                  mod_gain, mod_counter, mod_position, mod_fraction, tick_cycles, volume_cycles,
+                                  mod_cycles, wave_phase, note_ons, wave_revision] = fds;
+    bytes(wave), bytes(mod_table);
+    add(volume_control, pitch_low, pitch_high, mod_control, mod_frequency_low, mod_frequency_high, master,
+        envelope_speed, volume_gain, mod_gain, mod_counter, mod_position, mod_fraction);
+  }
+  if (chips.Has(ExpansionChip::kMmc5)) {
+    [[maybe_unused]] const auto& [pulses, enables, pcm_control, pcm_level, pcm_irq, multiplicand, multiplier, ram,
+                                  clock_cycles] = mmc5;
+    for (const Mmc5Pulse& pulse : pulses) {
+      [[maybe_unused]] const auto& [control, period_low, period_high, envelope, length, note_ons] = pulse;
+      const auto& [loop, constant, period, start, divider, decay] = envelope;
+      const auto& [enabled, halt, value] = length;
+      // A constant volume is heard whatever the envelope's divider and decay
+      // count, which drift against the play calls (the MMC5 clocks them at
+      // its own 240 Hz).
+      if (constant != 0) {
+        add(control, period_low, period_high, loop, constant, period, enabled, halt, value);
+      } else {
+        add(control, period_low, period_high, loop, constant, period, start, divider, decay, enabled, halt, value);
+      }
+    }
+    add(enables, pcm_control, pcm_level, pcm_irq, multiplicand, multiplier);
+    bytes(ram);
+  }
+  if (chips.Has(ExpansionChip::kN163)) {
+    [[maybe_unused]] const auto& [ram, address, note_ons, wave_revisions] = n163;
+    bytes(ram), add(address);
+  }
+  if (chips.Has(ExpansionChip::kSunsoft5b)) {
+    [[maybe_unused]] const auto& [selected, registers, envelope, note_ons] = sunsoft;
+    [[maybe_unused]] const auto& [counter, rising, holding, cycles] = envelope;
+    add(selected, counter, rising, holding), bytes(registers);
+  }
+}
+
 // A pulse at period 0 holds its sample's first value: a constant level, an
 // offset and not a sound.
 bool PulseSilent(const InstrumentSet& set, const PulseVoice& p) {
@@ -159,7 +222,25 @@ uint64_t ConsoleAudibleStateHash(const SoundState& sound) {
   const DmcView d = unit.DmcNow();
   words[6] = d.playing ? d.last_start.address : 0;
   words[7] = (d.playing ? uint32_t{d.last_start.length} << 16 | uint32_t{d.last_start.rate_index} << 8 : 0) | d.level;
-  return HashBytes(words, sizeof words).low;
+  if (sound.chips.named == 0) return HashBytes(words, sizeof words).low;
+  // The chips' voices as heard: each sounding one by its pitch, loudness and
+  // timbre (the wavetable chips' by their waves' bytes, hashed with the
+  // chips' state: their timbre counts rewrites, which only grow).
+  Hasher128 h;
+  h.Add(words, sizeof words);
+  const ChipVoiceInputs chips = ReadChipVoices(sound);
+  for (int v = 0; v < kChipVoiceCount; ++v) {
+    const ChipVoice& view = chips.voices[v];
+    if (!sound.chips.Has(kChipVoices[v].chip) || !view.sounding || view.unplayable) continue;
+    const ExpansionChip chip = kChipVoices[v].chip;
+    const bool own_wave = chip == ExpansionChip::kFds || chip == ExpansionChip::kN163;
+    const uint32_t voice[3] = {static_cast<uint32_t>(v), view.level, own_wave ? 0 : view.timbre};
+    h.Add(voice, sizeof voice);
+    h.Add(&view.hz, sizeof view.hz);
+  }
+  if (sound.chips.Has(ExpansionChip::kFds)) h.Add(sound.chips.fds.wave.data(), sound.chips.fds.wave.size());
+  if (sound.chips.Has(ExpansionChip::kN163)) h.Add(sound.chips.n163.ram.data(), sound.chips.n163.ram.size());
+  return h.Finish().low;
 }
 
 }  // namespace
@@ -209,9 +290,10 @@ Hash128 MachineStateHash(const Machine& m) {
   // state), the listener's choices (muted voices, the reading, the vector
   // path, the set and the rules), the same through a song, and the sample
   // log and a benchmark's tally, which only watch. The console's unit:
-  // HashConsole.
+  // HashConsole; the expansion chips: HashChips (their voices' records
+  // follow from them).
   [[maybe_unused]] const auto& [registers, memos, echo, muted, no_echo, smoothing, vector_path, set, rules, console,
-                                console_time, console_voices, dpcm_log, tally] = sound;
+                                console_time, console_voices, dpcm_log, tally, chips, chip_voices] = sound;
   // Under the console rules, left out too: the note-ons taken, the
   // triangle's fade and the DPCM voice's offset and idle count, which the
   // voices keep between frames; and the last sample start's note, whose
@@ -242,6 +324,7 @@ Hash128 MachineStateHash(const Machine& m) {
     h.Add(&image_of_registers, sizeof image_of_registers);
   } else {
     HashConsole(console, h);
+    if (chips.named != 0) HashChips(chips, h);
     const auto& [reload, counter, on, flag] = irq_timer;
     const uint32_t timer[4] = {reload, counter, on, flag};
     h.Add(timer, sizeof timer);
@@ -252,9 +335,11 @@ Hash128 MachineStateHash(const Machine& m) {
   return h.Finish();
 }
 
-// Adding a voice (docs/architecture.md) gives it its silence here and its
-// fields in the register image above.
-static_assert(kVoiceCount == 5, "VoiceSilent and AudibleStateHash need the new voice");
+// Adding a console voice (docs/architecture.md) gives it its silence here
+// and its fields in the register image above; the expansion voices are the
+// chip table's (their silence: ChipVoicesSilent, through ConsoleVoicesSilent),
+// and sound under the console rules only.
+static_assert(kConsoleVoiceCount == 5, "VoiceSilent and AudibleStateHash need the new voice");
 
 bool VoiceSilent(const SoundState& sound, Voice voice) {
   const SoundRegisterFile& r = sound.registers;
@@ -265,7 +350,7 @@ bool VoiceSilent(const SoundState& sound, Voice voice) {
     case Voice::kNoise: return NoiseSilent(*sound.set, r.noise);
     case Voice::kDpcm: return true;  // the default rules play no samples
   }
-  return true;
+  return true;  // an expansion voice
 }
 
 bool AllVoicesSilent(const SoundState& sound) {

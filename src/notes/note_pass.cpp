@@ -5,12 +5,14 @@
 // (NoteFollowing.QuietStretchesFollowAsFrameByFrame).
 #include "notes/note_pass.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "length/machine_view.h"
 #include "notes/note_tracker.h"
 #include "nsf/tune_driver.h"
+#include "playback/chip_runs.h"
 #include "playback/console_pass.h"
 
 namespace chiptape {
@@ -93,8 +95,14 @@ void FollowFrames(Machine& m, Follower& f, uint64_t frames) {
     m.pass.song_frames = frame;
     m.pass.frames_rendered = frame;
     RunConsoleUntil(m, FrameStartCycle(f.region, frame));
+    if (m.sound.chips.named != 0) m.sound.chips.AdvanceTo(FrameStartCycle(f.region, frame));
     f.Take(m.sound, frame);
-    const uint64_t quiet = ConsoleQuietUntil(m);
+    uint64_t quiet = ConsoleQuietUntil(m);
+    // A chip moving by its own clock is looked at as often as its voices
+    // render their loudness (every kChipClockFrames frames).
+    if (quiet != 0 && m.sound.chips.Moving()) {
+      quiet = std::min(quiet, FrameStartCycle(f.region, (frame / kChipClockFrames + 1) * kChipClockFrames));
+    }
     frame = quiet > FrameStartCycle(f.region, frame + 1) ? FrameOfCycle(f.region, quiet) : frame + 1;
   }
 }
@@ -120,7 +128,7 @@ Score FollowNotes(const SongStart& start, uint64_t frames) {
     if (score.stuck != StuckRoutine::kNone) end = score.stuck_frame;
   }
   for (const VoiceRow& row : kShownVoices) {
-    if (!VoiceUnder(row, m->sound.rules)) continue;
+    if (!VoiceUnder(row, m->sound.rules, m->sound.chips.named)) continue;
     const Voice voice = static_cast<Voice>(row.index);
     score.voices.push_back(VoiceNotes{voice, IsDrumVoice(voice), follower.trackers[row.index].Finish(end)});
   }

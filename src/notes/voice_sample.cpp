@@ -2,10 +2,12 @@
 // the console unit's views, turned into pitch, loudness and drums.
 #include "notes/voice_sample.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/console_sound.h"
 #include "console/console_units.h"
+#include "sound/chip_voices.h"
 #include "sound/sound_registers.h"
 
 namespace chiptape {
@@ -95,6 +97,20 @@ void SampleVoices(const SoundState& sound, ConsoleRegion region, const uint32_t 
     dpcm.loudness = kFullLoudness;
     dpcm.onsets = d.starts;
     if (d.playing) dpcm.drum = DpcmDrum(d.last_start, samples_seen);
+    // The chips' voices, melodic all, at the pitch of their chip's natural
+    // wave; the MMC5's PCM is a level stream and makes no notes.
+    if (sound.chips.named == 0) return;
+    for (int c = 0; c < kChipVoiceCount; ++c) {
+      if (c == kPcmVoice || !sound.chips.Has(kChipVoices[c].chip)) continue;
+      const ChipVoice view = ReadChipVoice(sound, c);
+      VoiceSample& s = out[kConsoleVoiceCount + c];
+      s.sounding = view.sounding && !view.unplayable && view.hz > 0.0 && view.amplitude > 0.0;
+      s.loudness = static_cast<uint8_t>(std::clamp<long>(std::lround(view.amplitude * kFullLoudness), 1, kFullLoudness));
+      s.pitch = view.hz > 0.0 ? PitchOfHz(view.hz) : 0.0;
+      const int32_t slot = ChipVoiceSlot(sound, c, view);
+      s.slot = slot >= 0 ? slot : -1;
+      s.onsets = view.note_ons;
+    }
     return;
   }
   const SoundRegisterFile& r = sound.registers;

@@ -2,6 +2,7 @@
 // registers and the read-only driver stub.
 #include "nsf/memory_bus.h"
 
+#include "nsf/fds_memory.h"
 #include "nsf/nsf_image.h"
 #include "sound/dpcm_recordings.h"
 #include "sound/sound_registers.h"
@@ -19,6 +20,7 @@ void NoteStarts(const NsfMemory& memory, SoundState& sound) {
 }  // namespace
 
 void CatchUpConsole(NsfMemory& memory, SoundState& sound) {
+  sound.chips.AdvanceTo(sound.console_time);
   ConsoleSound& unit = sound.console;
   if (sound.console_time <= unit.now) return;
   const uint64_t cycles = sound.console_time - unit.now;
@@ -50,6 +52,10 @@ uint8_t BusReadRegisters(NsfMemory& memory, SoundState& sound, uint16_t address)
     }
     return static_cast<uint8_t>(ReadSoundStatus(sound));
   }
+  if (sound.chips.named != 0 && sound.chips.DecodesRead(address)) {
+    sound.chips.AdvanceTo(sound.console_time);
+    return sound.chips.Read(address, kOpenBus);
+  }
   if (address >= 0x5000 && address <= 0x5009) return memory.stub[address - 0x5000];
   if (console && address >= kInterruptStubAddress && address < kInterruptStubAddress + 4) {
     return memory.interrupt_stub[address - kInterruptStubAddress];
@@ -63,6 +69,17 @@ void BusWriteRegisters(NsfMemory& memory, SoundState& sound, uint16_t address, u
   }
   if ((address >= 0x4010 && address <= 0x4013) || (address == 0x4015 && (value & 0x10) != 0)) {
     memory.dpcm_written = true;
+  }
+  if (sound.chips.named != 0 && sound.chips.DecodesWrite(address)) {
+    // The MMC5's RAM is memory, not a register a trace would show.
+    if (memory.listener != nullptr && address < Mmc5Chip::kRamStart) memory.listener->OnBusWrite(address, value);
+    sound.chips.AdvanceTo(sound.console_time);
+    sound.chips.Write(address, value);
+    return;
+  }
+  if (sound.chips.Has(ExpansionChip::kFds) && (address == 0x5FF6 || address == 0x5FF7)) {
+    SwitchFdsBank(memory, address - 0x5FF6u, value);
+    return;
   }
   // The unit is brought to the write's time first; the DMC reads the banks.
   if (sound.rules == SoundRules::kConsole) CatchUpConsole(memory, sound);
@@ -96,6 +113,16 @@ void BusWriteRegisters(NsfMemory& memory, SoundState& sound, uint16_t address, u
   if (WriteSoundRegister(sound, address, value)) return;
   // Bank registers are honoured whether or not the file is banked.
   if (address >= 0x5FF8) SwitchBank(memory, address - 0x5FF8u, value);
+}
+
+void BusWriteCartridge(NsfMemory& memory, SoundState& sound, uint16_t address, uint8_t value) {
+  if (sound.chips.DecodesWrite(address)) {
+    if (memory.listener != nullptr) memory.listener->OnBusWrite(address, value);
+    sound.chips.AdvanceTo(sound.console_time);
+    sound.chips.Write(address, value);
+  } else if (sound.chips.Has(ExpansionChip::kFds) && address < kFdsRamEnd) {
+    memory.bank_bytes[address & 0x7FFF] = value;
+  }
 }
 
 void ClearRam(NsfMemory& memory) {

@@ -17,12 +17,21 @@ namespace chiptape {
 // $2000-$5FFF: the picture-processor status, the sound status, the stub and
 // open bus.
 // Under the console rules the sound status comes from the console's unit
-// (a read clears its frame IRQ flag) and $500A-$500D read the interrupt stub.
+// (a read clears its frame IRQ flag), $500A-$500D read the interrupt stub,
+// and the addresses a named expansion chip serves read the chip.
 [[gnu::cold]] uint8_t BusReadRegisters(NsfMemory& memory, SoundState& sound, uint16_t address);
 // $2000-$5FFF: sound registers and bank registers (the listener told first);
 // everything else ignored. Under the console rules the sound registers
-// $4000-$4017 go to the console's unit at its current time.
+// $4000-$4017 go to the console's unit at its current time, and writes a
+// named expansion chip decodes to that chip at the same time (the driver
+// stub's bytes at $5000-$5009 stay as they are: they shadow only MMC5
+// registers that are never read).
 [[gnu::cold]] void BusWriteRegisters(NsfMemory& memory, SoundState& sound, uint16_t address, uint8_t value);
+
+// $8000-$FFFF under the console rules with expansion chips named: a write
+// to an address a chip decodes goes to the chip (the listener told first);
+// for an FDS tune, any other write below $E000 is RAM.
+[[gnu::cold]] void BusWriteCartridge(NsfMemory& memory, SoundState& sound, uint16_t address, uint8_t value);
 
 // The production bus for the CPU core's template: a handle to the memory and
 // sound of one machine, passed by value.
@@ -49,8 +58,10 @@ struct NsfBus {
       BusWriteRegisters(memory, sound, address, value);
     } else if (address < 0x8000) {
       memory.extra_ram[address & 0x1FFF] = value;
+    } else if (sound.chips.named != 0) {
+      BusWriteCartridge(memory, sound, address, value);
     }
-    // $8000-$FFFF: the NSF data is never written.
+    // Otherwise $8000-$FFFF: the NSF data is never written.
   }
 };
 
@@ -62,7 +73,8 @@ struct TimedNsfBus : NsfBus {
 };
 
 // Under the console rules: brings the sound unit and NSF2's IRQ timer up to
-// sound.console_time, with the DMC's fetches through this memory.
+// sound.console_time, with the DMC's fetches through this memory, and the
+// named chips' clocks with them.
 void CatchUpConsole(NsfMemory& memory, SoundState& sound);
 
 // Both RAMs back to zero.

@@ -1,6 +1,7 @@
 // The header's text fields, and the names of the expansion chips.
 #include "nsf/nsf_text.h"
 
+#include "chips/chip_table.h"
 #include "common/shown_text.h"
 #include "nsf/nsf_image.h"
 
@@ -8,9 +9,8 @@ namespace chiptape {
 
 namespace {
 
-constexpr const char* kExpansionChips[8] = {
-    "VRC6", "VRC7", "FDS", "MMC5", "Namco 163", "Sunsoft 5B", "VT02+", "unknown (bit 7)",
-};
+// Bits 6 and 7 name no chip of the chip table.
+constexpr const char* kOtherExpansion[2] = {"VT02+", "unknown (bit 7)"};
 
 }  // namespace
 
@@ -27,7 +27,13 @@ std::string ExpansionSoundNames(uint8_t flags) {
   for (int bit = 0; bit < 8; ++bit) {
     if ((flags & (1 << bit)) == 0) continue;
     if (!names.empty()) names += ", ";
-    names += kExpansionChips[bit];
+    bool chip = false;
+    for (const ExpansionChipRow& row : kExpansionChips) {
+      if (row.header_bit != bit) continue;
+      names += row.name;
+      chip = true;
+    }
+    if (!chip) names += bit >= 6 ? kOtherExpansion[bit - 6] : "?";
   }
   return names;
 }

@@ -10,6 +10,9 @@
 #include "cpu/m6502_timing.h"
 #include "nsf/nsf_image.h"
 #include "nsf/tune_driver.h"
+#include "nsf/fds_memory.h"
+#include "playback/chip_runs.h"
+#include "sound/chip_voices.h"
 #include "sound/console_voices.h"
 #include "sound/dpcm_recordings.h"
 #include "sound/mixer.h"
@@ -248,7 +251,9 @@ class ConsoleRun {
 // The first cycle at which the machine may change by itself, or 0 when it
 // may change at any cycle (ConsoleQuietUntil); the DPCM voice whose value
 // has not settled (or a recording playing in place of a sample), or a
-// fading triangle, change the frames every frame.
+// fading triangle, change the frames every frame, as the MMC5's PCM does
+// while it moves. A chip moving by its own clock is next looked at on the
+// next frame ChipRuns takes its views at.
 uint64_t QuietUntil(const Machine& m) {
   const ConsoleVoices& c = m.sound.console_voices;
   if (c.dpcm_direct_writes != 0 || c.dpcm_reference != m.sound.console.dmc.level || c.triangle_release != 0) {
@@ -256,12 +261,18 @@ uint64_t QuietUntil(const Machine& m) {
   }
   // A recording plays on after its sample.
   if (m.sound.registers.dpcm.recording >= 0) return 0;
-  return ConsoleQuietUntil(m);
+  const uint64_t until = ConsoleQuietUntil(m);
+  if (until == 0 || m.sound.chips.named == 0) return until;
+  if (!PcmSettled(m.sound)) return 0;
+  if (!m.sound.chips.Moving()) return until;
+  const uint64_t next_view = (m.pass.song_frames / kChipClockFrames + 1) * kChipClockFrames;
+  return std::min(until, FrameStartCycle(m.sound.console.Region(), next_view));
 }
 
-// The voices that play slots, rendered over frames [from, to) of a stretch.
-void RenderSlotVoices(SoundState& sound, int16_t (&values)[kVoiceCount][256], bool (&heard)[kVoiceCount],
-                      uint32_t from, uint32_t to) {
+// The console's voices that play slots, rendered over frames [from, to) of a
+// stretch (the chips' voices render in runs of their own: ChipRuns).
+void RenderSlotVoices(SoundState& sound, int16_t (&values)[kVoiceCount][kStretchFrames],
+                      bool (&heard)[kVoiceCount], uint32_t from, uint32_t to) {
   for (Voice voice : {Voice::kPulse1, Voice::kPulse2, Voice::kTriangle, Voice::kNoise}) {
     const auto v = static_cast<uint8_t>(voice);
     if (VoiceFrames(sound, voice, values[v] + from, to - from)) {
@@ -283,8 +294,12 @@ void StartConsoleSong(Machine& m, uint8_t song, uint8_t nsf2_flags) {
   m.sound.console = StartConsoleSound(region);
   m.sound.console_voices = ConsoleVoices{};
   m.sound.registers.dpcm = DpcmVoice{1, 0, -1, 0.0f, 0.0f};
+  m.sound.chips = ExpansionChips{};
+  m.sound.chips.named = m.memory.image.header[kNsfExpansion] & kAllChipBits;
+  m.sound.chip_voices = ChipVoices{};
   m.memory.irq_timer = Nsf2Timer{};
   ClearRam(m.memory);
+  if (m.sound.chips.Has(ExpansionChip::kFds)) LoadFdsImage(m.memory);
   CpuReset(m.cpu, m.Bus());
   // As after a console's reset: interrupts disabled until the tune allows them.
   m.cpu.p |= kFlagI;
@@ -318,8 +333,9 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
   SoundState& sound = m.sound;
   const ConsoleRegion region = sound.console.Region();
   const uint32_t cpu_hz = ConstantsOf(region).cpu_hz;
-  int16_t values[kVoiceCount][256];
+  int16_t values[kVoiceCount][kStretchFrames];
   bool heard[kVoiceCount] = {};
+  ChipRuns chip_runs(sound, values, heard);
   const uint8_t dpcm = static_cast<uint8_t>(Voice::kDpcm), triangle = static_cast<uint8_t>(Voice::kTriangle);
   const uint64_t first = m.pass.song_frames, rendered = m.pass.frames_rendered;
   // Frame starts one after another: floor(f x clock / 44100), kept as a
@@ -327,6 +343,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
   uint64_t start = FrameStartCycle(region, first);
   uint64_t remainder = (first * cpu_hz) % kOutputRate;
   ConsoleVoiceInputs inputs_of_run{};
+  const bool chips = sound.chips.named != 0;
   uint32_t changes_of_run = 0;
   uint32_t run_start = 0;
   bool releasing = false;
@@ -346,6 +363,10 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     RunConsoleUntil(m, start);
     values[dpcm][i] = NextDpcmFrame(sound);
     heard[dpcm] = heard[dpcm] || values[dpcm][i] != 0;
+    if (chips) {
+      sound.chips.AdvanceTo(start);
+      chip_runs.AtFrame(i, first + i);
+    }
     // The views can only differ once the unit has changed.
     const bool changed = i == 0 || sound.console.changes != changes_of_run;
     if (changed || releasing) {
@@ -373,6 +394,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
       const uint64_t quiet_frame = FrameOfCycle(region, quiet) - first;
       const auto last = static_cast<uint32_t>(std::min<uint64_t>(count - 1, quiet_frame - 1));
       std::fill(values[dpcm] + i + 1, values[dpcm] + last + 1, int16_t{0});
+      chip_runs.Quiet(i, last);
       const uint64_t last_start = FrameStartCycle(region, first + last);
       start = FrameStartCycle(region, first + last + 1);
       remainder = ((first + last + 1) * cpu_hz) % kOutputRate;
@@ -386,6 +408,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     }
   }
   end_run(count);
+  chip_runs.Finish(count);
   m.pass.song_frames = first;
   m.pass.frames_rendered = rendered;
   const int16_t* voices[kVoiceCount];
@@ -405,7 +428,7 @@ bool ConsoleVoicesSilent(const SoundState& sound) {
   return pulse_silent(unit.Pulse1Now()) && pulse_silent(unit.Pulse2Now()) &&
          (!t.sounding || !IsSlotPlayable(set, set.map[ChannelMapEntry::kTriangle])) &&
          (!n.sounding || n.loudness == 0 || !IsSlotPlayable(set, NoiseSlot(sound))) && !d.playing &&
-         sound.console_voices.dpcm_idle_frames >= kDpcmIdleFrames;
+         sound.console_voices.dpcm_idle_frames >= kDpcmIdleFrames && ChipVoicesSilent(sound);
 }
 
 }  // namespace chiptape

@@ -56,7 +56,7 @@ std::string PlayTime(uint64_t frames) {
 namespace {
 
 VoiceShown Shown(const InstrumentSet& set, const char* name, int32_t slot) {
-  VoiceShown voice{name, slot, "", IsSlotPlayable(set, slot)};
+  VoiceShown voice{name, slot, "", slot == kOwnWave || IsSlotPlayable(set, slot)};
   if (slot >= 0 && slot < kWaveSlots) {
     const std::string& path = set.file_names[slot];
     const size_t folder = path.find_last_of('/');
@@ -107,8 +107,11 @@ std::vector<std::string> UnplayedSoundWords(uint32_t sounds) {
 
 std::vector<std::string> UnplayedSounds(const Machine& m) {
   std::vector<std::string> sounds = UnplayedSoundWords(UnplayedConsoleSounds(m));
-  const std::string chips = ExpansionSoundWords(m);
-  if (!chips.empty()) sounds.push_back(chips);
+  // Under the console rules the six chips play; only bits 6-7 stay unplayed.
+  const uint8_t expansion = m.memory.image.header[kNsfExpansion];
+  const std::string chips = m.sound.rules == SoundRules::kConsole ? ExpansionSoundNames(expansion & 0xC0)
+                                                                  : ExpansionSoundNames(expansion);
+  if (!chips.empty()) sounds.push_back("expansion sound (" + chips + ")");
   return sounds;
 }
 

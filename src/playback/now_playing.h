@@ -31,7 +31,7 @@ std::string PlayTime(uint64_t frames);
 
 struct VoiceShown {
   const char* name;   // as the voice table shows it: "pulse 1", ...
-  int32_t slot;       // the wave slot it reads now
+  int32_t slot;       // the wave slot it reads now, or kOwnWave (the tune's own wave)
   std::string file;   // the slot's file name without its folders; empty when none
   bool playable;      // whether its slot can be played
 };

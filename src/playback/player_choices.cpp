@@ -7,16 +7,30 @@
 
 namespace chiptape {
 
-int SelectedVoice(const PlayerChoices& choices, int count) { return std::min<int>(choices.selected, count - 1); }
+namespace {
 
-void ToggleVoiceMute(PlayerChoices& choices, uint32_t& muted, int voice, int count) {
-  if (voice < 0 || voice >= count) return;
+bool Among(int voice, uint32_t voices) { return voice >= 0 && voice < kVoiceCount && (voices >> voice & 1) != 0; }
+
+}  // namespace
+
+int SelectedVoice(const PlayerChoices& choices, uint32_t voices) {
+  for (int v = std::min<int>(choices.selected, kVoiceCount - 1); v >= 0; --v) {
+    if (Among(v, voices)) return v;
+  }
+  for (int v = 0; v < kVoiceCount; ++v) {
+    if (Among(v, voices)) return v;
+  }
+  return 0;
+}
+
+void ToggleVoiceMute(PlayerChoices& choices, uint32_t& muted, int voice, uint32_t voices) {
+  if (!Among(voice, voices)) return;
   choices.solo = -1;
   muted ^= 1u << voice;
 }
 
-void ToggleSolo(PlayerChoices& choices, uint32_t& muted, int count) {
-  const int voice = SelectedVoice(choices, count);
+void ToggleSolo(PlayerChoices& choices, uint32_t& muted, uint32_t voices) {
+  const int voice = SelectedVoice(choices, voices);
   if (choices.solo == voice) {
     choices.solo = -1;
     muted = choices.muted_before_solo;
@@ -28,9 +42,13 @@ void ToggleSolo(PlayerChoices& choices, uint32_t& muted, int count) {
   muted = kAllVoiceBits & ~(1u << voice);
 }
 
-void MoveSelection(PlayerChoices& choices, int step, int count) {
-  const int from = SelectedVoice(choices, count);
-  choices.selected = static_cast<uint8_t>((from + count + step % count) % count);
+void MoveSelection(PlayerChoices& choices, int step, uint32_t voices) {
+  const int from = SelectedVoice(choices, voices);
+  int v = from;
+  do {
+    v = (v + kVoiceCount + step) % kVoiceCount;
+  } while (v != from && !Among(v, voices));
+  choices.selected = static_cast<uint8_t>(v);
 }
 
 }  // namespace chiptape

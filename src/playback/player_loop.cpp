@@ -85,18 +85,18 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
     case PlayerKey::kMuteVoice1: case PlayerKey::kMuteVoice2: case PlayerKey::kMuteVoice3:
     case PlayerKey::kMuteVoice4: case PlayerKey::kMuteVoice5: case PlayerKey::kMuteVoice6:
     case PlayerKey::kMuteVoice7: case PlayerKey::kMuteVoice8: case PlayerKey::kMuteVoice9:
-      ToggleVoiceMute(pass.choices, m.sound.muted, VoiceOfMuteKey(key), VoiceCountUnder(m.sound.rules));
+      ToggleVoiceMute(pass.choices, m.sound.muted, VoiceOfMuteKey(key), AllVoiceBitsUnder(m.sound.rules, m.sound.chips.named));
       break;
     case PlayerKey::kSelectNext:
     case PlayerKey::kSelectPrevious:
-      MoveSelection(pass.choices, key == PlayerKey::kSelectNext ? 1 : -1, VoiceCountUnder(m.sound.rules));
+      MoveSelection(pass.choices, key == PlayerKey::kSelectNext ? 1 : -1, AllVoiceBitsUnder(m.sound.rules, m.sound.chips.named));
       break;
     case PlayerKey::kMuteSelected:
-      ToggleVoiceMute(pass.choices, m.sound.muted, SelectedVoice(pass.choices, VoiceCountUnder(m.sound.rules)),
-                      VoiceCountUnder(m.sound.rules));
+      ToggleVoiceMute(pass.choices, m.sound.muted, SelectedVoice(pass.choices, AllVoiceBitsUnder(m.sound.rules, m.sound.chips.named)),
+                      AllVoiceBitsUnder(m.sound.rules, m.sound.chips.named));
       break;
     case PlayerKey::kSoloSelected:
-      ToggleSolo(pass.choices, m.sound.muted, VoiceCountUnder(m.sound.rules));
+      ToggleSolo(pass.choices, m.sound.muted, AllVoiceBitsUnder(m.sound.rules, m.sound.chips.named));
       break;
     case PlayerKey::kSeekBack:
     case PlayerKey::kSeekForward: {

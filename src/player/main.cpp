@@ -32,6 +32,7 @@
 #include "player/window_view.h"
 #include "sets/bundled_sets.h"
 #include "sound/output_ring.h"
+#include "tune/tune_reader.h"
 
 using namespace chiptape;
 
@@ -115,7 +116,11 @@ int main(int argc, char** argv) {
     return Fail(kExitTune, "cannot load " + command.nsf_path + ": " + error);
   }
   if (command.tempo_given ? command.header_tempo : command.rules == SoundRules::kConsole) RestateRates(warnings, order);
-  for (const std::string& line : warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
+  for (const std::string& line : warnings) {
+    // The chips are played under the console rules: nothing to warn of.
+    if (command.rules == SoundRules::kConsole && IsConsolePlayedWarning(line)) continue;
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
+  }
   // -t: the song or entry to start at, said wrong before anything opens.
   uint32_t first = order.First();
   if (command.track != 0) {

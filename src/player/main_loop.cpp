@@ -125,13 +125,18 @@ void MainLoop::Draw() {
   content.smoothing = machine_.sound.smoothing != 0;
   content.muted = machine_.sound.muted;
   content.solo = pass.choices.solo;
-  content.selected = SelectedVoice(pass.choices, VoiceCountUnder(machine_.sound.rules));
+  content.selected = SelectedVoice(pass.choices, AllVoiceBitsUnder(machine_.sound.rules, machine_.sound.chips.named));
   content.volume = ring_.Volume();
   content.repeat = pass.choices.repeat;
   content.set_loaded = set_loaded_;
   content.set_problem = set_problem_;
   content.rules = machine_.sound.rules;
-  content.voice_count = VoiceCountUnder(machine_.sound.rules);
+  // The rules' voices, and under the console rules those of the chips the
+  // tune names.
+  content.voice_count = 0;
+  for (const VoiceRow& row : kShownVoices) {
+    if (VoiceUnder(row, machine_.sound.rules, machine_.sound.chips.named)) content.rows[content.voice_count++] = row.index;
+  }
   content.unplayed = unplayed_;
   // A song that repeats (--repeat, or l) has no end to show.
   if (watch_ != nullptr && !pass.choices.repeat && watch_->end() && watch_->found_by() != nullptr)

@@ -23,10 +23,16 @@ constexpr int kSongY = 90, kTimeX = 360, kStateX = 560;
 constexpr int kSmoothingY = 112;
 
 // One row per voice: name, slot and file, and the level meter; the selected
-// voice's row on a lighter ground. Four rows fit at kVoiceRow; more share
-// the room.
+// voice's row on a lighter ground. The rows share the room above the
+// oscilloscope, at most kVoiceRow each; when more voices than kRowsInRoom
+// play (a tune's expansion chips bring up to 24), each row takes
+// kGrownVoiceRow and the window grows by what they need beyond the room,
+// everything below them moving down with it.
 constexpr int kVoiceY = 144, kVoiceRow = 28;
+constexpr int kRowsInRoom = 5, kGrownVoiceRow = 20;
 constexpr int kSlotX = 110;
+// Where the slot column starts when expansion voices' longer names are shown.
+constexpr int kWideSlotX = 150;
 constexpr int kMeterX = 340, kMeterY = 3, kMeterWidth = kWidth - kMargin - kMeterX, kMeterHeight = 14;
 
 // The oscilloscope of the mix, both sides over each other.
@@ -36,5 +42,15 @@ constexpr int kNoticeY = 350;
 // The key help, in as many lines as it takes (kHelpLines at most).
 constexpr int kHelpY = 374, kHelpLine = 18, kHelpLines = 2;
 constexpr int kHeight = kHelpY + kHelpLines * kHelpLine + 8;
+
+constexpr int kVoiceRoom = kScopeY - 6 - kVoiceY;
+// The height of each of `rows` voice rows.
+constexpr int VoiceRowHeight(int rows) {
+  if (rows > kRowsInRoom) return kGrownVoiceRow;
+  const int shared = kVoiceRoom / (rows > 0 ? rows : 1);
+  return shared < kVoiceRow ? shared : kVoiceRow;
+}
+// How much taller than kHeight the window is with `rows` voice rows.
+constexpr int WindowGrowth(int rows) { return rows > kRowsInRoom ? rows * kGrownVoiceRow - kVoiceRoom : 0; }
 
 }  // namespace layout

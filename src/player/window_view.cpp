@@ -32,8 +32,8 @@ void Fill(SDL_Surface* s, int x, int y, int w, int h, Uint32 color) {
 
 // One side of the mix as a trace: a column per pixel from the previous
 // point to this one, so steep waves stay joined.
-void DrawTrace(SDL_Surface* s, const StereoFrame* frames, bool right, Uint32 color) {
-  const int width = kTextWidth, mid = kScopeY + kScopeHeight / 2, half = kScopeHeight / 2 - 1;
+void DrawTrace(SDL_Surface* s, const StereoFrame* frames, bool right, Uint32 color, int scope_y) {
+  const int width = kTextWidth, mid = scope_y + kScopeHeight / 2, half = kScopeHeight / 2 - 1;
   int previous = mid;
   for (int x = 0; x < width; ++x) {
     const StereoFrame& f = frames[static_cast<uint32_t>(x) * kBlockFrames / width];
@@ -46,6 +46,7 @@ void DrawTrace(SDL_Surface* s, const StereoFrame* frames, bool right, Uint32 col
 }
 
 std::string SlotText(const VoiceShown& voice, const char* state) {
+  if (voice.slot == kOwnWave) return std::string(state) + "the tune's own wave";
   std::string text = std::string(state) + "slot " + std::to_string(voice.slot);
   if (!voice.file.empty()) text += "  " + voice.file;
   if (!voice.playable) text += "  (silent)";
@@ -97,7 +98,14 @@ void WindowView::ShowSet(const std::string& set) {
 }
 
 void WindowView::Draw(const WindowContent& c) {
+  const int growth = WindowGrowth(c.voice_count);
+  if (screen_ != nullptr && screen_->h != kHeight + growth) {
+    // SDL 1.2 makes a new surface for the new size; the old one is gone.
+    SDL_Surface* grown = SDL_SetVideoMode(kWidth, kHeight + growth, 32, SDL_SWSURFACE);
+    if (grown != nullptr) screen_ = grown;
+  }
   SDL_Surface* s = screen_;
+  const int below = s->h - kHeight;  // what the rows moved the rest down by
   SDL_FillRect(s, nullptr, Color(s, kBackground));
 
   const std::string& title = c.now.title;
@@ -123,44 +131,49 @@ void WindowView::Draw(const WindowContent& c) {
   set_line_.Set(text_font_, c.set_loaded.empty() ? set_ : set_ + ", " + c.set_loaded, kDim);
   set_line_.Draw(s, kTimeX, kSmoothingY, kWidth - kMargin - kTimeX);
 
-  DrawVoices(c);
+  DrawVoices(c, below);
 
-  Fill(s, kMargin, kScopeY, kTextWidth, kScopeHeight, Color(s, kScopeBack));
-  Fill(s, kMargin, kScopeY + kScopeHeight / 2, kTextWidth, 1, Color(s, kScopeAxis));
+  const int scope_y = kScopeY + below;
+  Fill(s, kMargin, scope_y, kTextWidth, kScopeHeight, Color(s, kScopeBack));
+  Fill(s, kMargin, scope_y + kScopeHeight / 2, kTextWidth, 1, Color(s, kScopeAxis));
   if (c.scope != nullptr) {
-    DrawTrace(s, c.scope, false, Color(s, kScopeLeft));
-    DrawTrace(s, c.scope, true, Color(s, kScopeRight));
+    DrawTrace(s, c.scope, false, Color(s, kScopeLeft), scope_y);
+    DrawTrace(s, c.scope, true, Color(s, kScopeRight), scope_y);
   }
 
   // A set that was not taken comes first: it is what the user is editing.
   std::string notice = c.set_problem.empty() ? "" : "set not reloaded: " + c.set_problem;
   if (!c.unplayed.empty()) notice += (notice.empty() ? "" : "   ") + ("not played: " + c.unplayed);
   notice_.Set(small_font_, notice, kWarning);
-  notice_.Draw(s, kMargin, kNoticeY, kTextWidth);
+  notice_.Draw(s, kMargin, kNoticeY + below, kTextWidth);
   for (int line = 0; line < kHelpLines; ++line) {
     help_[line].Set(small_font_, help_text_[line], kDim);
-    help_[line].Draw(s, kMargin, kHelpY + line * kHelpLine, kTextWidth);
+    help_[line].Draw(s, kMargin, kHelpY + below + line * kHelpLine, kTextWidth);
   }
   SDL_Flip(s);
 }
 
-void WindowView::DrawVoices(const WindowContent& c) {
+void WindowView::DrawVoices(const WindowContent& c, int below) {
   SDL_Surface* s = screen_;
   const Uint32 track = Color(s, kMeterTrack), bar = Color(s, kMeterBar), muted_bar = Color(s, kMutedBar);
-  // The rows share the room above the oscilloscope.
-  const int row_height = std::min(kVoiceRow, (kScopeY - 6 - kVoiceY) / std::max(c.voice_count, 1));
-  for (int v = 0; v < c.voice_count; ++v) {
-    const int y = kVoiceY + v * row_height;
+  // A window that could not grow shares the room among the rows after all.
+  const int row_height = below >= WindowGrowth(c.voice_count) ? VoiceRowHeight(c.voice_count)
+                                                              : kVoiceRoom / std::max(c.voice_count, 1);
+  const int meter_height = std::min(kMeterHeight, row_height - 2 * kMeterY);
+  const bool chip_rows = c.voice_count > 0 && c.rows[c.voice_count - 1] >= kConsoleVoiceCount;
+  const int slot_x = chip_rows ? kWideSlotX : kSlotX;
+  for (int r = 0; r < c.voice_count; ++r) {
+    const int y = kVoiceY + r * row_height, v = c.rows[r];
     const bool muted = (c.muted >> v & 1) != 0, solo = c.solo == v;
     if (v == c.selected) Fill(s, kMargin / 2, y - 4, kWidth - kMargin, row_height - 2, Color(s, kSelectedRow));
-    voice_names_[v].Set(text_font_, c.voices[v].name, muted ? kDim : v == c.selected ? kBright : kText);
-    voice_names_[v].Draw(s, kMargin, y, kSlotX - kMargin - 8);
-    voice_slots_[v].Set(small_font_, SlotText(c.voices[v], solo ? "solo   " : muted ? "muted   " : ""),
+    voice_names_[r].Set(text_font_, c.voices[v].name, muted ? kDim : v == c.selected ? kBright : kText);
+    voice_names_[r].Draw(s, kMargin, y, slot_x - kMargin - 8);
+    voice_slots_[r].Set(small_font_, SlotText(c.voices[v], solo ? "solo   " : muted ? "muted   " : ""),
                         solo ? kSolo : muted ? kWarning : kDim);
-    voice_slots_[v].Draw(s, kSlotX, y + 2, kMeterX - kSlotX - 12);
-    Fill(s, kMeterX, y + kMeterY, kMeterWidth, kMeterHeight, track);
+    voice_slots_[r].Draw(s, slot_x, y + 2, kMeterX - slot_x - 12);
+    Fill(s, kMeterX, y + kMeterY, kMeterWidth, meter_height, track);
     const int lit = static_cast<int>(std::clamp(c.levels[v], 0.0f, 1.0f) * kMeterWidth);
-    if (lit > 0) Fill(s, kMeterX, y + kMeterY, lit, kMeterHeight, muted ? muted_bar : bar);
+    if (lit > 0) Fill(s, kMeterX, y + kMeterY, lit, meter_height, muted ? muted_bar : bar);
   }
 }
 

@@ -32,7 +32,9 @@ struct WindowContent {
   std::string set_loaded;  // when the set playing was loaded, "14:02:33", shown after its name
   std::string set_problem; // why the set last loaded was not taken; empty when it was
   SoundRules rules = SoundRules::kSpec;
-  int voice_count = 4;                       // the rules' voices: the first ones of voices
+  // The voices shown, as rows: voice_count indices into voices, in order.
+  int voice_count = 4;
+  std::array<uint8_t, kVoiceCount> rows{0, 1, 2, 3};
   std::string unplayed;                      // empty when there is nothing to name
   std::string length;                        // the song's whole length and how it was found; empty while unknown
 };
@@ -45,11 +47,13 @@ class WindowView {
   // Names the instrument set on every drawing: a bundled set's name, or the
   // configuration given (shown by its file name).
   void ShowSet(const std::string& set);
-  // Draws content and shows it.
+  // Draws content and shows it, first making the window as tall as its
+  // voice rows need (layout::WindowGrowth).
   void Draw(const WindowContent& content);
 
  private:
-  void DrawVoices(const WindowContent& content);
+  // The voice rows, `below` pixels of growth under them.
+  void DrawVoices(const WindowContent& content, int below);
   SDL_Surface* screen_ = nullptr;
   std::string set_;
   FontPair title_font_, text_font_, small_font_;

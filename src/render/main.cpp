@@ -25,6 +25,7 @@
 #include "render/output/song_names.h"
 #include "render/reports/dpcm_report.h"
 #include "render/reports/tune_report.h"
+#include "tune/tune_reader.h"
 #include "render/progress.h"
 #include "render/render_file.h"
 #include "render/render_notes.h"
@@ -172,7 +173,8 @@ int Run(const RenderOptions& o) {
   // any render (--info lists the tune's instead); every render then plays
   // the one set loaded here.
   if (!o.info && !o.quiet) {
-    for (const std::string& line : warnings) Warn(line);
+    for (const std::string& line : warnings)
+      if (o.rules != SoundRules::kConsole || !IsConsolePlayedWarning(line)) Warn(line);
   }
   // --info alone needs no configuration: one given is not read.
   if ((!o.info || o.check) && !LoadSet(o, *set, diagnostics)) return kExitConfig;
@@ -217,9 +219,12 @@ int Run(const RenderOptions& o) {
     const SongTags tags = TagsFor(facts[i]);
     requests.push_back(RenderRequest{song, "", MixMuted(o), !o.trace_path.empty(), paths[i], tags});
     if (!o.stems) continue;
+    // Under the console rules a stem for each voice of the chips the tune names.
+    const PlayEntry entry = order.At(song - 1);
+    const uint8_t chips = entry.tune < order.tune_count() ? order.tune(entry.tune).info.expansion : 0;
     for (const VoiceRow& v : kShownVoices) {
-      if (!VoiceUnder(v, o.rules)) continue;
-      requests.push_back(RenderRequest{song, v.stem, AllVoiceBitsUnder(o.rules) & ~(1u << v.index), false,
+      if (!VoiceUnder(v, o.rules, chips)) continue;
+      requests.push_back(RenderRequest{song, v.stem, AllVoiceBitsUnder(o.rules, chips) & ~(1u << v.index), false,
                                        StemPath(paths[i], v.stem), tags});
     }
   }

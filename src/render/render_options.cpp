@@ -219,7 +219,8 @@ class Parser {
     }
     // The voices the default rules do not have cannot be muted under them.
     if (options_.rules != SoundRules::kConsole && (options_.mute_mask & ~AllVoiceBitsUnder(options_.rules)) != 0) {
-      return Fail("--mute takes voices " + VoiceNames(options_.rules) + " (dpcm with --sound console)");
+      return Fail("--mute takes voices " + VoiceNames(options_.rules) +
+                  " (dpcm and the expansion chips' voices with --sound console)");
     }
     if (options_.rules != SoundRules::kConsole && (options_.solo_mask & ~AllVoiceBitsUnder(options_.rules)) != 0) {
       return Fail("--solo takes voices " + VoiceNames(options_.rules) + " (dpcm with --sound console)");
@@ -280,7 +281,10 @@ class Parser {
   bool ParseVoices(const char* option, const std::string& value, uint32_t& bits) {
     for (std::string_view item : SplitList(value)) {
       const std::optional<Voice> voice = VoiceNamed(item);
-      if (!voice) return Fail(std::string(option) + " takes voices " + VoiceNames() + ", not '" + std::string(item) + "'");
+      if (!voice) {
+        return Fail(std::string(option) + " takes voices " + VoiceNames(SoundRules::kConsole) + " and the chips' " +
+                    ExpansionVoiceNames() + ", not '" + std::string(item) + "'");
+      }
       bits |= VoiceBit(*voice);
     }
     return true;

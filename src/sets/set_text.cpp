@@ -2,6 +2,8 @@
 // and freq_modifier that were meant.
 #include "sets/set_text.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -45,6 +47,12 @@ std::string TunedForLine(SoundRules rules) {
 std::string SetConfigText(const std::vector<SetSlotText>& slots, const int32_t (&map)[kChannelMapEntries],
                           SoundRules rules) {
   std::string text = TunedForLine(rules);
+  // A set reaching past the classic eight slots says how many it addresses,
+  // which no classic set's text does.
+  int32_t highest = 0;
+  for (const SetSlotText& s : slots) highest = std::max(highest, static_cast<int32_t>(s.slot));
+  for (int e = 0; e < kChannelMapEntries; ++e) highest = std::max(highest, map[e]);
+  if (highest >= kClassicWaveSlots) text += "slots: " + std::to_string(highest + 1) + "\n";
   for (const SetSlotText& s : slots) {
     text += "wave " + std::to_string(s.slot) + " {\n";
     text += "    file: " + s.file + "\n";
@@ -57,8 +65,11 @@ std::string SetConfigText(const std::vector<SetSlotText>& slots, const int32_t (
     text += "}\n";
   }
   text += "mapping {\n";
-  for (int e = 0; e < kChannelMapEntries; ++e)
-    text += std::string("    ") + kChannelMapEntryNames[e] + ": " + std::to_string(map[e]) + "\n";
+  // An expansion entry naming no slot is left out: it plays its fallback.
+  for (int e = 0; e < kChannelMapEntries; ++e) {
+    if (e >= kConsoleMapEntries && map[e] < 0) continue;
+    text += std::string("    ") + kMapEntryRows[e].name + ": " + std::to_string(map[e]) + "\n";
+  }
   text += "}\n";
   return text;
 }

@@ -1,6 +1,6 @@
 // The text of an instrument set's configuration: the rules it is tuned for,
 // one wave block per slot, every key written, and a mapping block with every
-// entry.
+// entry it gives.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +35,10 @@ std::string FloatText(float value);
 // every set was before the console rules), one naming the console rules.
 std::string TunedForLine(SoundRules rules);
 
-// The configuration: TunedForLine(rules), the wave blocks in the order given
-// (a program line in those that name one), then the mapping block with
-// map[entry] for every ChannelMapEntry.
+// The configuration: TunedForLine(rules), a "slots:" line when a slot past
+// the classic eight is used, the wave blocks in the order given (a program
+// line in those that name one), then the mapping block with map[entry] for
+// every console entry and every expansion entry naming a slot.
 std::string SetConfigText(const std::vector<SetSlotText>& slots, const int32_t (&map)[kChannelMapEntries],
                           SoundRules rules = SoundRules::kSpec);
 

@@ -11,7 +11,7 @@ namespace chiptape {
 std::string FormatInstrumentReport(const InstrumentSet& set) {
   std::string report;
   char line[256];
-  for (int slot = 0; slot < kWaveSlots; ++slot) {
+  for (int slot = 0; slot < set.slot_count; ++slot) {
     const WaveSlot& s = set.slots[slot];
     const std::string& name = set.file_names[slot];
     report += "slot " + std::to_string(slot) + ": " + (name.empty() ? "(no file)" : name) + "\n";
@@ -33,6 +33,7 @@ std::string FormatInstrumentReport(const InstrumentSet& set) {
     report += "channel map:\n";
   for (int e = 0; e < kChannelMapEntries; ++e) {
     const ChannelMapEntry entry = static_cast<ChannelMapEntry>(e);
+    if (!IsConsoleEntry(entry) && !set.map.given[e]) continue;
     const int32_t slot = set.map[entry];
     std::snprintf(line, sizeof line, "  %-12s slot %d%s\n", EntryName(entry), static_cast<int>(slot),
                   !EntryPlayed(entry)            ? " (played by no voice)"
@@ -40,7 +41,33 @@ std::string FormatInstrumentReport(const InstrumentSet& set) {
                                                  : " (silent)");
     report += line;
   }
+  for (const std::string& line : ExpansionFallbacks(set)) report += "  " + line + "\n";
   return report;
+}
+
+std::vector<std::string> ExpansionFallbacks(const InstrumentSet& set) {
+  std::vector<std::string> lines;
+  // Runs of neighbouring entries not given that share a fallback, one line each.
+  for (int e = kConsoleMapEntries; e < kChannelMapEntries;) {
+    if (set.map.given[e]) {
+      ++e;
+      continue;
+    }
+    const ChannelMapEntry fallback = kMapEntryRows[e].fallback;
+    int last = e;
+    while (last + 1 < kChannelMapEntries && !set.map.given[last + 1] && kMapEntryRows[last + 1].fallback == fallback)
+      ++last;
+    std::string names = kMapEntryRows[e].name;
+    if (last > e) names += std::string("-") + kMapEntryRows[last].name;
+    const bool own = EntryIndex(fallback) == e;
+    const bool fm = e >= EntryIndex(ChannelMapEntry::kVrc7Patch0);
+    lines.push_back(names + " not given: " +
+                    (own ? std::string("the tune's own wave")
+                         : std::string(EntryName(fallback)) + "'s slot " + std::to_string(set.map[fallback]) +
+                               (fm ? ", a pulse in place of the FM instrument" : "")));
+    e = last + 1;
+  }
+  return lines;
 }
 
 std::vector<std::string> FindSilentVoices(const InstrumentSet& set) {
@@ -52,7 +79,7 @@ std::vector<std::string> FindSilentVoices(const InstrumentSet& set) {
   }
   for (int e = 0; e < kChannelMapEntries; ++e) {
     const ChannelMapEntry entry = static_cast<ChannelMapEntry>(e);
-    if (!EntryPlayed(entry)) continue;
+    if (!EntryPlayed(entry) || (!IsConsoleEntry(entry) && !set.map.given[e])) continue;
     const int32_t slot = set.map[entry];
     const SlotFault fault = FindSlotFault(set, slot);
     if (fault == SlotFault::kNone) continue;

@@ -51,6 +51,10 @@ constexpr uint16_t kTwentiethMultiplier = 3277;
 struct MixStretch {
   uint32_t count;
   const int16_t* voices[kVoiceCount];
+  // The expansion voices (kChip rows) as one addend a side, added after the
+  // console's voices; null when none is heard.
+  const int16_t* chips_left;
+  const int16_t* chips_right;
   const int16_t* echo_left_in;
   const int16_t* echo_right_in;
   int16_t* echo_left_out;

@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "sound/chip_mix.h"
 #include "sound/mix_forms.h"
 #include "sound/vector_path.h"
 #include "sound/voices.h"
@@ -92,6 +93,7 @@ struct Lanes {
 // is added to zero, which no gain's result can clamp.
 template <VoicePan kPan>
 inline void AddEight(const int16_t* values, uint32_t i, __m128i& l, __m128i& r) {
+  if constexpr (kPan == VoicePan::kChip) return;  // in the chips' sides, added after
   if (values == nullptr) return;
   const __m128i p = Lanes::Load(values + i);
   if constexpr (kPan == VoicePan::kLeft) {
@@ -116,6 +118,10 @@ inline void AddVoicesEight(const MixStretch& s, uint32_t i, __m128i& l, __m128i&
 inline void MixEight(const MixStretch& s, uint32_t i, StereoFrame* out) {
   __m128i l = _mm_setzero_si128(), r = _mm_setzero_si128();
   AddVoicesEight(s, i, l, r, std::make_index_sequence<kVoiceCount>{});
+  if (s.chips_left != nullptr) {
+    l = Lanes::Add(l, Lanes::Load(s.chips_left + i));
+    r = Lanes::Add(r, Lanes::Load(s.chips_right + i));
+  }
   l = Lanes::Add(l, Lanes::Echo(Lanes::Load(s.echo_left_in + i)));
   r = Lanes::Add(r, Lanes::Echo(Lanes::Load(s.echo_right_in + i)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(l, r));
@@ -128,6 +134,7 @@ inline void MixEight(const MixStretch& s, uint32_t i, StereoFrame* out) {
 // One voice's frame i added into both sides by its pan.
 template <VoicePan kPan>
 inline void AddOne(const int16_t* values, uint32_t i, int32_t& l, int32_t& r) {
+  if constexpr (kPan == VoicePan::kChip) return;  // in the chips' sides, added after
   if (values == nullptr) return;
   const int32_t v = values[i];
   if constexpr (kPan == VoicePan::kLeft) {
@@ -154,6 +161,10 @@ inline void AddVoicesOne(const MixStretch& s, uint32_t i, int32_t& l, int32_t& r
 inline void MixOne(const MixStretch& s, uint32_t i, StereoFrame* out) {
   int32_t l = 0, r = 0;
   AddVoicesOne(s, i, l, r, std::make_index_sequence<kVoiceCount>{});
+  if (s.chips_left != nullptr) {
+    l = Clamped(l + s.chips_left[i]);
+    r = Clamped(r + s.chips_right[i]);
+  }
   l = Clamped(l + Echo(s.echo_left_in[i]));
   r = Clamped(r + Echo(s.echo_right_in[i]));
   out[i] = StereoFrame{static_cast<int16_t>(l), static_cast<int16_t>(r)};
@@ -177,6 +188,34 @@ const int16_t* Skip(const int16_t* values, uint32_t count) {
   return values == nullptr ? nullptr : values + count;
 }
 
+// count frames of the voices in s, with the chips' sides (or none), stretch
+// by stretch of the echo line.
+void MixStretches(SoundState& sound, MixStretch s, uint32_t count, const int16_t* chips_left,
+                  const int16_t* chips_right, StereoFrame* out) {
+  s.chips_left = chips_left;
+  s.chips_right = chips_right;
+  EchoLineData& echo = sound.echo;
+  while (count > 0) {
+    // The echo entries of a stretch lie in one piece of each line.
+    const uint32_t read = echo.echo_read_index, write = echo.echo_write_index;
+    s.count = std::min({count, IndependentFrames(read, write), kEchoLength - read, kEchoLength - write});
+    // Without the echo the line still runs, but what comes back is silence.
+    static constexpr int16_t kNoEcho[kEchoLength] = {};
+    s.echo_left_in = sound.no_echo ? kNoEcho : echo.left + read;
+    s.echo_right_in = sound.no_echo ? kNoEcho : echo.right + read;
+    s.echo_left_out = echo.left + write;
+    s.echo_right_out = echo.right + write;
+    Mix(sound.vector_path, s, out);
+    echo.echo_read_index = (read + s.count) % kEchoLength;
+    echo.echo_write_index = (write + s.count) % kEchoLength;
+    for (const int16_t*& v : s.voices) v = Skip(v, s.count);
+    s.chips_left = Skip(s.chips_left, s.count);
+    s.chips_right = Skip(s.chips_right, s.count);
+    out += s.count;
+    count -= s.count;
+  }
+}
+
 }  // namespace
 
 void MixFrame(SoundState& sound, int16_t& left, int16_t& right) {
@@ -196,23 +235,19 @@ void MixFrame(SoundState& sound, int16_t& left, int16_t& right) {
 void MixValues(SoundState& sound, uint32_t count, const int16_t* const (&voices)[kVoiceCount], StereoFrame* out) {
   MixStretch s{};
   for (int v = 0; v < kVoiceCount; ++v) s.voices[v] = (sound.muted & (1u << v)) != 0 ? nullptr : voices[v];
-  EchoLineData& echo = sound.echo;
+  // The chips' voices, weighed by their chips' loudness, come in as one
+  // left and one right addend (none at all while no chip voice is heard).
+  bool chips_heard = false;
+  for (int v = kConsoleVoiceCount; v < kVoiceCount; ++v) chips_heard = chips_heard || s.voices[v] != nullptr;
+  if (!chips_heard) return MixStretches(sound, s, count, nullptr, nullptr, out);
   while (count > 0) {
-    // The echo entries of a stretch lie in one piece of each line.
-    const uint32_t read = echo.echo_read_index, write = echo.echo_write_index;
-    s.count = std::min({count, IndependentFrames(read, write), kEchoLength - read, kEchoLength - write});
-    // Without the echo the line still runs, but what comes back is silence.
-    static constexpr int16_t kNoEcho[kEchoLength] = {};
-    s.echo_left_in = sound.no_echo ? kNoEcho : echo.left + read;
-    s.echo_right_in = sound.no_echo ? kNoEcho : echo.right + read;
-    s.echo_left_out = echo.left + write;
-    s.echo_right_out = echo.right + write;
-    Mix(sound.vector_path, s, out);
-    echo.echo_read_index = (read + s.count) % kEchoLength;
-    echo.echo_write_index = (write + s.count) % kEchoLength;
-    for (const int16_t*& v : s.voices) v = Skip(v, s.count);
-    out += s.count;
-    count -= s.count;
+    const uint32_t piece = std::min(count, kChipSidesFrames);
+    int16_t left[kChipSidesFrames], right[kChipSidesFrames];
+    MixChipSides(s.voices, piece, left, right);
+    MixStretches(sound, s, piece, left, right, out);
+    for (const int16_t*& v : s.voices) v = Skip(v, piece);
+    out += piece;
+    count -= piece;
   }
 }
 

@@ -73,6 +73,7 @@ CHIPTAPE_AVX2 inline void Store(int16_t* p, __m256i v) {
 // voice is added to zero, which no gain's result can clamp.
 template <VoicePan kPan>
 CHIPTAPE_AVX2 inline void AddVoice(const int16_t* values, uint32_t i, __m256i& l, __m256i& r) {
+  if constexpr (kPan == VoicePan::kChip) return;  // in the chips' sides, added after
   if (values == nullptr) return;
   const __m256i p = Load(values + i);
   if constexpr (kPan == VoicePan::kLeft) {
@@ -103,6 +104,10 @@ CHIPTAPE_AVX2 uint32_t MixStretch(const mix_forms::MixStretch& s, StereoFrame* o
   for (; i + 16 <= s.count; i += 16) {
     __m256i l = _mm256_setzero_si256(), r = _mm256_setzero_si256();
     AddVoices(s, i, l, r, std::make_index_sequence<kVoiceCount>{});
+    if (s.chips_left != nullptr) {
+      l = Add(l, Load(s.chips_left + i));
+      r = Add(r, Load(s.chips_right + i));
+    }
     l = Add(l, EchoLanes(Load(s.echo_left_in + i)));
     r = Add(r, EchoLanes(Load(s.echo_right_in + i)));
     // Interleaved within each 128-bit half: frames 0-3 and 8-11, then 4-7

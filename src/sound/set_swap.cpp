@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "sound/chip_voices.h"
 #include "sound/dpcm_recordings.h"
 #include "sound/sound_registers.h"
 #include "sound/voice_table.h"
@@ -52,10 +53,23 @@ void SwapDpcm(SoundState& sound, const InstrumentSet& set) {
   note.recording = matched;
 }
 
+// Each expansion voice of a chip named takes its view again under the new
+// set's map (the same note-ons: no restart), its position kept where the
+// new slot holds it.
+void SwapChipVoices(SoundState& sound, const InstrumentSet& set) {
+  for (int n = 0; n < kChipVoiceCount; ++n) {
+    if (!sound.chips.Has(kChipVoices[n].chip) || n == kPcmVoice) continue;
+    TakeChipVoice(sound, n, ReadChipVoice(sound, n));
+    ChipSlotVoice& voice = sound.chip_voices.voices[n];
+    if (voice.slot >= 0) FitPosition(set, voice.slot, voice.position);
+  }
+}
+
 }  // namespace
 
-// Adding a voice (docs/architecture.md) fits its record here too.
-static_assert(kVoiceCount == 5, "SwapSet needs the new voice's record fitted to the new set");
+// Adding a console voice (docs/architecture.md) fits its record here too;
+// the expansion voices are refitted by SwapChipVoices.
+static_assert(kConsoleVoiceCount == 5, "SwapSet needs the new voice's record fitted to the new set");
 
 void SwapSet(SoundState& sound, const InstrumentSet& set) {
   const InstrumentSet& old_set = *sound.set;
@@ -67,6 +81,7 @@ void SwapSet(SoundState& sound, const InstrumentSet& set) {
   FitPosition(set, set.map[ChannelMapEntry::kTriangle], r.triangle.position);
   FitPosition(set, set.map[ChannelMapEntry::kNoise], r.noise.position);
   SwapDpcm(sound, set);
+  SwapChipVoices(sound, set);
 }
 
 }  // namespace chiptape

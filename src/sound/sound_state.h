@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "chips/expansion_chips.h"
 #include "console/console_sound.h"
 #include "instruments/instrument_set.h"
 #include "sound/sound_rules.h"
@@ -131,6 +132,44 @@ struct ConsoleVoices {
 
 struct DpcmSampleLog;
 
+// An expansion voice as its chip's views leave it for the frames under way:
+// the slot it reads (or kOwnWave: the chip's own wave, kUnmapped: none), how
+// many output frames its slot's sample takes (as a console voice's period
+// times its frames per period), its amplitude, and where it is. The level
+// figure of its chip is the mix's (chip_mix.h).
+struct ChipSlotVoice {
+  uint8_t enabled;
+  int32_t slot;
+  double units;
+  float amplitude;  // 0-1 of the voice's full scale
+  float position;   // in its slot
+  float step;
+  double wave_position;  // in its own wave, in samples
+  double wave_step;      // own-wave samples per output frame
+  uint32_t note_ons;     // as last taken from the chip
+  uint32_t wave;         // the own wave it plays (kOwnWaves index), while on kOwnWave
+};
+
+// The wavetable chips' own waves, as samples: the Namco 163's eight
+// channels, then the FDS's.
+constexpr int kOwnWaves = 9;
+constexpr int kFdsOwnWave = 8;
+constexpr uint32_t kOwnWaveSamples = 256;
+
+struct OwnWave {
+  uint32_t length;  // samples used, 0 for none yet
+  uint32_t timbre;  // the chip's timbre (wave revision) it was read at
+  int16_t samples[kOwnWaveSamples];
+};
+
+// What the expansion voices keep between the chips' views they are set from.
+struct ChipVoices {
+  ChipSlotVoice voices[kChipVoiceCount];
+  OwnWave waves[kOwnWaves];
+  double pcm_reference;  // the level the MMC5's PCM is heard against
+  int16_t pcm_value;     // what the PCM voice plays in the frames under way
+};
+
 struct SoundState {
   SoundRegisterFile registers{};
   VoiceMemos memos{};
@@ -159,6 +198,10 @@ struct SoundState {
   DpcmSampleLog* dpcm_log = nullptr;
   // Counts the averaged reads; null (as everywhere but a benchmark): not counted. Not owned.
   ReadTally* tally = nullptr;
+  // The expansion chips the tune's header names, on the bus under the
+  // console rules only (none under the default rules), and their voices.
+  ExpansionChips chips{};
+  ChipVoices chip_voices{};
 };
 
 }  // namespace chiptape

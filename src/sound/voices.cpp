@@ -14,6 +14,7 @@
 #include "sound/sound_registers.h"
 #include "sound/span_sums.h"
 #include "sound/voice_positions.h"
+#include "sound/chip_voices.h"
 #include "sound/console_voices.h"
 
 namespace chiptape {
@@ -277,10 +278,30 @@ static bool DpcmFrames(SoundState& sound, int16_t* out, uint32_t count) {
   return true;
 }
 
-// Adding a voice (docs/architecture.md) gives it a case in both switches below.
-static_assert(kVoiceCount == 5, "VoiceFrames and SlotOfVoice need the new voice's case");
+bool ChipSlotFrames(const SoundState& sound, ChipSlotVoice& voice, float amplitude, int16_t* out, uint32_t count) {
+  const InstrumentSet& set = *sound.set;
+  if (!IsSlotPlayable(set, voice.slot) || !(voice.units > 0.0)) return false;
+  const WaveSlot& slot = set.slots[voice.slot];
+  const SpanDivisor divisor = MakeSpanDivisor(VoiceStep(slot.frames, voice.units, slot.freq_modifier));
+  if (sound.smoothing != 0)
+    PlayFrames<Wrap::kRepeated, Reading::kAveraged, false>(sound, voice, voice.slot, divisor, false, 0, out, count);
+  else
+    PlayFrames<Wrap::kRepeated, Reading::kNearest, false>(sound, voice, voice.slot, divisor, false, 0, out, count);
+  if (amplitude != 1.0f)
+    for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(out[i] * amplitude);
+  return true;
+}
+
+// Adding a console voice (docs/architecture.md) gives it a case in both
+// switches below; the expansion voices are the chip table's.
+static_assert(kConsoleVoiceCount == 5, "VoiceFrames and SlotOfVoice need the new voice's case");
 
 bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count) {
+  const auto index = static_cast<uint8_t>(voice);
+  if (index >= kConsoleVoiceCount) {
+    const int n = index - kConsoleVoiceCount;
+    return ChipVoiceFrames(sound, n, out, count, sound.chip_voices.voices[n].amplitude);
+  }
   switch (voice) {
     case Voice::kPulse1: return PulseFrames(sound, sound.registers.pulse1, sound.memos.pulse1, out, count);
     case Voice::kPulse2: return PulseFrames(sound, sound.registers.pulse2, sound.memos.pulse2, out, count);
@@ -292,6 +313,10 @@ bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count) {
 }
 
 int32_t SlotOfVoice(const SoundState& sound, Voice voice) {
+  const auto index = static_cast<uint8_t>(voice);
+  if (index >= kConsoleVoiceCount) {
+    return sound.chip_voices.voices[index - kConsoleVoiceCount].slot;
+  }
   switch (voice) {
     case Voice::kPulse1: return sound.registers.pulse1.slot;
     case Voice::kPulse2: return sound.registers.pulse2.slot;

@@ -30,7 +30,13 @@ bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count);
 // The voice's value for this output frame; the voice moves on by one frame.
 int16_t VoiceNext(SoundState& sound, Voice voice);
 
-// The wave slot the voice reads now.
+// The wave slot the voice reads now (an expansion voice's, or kOwnWave).
 int32_t SlotOfVoice(const SoundState& sound, Voice voice);
+
+// count frames of an expansion voice reading its slot, a slot of the set,
+// at the step that covers the slot's sample in voice.units x freq_modifier
+// frames, the values times amplitude; the position moves on as a console
+// voice's does. Returns false, moving nothing, when the slot cannot be played.
+bool ChipSlotFrames(const SoundState& sound, ChipSlotVoice& voice, float amplitude, int16_t* out, uint32_t count);
 
 }  // namespace chiptape

@@ -18,6 +18,10 @@ namespace chiptape {
 
 namespace {
 
+constexpr const char* kConsolePlays = ", which only --sound console plays";
+// The header bits of the six chips the console rules play.
+constexpr uint8_t kPlayedChipBits = 0x3F;
+
 constexpr char kNsfSignature[] = "NESM\x1A";
 constexpr char kNsfeSignature[] = "NSFE";
 constexpr int kNsf2Flags = 0x7C;
@@ -51,10 +55,8 @@ void CheckNsf2Flags(uint8_t flags, std::vector<std::string>& warnings) {
 
 // The warnings every tune gets from what it asks and the image it gives.
 void AddPlaybackWarnings(const std::vector<uint8_t>& image, TuneInfo& info) {
-  std::string expansion = ExpansionSoundNames(info.expansion);
-  if (!expansion.empty()) {
-    info.warnings.push_back("names expansion sound (" + expansion + "); only the 2A03 voices are heard");
-  }
+  const std::string expansion = ExpansionWarning(info.expansion);
+  if (!expansion.empty()) info.warnings.push_back(expansion);
   // The programs say it again with the rate they use (RestateRates).
   if (const std::optional<uint8_t> region = FiftyHertzRegion(info)) {
     info.warnings.push_back(RegionWarning(*region, kDefaultCallsPerSecond));
@@ -216,6 +218,20 @@ TuneRead ReadTune(const uint8_t* data, size_t size) {
   if (size >= 5 && std::memcmp(data, kNsfSignature, 5) == 0) return ReadNsf(data, size);
   if (size >= 4 && std::memcmp(data, kNsfeSignature, 4) == 0) return ReadNsfe(data, size);
   return Refuse("not an NSF file (no NESM or NSFE signature)");
+}
+
+std::string ExpansionWarning(uint8_t expansion) {
+  const std::string played = ExpansionSoundNames(expansion & kPlayedChipBits);
+  const std::string unplayed = ExpansionSoundNames(expansion & ~kPlayedChipBits);
+  if (unplayed.empty()) return played.empty() ? "" : "names expansion sound (" + played + ")" + kConsolePlays;
+  return "names expansion sound (" + ExpansionSoundNames(expansion) + "); " + unplayed + " no rules play" +
+         (played.empty() ? "" : std::string(", ") + played + " only --sound console");
+}
+
+bool IsConsolePlayedWarning(const std::string& line) {
+  const std::string end = kConsolePlays;
+  return line.find("names expansion sound (") != std::string::npos && line.size() >= end.size() &&
+         line.compare(line.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace chiptape

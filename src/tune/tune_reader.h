@@ -34,4 +34,13 @@ struct TuneRead {
 TuneRead ReadTune(const uint8_t* data, size_t size);
 inline TuneRead ReadTune(const std::vector<uint8_t>& bytes) { return ReadTune(bytes.data(), bytes.size()); }
 
+// The warning for a header naming expansion chips (empty for none): "names
+// expansion sound (VRC6, FDS), which only --sound console plays"; bits 6-7,
+// which no rules play, are named as not played at all.
+std::string ExpansionWarning(uint8_t expansion);
+// Whether a warning line (a tune's, with or without its file's name before
+// it) names only chips the console rules play: the line to leave out under
+// them.
+bool IsConsolePlayedWarning(const std::string& line);
+
 }  // namespace chiptape

@@ -22,10 +22,11 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a free display and exports DISPLAY. start_xvfb [WxH]: the
+# screen's size, 640x480 unless given.
 start_xvfb() {
   local fd_file="$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-640x480}x24" -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$fd_file" ] && break

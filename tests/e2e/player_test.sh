@@ -134,7 +134,7 @@ send_key Escape
 stop_player
 [ "$PLAYER_STATUS" = 0 ] || fail "the DPCM tune ended with status $PLAYER_STATUS"
 grep -v -e '^CRITICAL:' "$E2E_TMP/player.err" >"$E2E_TMP/dpcm.err" || true
-printf '%s\n' "chiptape: warning: $dpcm names expansion sound (VRC6); only the 2A03 voices are heard" \
+printf '%s\n' "chiptape: warning: $dpcm names expansion sound (VRC6), which only --sound console plays" \
   "chiptape: this tune uses DPCM samples, which only --sound console plays" | cmp -s - "$E2E_TMP/dpcm.err" \
   || fail "the unplayed sounds were not named once each: $(cat "$E2E_TMP/dpcm.err")"
 

@@ -4,11 +4,14 @@
 # level while a silent voice's stays empty, and the meters fall back while
 # paused. Regions, not whole pictures, are compared, so another font does
 # not matter; they are those of src/player/window_layout.h.
-# Usage: player_window_test.sh PLAYER DEMO-DIR [PICTURE]
+# Under the console rules a tune's expansion voices get rows of their own:
+# the window grows to hold them and their meters follow their notes.
+# Usage: player_window_test.sh PLAYER DEMO-DIR [PICTURE [TUNES]]
 #   PICTURE: where to leave a screenshot of the window playing the demo.
+#   TUNES: the test tunes' folder, for the expansion voices' rows.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
-player=$(realpath "$1") demo=$(realpath "$2") picture=${3:-}
+player=$(realpath "$1") demo=$(realpath "$2") picture=${3:-} tunes=${4:-}
 cd "$E2E_TMP"
 make_instruments "$E2E_TMP"
 
@@ -52,7 +55,8 @@ until_shot() {
 differs() { ! same_region "$@"; }
 empty_meter() { [ "$(colours "$1" "$(meter "$2")")" = 1 ]; }
 
-start_xvfb
+# Room on the screen for a window grown by expansion voices' rows.
+start_xvfb 640x1000
 start_player "$player" window.nsf tone.cfg "$E2E_TMP/window.raw"
 wait_for_window
 wait_for_bytes "$E2E_TMP/window.raw" $(((4096 + 44100) * 4))
@@ -77,6 +81,24 @@ send_key space
 send_key Escape
 stop_player
 [ "$PLAYER_STATUS" = 0 ] || fail "the player ended with status $PLAYER_STATUS"
+
+if [ -n "$tunes" ]; then
+  # vrc6.nsf: the VRC6's pulse 1 from init, its saw from play call 60; the
+  # console's voices silent. Eight rows of 20 px: the window is 48 px taller.
+  chip_meter() { echo "284x14+340+$((144 + $1 * 20 + 3))"; }
+  start_player "$player" "$tunes/vrc6.nsf" tone.cfg "$E2E_TMP/vrc6.raw" --sound console
+  wait_for_window
+  wait_for_bytes "$E2E_TMP/vrc6.raw" $(((4096 + 2 * 44100) * 4))
+  shot vrc6.png
+  [ "$(identify -format %h vrc6.png)" = $(($(identify -format %h playing.png) + 48)) ] ||
+    fail "the window is $(identify -format %wx%h vrc6.png) with 8 voices, beside $(identify -format %wx%h playing.png) with 4"
+  [ "$(colours vrc6.png "$(chip_meter 5)")" -gt 1 ] || fail "VRC6 pulse 1 sounds and its meter shows nothing"
+  [ "$(colours vrc6.png "$(chip_meter 7)")" -gt 1 ] || fail "the VRC6 saw sounds and its meter shows nothing"
+  [ "$(colours vrc6.png "$(chip_meter 0)")" = 1 ] || fail "pulse 1 is silent and its meter shows a level"
+  send_key Escape
+  stop_player
+  [ "$PLAYER_STATUS" = 0 ] || fail "the player ended with status $PLAYER_STATUS"
+fi
 
 if [ -n "$picture" ]; then
   start_player "$player" "$demo/demo.nsf" "$demo/instruments.cfg" "$E2E_TMP/demo.raw"

@@ -242,10 +242,10 @@ make_nsf vrc6.nsf 1 1 0x8000 0x8000 0x8000 5 "" 60
 run 0 --info vrc6.nsf
 no_stderr
 grep -qx 'expansion sound: *VRC6, FDS' out.txt || fail "--info: $(cat out.txt)"
-grep -qxF '  vrc6.nsf names expansion sound (VRC6, FDS); only the 2A03 voices are heard' out.txt \
+grep -qxF '  vrc6.nsf names expansion sound (VRC6, FDS), which only --sound console plays' out.txt \
   || fail "--info lists no warning: $(cat out.txt)"
 run 0 -l 0.1 -o vrc6.wav vrc6.nsf tone.cfg
-err_is "warning: vrc6.nsf names expansion sound (VRC6, FDS); only the 2A03 voices are heard"
+err_is "warning: vrc6.nsf names expansion sound (VRC6, FDS), which only --sound console plays"
 [ "$(grep -c warning err.txt)" = 1 ] || fail "the warning is not said once: $(cat err.txt)"
 run 0 -q -l 0.1 -o vrc6.wav vrc6.nsf tone.cfg
 no_stderr

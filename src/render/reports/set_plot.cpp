@@ -161,7 +161,8 @@ class Layout {
   double Map(double top) {
     std::string entries;
     for (int e = 0; e < kChannelMapEntries; ++e) {
-      entries += (e == 0 ? "" : "   ") + std::string(kChannelMapEntryNames[e]) + ": " +
+      if (e >= kConsoleMapEntries && !set_.map.given[e]) continue;
+      entries += (e == 0 ? "" : "   ") + std::string(kMapEntryRows[e].name) + ": " +
                  std::to_string(set_.map.slots[e]);
     }
     Text(kMargin, top + 14, "map   " + entries, 12, false, kInk, {"map"});
@@ -202,7 +203,7 @@ SetPlot LayOutSetPlot(const InstrumentSet& set, const std::string& config_name) 
   layout.Text(kMargin, kMargin + 14, "instrument set " + config_name, 16, true, kInk, {"title"});
   layout.Legend(kMargin + 36);
   double top = kMargin + 48;
-  for (int slot = 0; slot < kWaveSlots; ++slot, top += kRowHeight) layout.Slot(slot, top);
+  for (int slot = 0; slot < set.slot_count; ++slot, top += kRowHeight) layout.Slot(slot, top);
   plot.height = layout.Map(top);
   plot.rects[0].w = plot.width;
   plot.rects[0].h = plot.height;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "chips/chip_table.h"
 #include "common/shown_text.h"
 #include "nsf/nsf_text.h"
 #include "playback/play_rate.h"
@@ -110,6 +111,13 @@ void AddTune(Report& r, const std::string& file_name, const TuneInfo& info,
   if (info.dendy_period) r.Line("famiclone speed", std::to_string(*info.dendy_period) + " us");
   std::string expansion = ExpansionSoundNames(info.expansion);
   r.Line("expansion sound", expansion.empty() ? "none" : expansion);
+  // The voices each chip brings under the console rules.
+  std::string voices;
+  for (const ExpansionChipRow& chip : kExpansionChips) {
+    if ((info.expansion >> chip.header_bit & 1) == 0) continue;
+    voices += (voices.empty() ? "" : ", ") + std::string(chip.name) + " " + std::to_string(chip.voices);
+  }
+  if (!voices.empty()) r.Line("expansion voices", voices + " (played with --sound console)");
   if (info.vrc7_variant) r.Line("VRC7 device", *info.vrc7_variant == 0 ? "VRC7" : "full FM chip");
   if (info.nsf2_flags) r.Line("NSF2 flags", Flags(*info.nsf2_flags));
   for (const MixLevel& m : info.mix) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "render/reports/tune_report.h"
+#include "chips/chip_table.h"
 #include "nsf/nsf_text.h"
 #include "render/reports/dpcm_report.h"
 
@@ -54,6 +55,11 @@ json TuneObject(const std::string& file_name, const TuneInfo& info) {
     if (info.expansion & (1 << bit)) chips.push_back(ExpansionSoundNames(static_cast<uint8_t>(1 << bit)));
   }
   tune["expansion_sound"] = chips;
+  json voices = json::object();
+  for (const ExpansionChipRow& chip : kExpansionChips) {
+    if ((info.expansion >> chip.header_bit & 1) != 0) voices[std::string(chip.name)] = chip.voices;
+  }
+  tune["expansion_voices"] = voices;
   tune["nsf2_flags"] = info.nsf2_flags ? json(*info.nsf2_flags) : json(nullptr);
   tune["vrc7_variant"] = info.vrc7_variant ? json(*info.vrc7_variant) : json(nullptr);
   json mix = json::array();
