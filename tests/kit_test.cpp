@@ -22,6 +22,7 @@
 #include "instruments/instrument_config.h"
 #include "instruments/instrument_set.h"
 #include "sets/slot_maker.h"
+#include "pitch_measure.h"
 
 using namespace chiptape;
 
@@ -94,52 +95,13 @@ std::vector<float> Render(const std::string& config, int song, uint32_t frames,
                         " --frames " + std::to_string(frames) + " -o " + wav + " " + kHeld + " " +
                         config);
   EXPECT_EQ(run.status, 0);
-  std::ifstream in(wav, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<float> mono;
-  for (size_t i = 44; i + 3 < bytes.size(); i += 4) {
-    const int16_t l = static_cast<int16_t>((bytes[i] & 0xFF) | (bytes[i + 1] << 8));
-    const int16_t r = static_cast<int16_t>((bytes[i + 2] & 0xFF) | (bytes[i + 3] << 8));
-    mono.push_back((l + r) / 65536.0f);
-  }
-  return mono;
+  return pitch_measure::ReadMono(wav);
 }
 
-double Correlation(const std::vector<float>& x, size_t from, size_t count, size_t lag) {
-  double xy = 0, xx = 0, yy = 0;
-  for (size_t i = from; i < from + count; ++i) {
-    xy += x[i] * x[i + lag];
-    xx += x[i] * x[i];
-    yy += x[i + lag] * x[i + lag];
-  }
-  return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-}
-
-// The pitch of x[from..] in Hz: the shortest lag whose correlation comes
-// within 10 % of the best, then the best lag near k periods on for growing k.
+// The pitch of x[from..] in Hz, its lag found over 8192 frames and refined
+// over up to 65536.
 double MeasureHz(const std::vector<float>& x, size_t from) {
-  const size_t window = 8192, shortest = 8, longest = 2400;
-  std::vector<double> r(longest + 2, 0);
-  double best = 0;
-  for (size_t lag = shortest; lag <= longest + 1; ++lag)
-    best = std::max(best, r[lag] = Correlation(x, from, window, lag));
-  size_t lag = shortest + 1;
-  while (lag < longest && !(r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])) ++lag;
-  double period = lag;
-  const size_t span = std::min<size_t>(65536, (x.size() - from) / 2);
-  for (size_t k = 2; k * period + period < x.size() - from - span; k *= 2) {
-    const size_t lo = static_cast<size_t>(k * period - period / 3);
-    const size_t hi = static_cast<size_t>(k * period + period / 3) + 1;
-    std::vector<double> c;
-    for (size_t l = lo; l <= hi; ++l) c.push_back(Correlation(x, from, span, l));
-    size_t m = 1;
-    for (size_t i = 1; i + 1 < c.size(); ++i)
-      if (c[i] > c[m]) m = i;
-    const double bend = c[m - 1] - 2 * c[m] + c[m + 1];
-    const double offset = bend < 0 ? 0.5 * (c[m - 1] - c[m + 1]) / bend : 0;
-    period = (lo + m + offset) / k;
-  }
-  return 44100.0 / period;
+  return pitch_measure::MeasureHz(x, from, std::min<size_t>(x.size() - from, 131072), 8192);
 }
 
 // held.nsf's song for a voice (0-3 pulse duty, 4 triangle) and period.

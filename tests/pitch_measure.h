@@ -49,10 +49,12 @@ inline double Correlation(const std::vector<float>& x, size_t from, size_t count
 }
 
 // The pitch in Hz of the count frames of x from `from` on (x must reach
-// count + 4800 frames past it): the shortest lag whose correlation comes
-// within 10 % of the best, then refined at multiples of it that fit.
-inline double MeasureHz(const std::vector<float>& x, size_t from, size_t count) {
-  const size_t window = std::min<size_t>(4096, count / 2), shortest = 8, longest = 2400;
+// count + 4800 frames past it): the shortest lag whose correlation over the
+// first `window` frames (at most half of count) comes within 10 % of the
+// best, then refined at multiples of it that fit.
+inline double MeasureHz(const std::vector<float>& x, size_t from, size_t count, size_t window = 4096) {
+  window = std::min(window, count / 2);
+  const size_t shortest = 8, longest = 2400;
   std::vector<double> r(longest + 2, 0);
   double best = 0;
   for (size_t lag = shortest; lag <= longest + 1; ++lag) best = std::max(best, r[lag] = Correlation(x, from, window, lag));
