@@ -17,6 +17,7 @@ bool SameRun(const ChipVoice& a, const ChipVoice& b) {
 
 ChipRuns::ChipRuns(SoundState& sound, Values& values, bool (&heard)[kVoiceCount])
     : sound_(sound), values_(values), heard_(heard) {
+  if (sound.chips.named == 0) return;
   for (int n = 0; n < kChipVoiceCount; ++n)
     if (n != kPcmVoice && sound.chips.Has(kChipVoices[n].chip)) voices_[voice_count_++] = n;
 }
@@ -59,9 +60,9 @@ void ChipRuns::AtFrame(uint32_t i, uint64_t song_frame) {
     const int n = voices_[k];
     if (!written && !ChipVoiceMoving(sound_, n)) continue;
     const ChipVoice view = ReadChipVoice(sound_, n);
-    if (i > 0 && view == of_runs_[n]) continue;
+    if (i > 0 && view == of_runs_.voice[n]) continue;
     const float amplitude = static_cast<float>(view.amplitude);
-    if (i > 0 && SameRun(view, of_runs_[n])) {
+    if (i > 0 && SameRun(view, of_runs_.voice[n])) {
       // Louder or quieter in the same run.
       sound_.chip_voices.voices[n].amplitude = amplitude;
       change_frames_[n][change_counts_[n]] = i;
@@ -74,7 +75,7 @@ void ChipRuns::AtFrame(uint32_t i, uint64_t song_frame) {
       change_amplitudes_[n][0] = amplitude;
       change_counts_[n] = 1;
     }
-    of_runs_[n] = view;
+    of_runs_.voice[n] = view;
   }
 }
 

@@ -50,7 +50,12 @@ class ChipRuns {
   bool (&heard_)[kVoiceCount];
   int voices_[kChipVoiceCount];  // the named chips' voices, but the PCM
   int voice_count_ = 0;
-  ChipVoice of_runs_[kChipVoiceCount];
+  // Each voice's view of its run: left unset, as a stretch of a tune with no
+  // chip never reads it and one with chips writes each at its frame 0.
+  union Views {
+    Views() {}
+    ChipVoice voice[kChipVoiceCount];
+  } of_runs_;
   uint32_t run_starts_[kChipVoiceCount] = {};
   // Within each voice's run, the frames where its amplitude changes (the
   // first is the run's start) and the amplitude from each.

@@ -67,9 +67,12 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
     const uint32_t in_block = ring.write_index % kBlockFrames;
     uint32_t run = count < kRun ? count : kRun;
     if (run > kBlockFrames - in_block) run = kBlockFrames - in_block;
-    for (const VoiceRow& row : kVoiceRows) {
-      heard[row.index] =
-          VoiceFrames(sound, static_cast<Voice>(row.index), values[row.index], run) ? values[row.index] : nullptr;
+    // The expansion rows come after the console's and stay silent unless a
+    // chip is named (under the console rules only).
+    const int rows = sound.chips.named != 0 ? kVoiceCount : kConsoleVoiceCount;
+    for (int r = 0; r < kVoiceCount; ++r) {
+      const uint8_t v = kVoiceRows[r].index;
+      heard[v] = r < rows && VoiceFrames(sound, static_cast<Voice>(v), values[v], run) ? values[v] : nullptr;
     }
     MixIntoRing(sound, ring, heard, run);
     count -= run;
