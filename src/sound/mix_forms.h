@@ -50,9 +50,9 @@ constexpr uint16_t kTwentiethMultiplier = 3277;
 // written in the stretch.
 struct MixStretch {
   uint32_t count;
-  const int16_t* voices[kVoiceCount];
-  // The expansion voices (kChip rows) as one addend a side, added after the
-  // console's voices; null when none is heard.
+  // The console's voices, by index; the expansion voices (kChip rows) come
+  // as one addend a side, added after them, null when none is heard.
+  const int16_t* voices[kConsoleVoiceCount];
   const int16_t* chips_left;
   const int16_t* chips_right;
   const int16_t* echo_left_in;

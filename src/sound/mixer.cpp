@@ -117,7 +117,7 @@ inline void AddVoicesEight(const MixStretch& s, uint32_t i, __m128i& l, __m128i&
 // Frames i to i + 7 of the stretch.
 inline void MixEight(const MixStretch& s, uint32_t i, StereoFrame* out) {
   __m128i l = _mm_setzero_si128(), r = _mm_setzero_si128();
-  AddVoicesEight(s, i, l, r, std::make_index_sequence<kVoiceCount>{});
+  AddVoicesEight(s, i, l, r, std::make_index_sequence<kConsoleVoiceCount>{});
   if (s.chips_left != nullptr) {
     l = Lanes::Add(l, Lanes::Load(s.chips_left + i));
     r = Lanes::Add(r, Lanes::Load(s.chips_right + i));
@@ -160,7 +160,7 @@ inline void AddVoicesOne(const MixStretch& s, uint32_t i, int32_t& l, int32_t& r
 // nothing and are left out.
 inline void MixOne(const MixStretch& s, uint32_t i, StereoFrame* out) {
   int32_t l = 0, r = 0;
-  AddVoicesOne(s, i, l, r, std::make_index_sequence<kVoiceCount>{});
+  AddVoicesOne(s, i, l, r, std::make_index_sequence<kConsoleVoiceCount>{});
   if (s.chips_left != nullptr) {
     l = Clamped(l + s.chips_left[i]);
     r = Clamped(r + s.chips_right[i]);
@@ -234,18 +234,21 @@ void MixFrame(SoundState& sound, int16_t& left, int16_t& right) {
 
 void MixValues(SoundState& sound, uint32_t count, const int16_t* const (&voices)[kVoiceCount], StereoFrame* out) {
   MixStretch s{};
-  for (int v = 0; v < kVoiceCount; ++v) s.voices[v] = (sound.muted & (1u << v)) != 0 ? nullptr : voices[v];
+  auto heard = [&](int v) { return (sound.muted & (1u << v)) != 0 ? nullptr : voices[v]; };
+  for (int v = 0; v < kConsoleVoiceCount; ++v) s.voices[v] = heard(v);
   // The chips' voices, weighed by their chips' loudness, come in as one
   // left and one right addend (none at all while no chip voice is heard).
+  const int16_t* chips[kVoiceCount] = {};
   bool chips_heard = false;
-  for (int v = kConsoleVoiceCount; v < kVoiceCount; ++v) chips_heard = chips_heard || s.voices[v] != nullptr;
+  for (int v = kConsoleVoiceCount; v < kVoiceCount; ++v) chips_heard = (chips[v] = heard(v)) != nullptr || chips_heard;
   if (!chips_heard) return MixStretches(sound, s, count, nullptr, nullptr, out);
   while (count > 0) {
     const uint32_t piece = std::min(count, kChipSidesFrames);
     int16_t left[kChipSidesFrames], right[kChipSidesFrames];
-    MixChipSides(s.voices, piece, left, right);
+    MixChipSides(chips, piece, left, right);
     MixStretches(sound, s, piece, left, right, out);
     for (const int16_t*& v : s.voices) v = Skip(v, piece);
+    for (const int16_t*& v : chips) v = Skip(v, piece);
     out += piece;
     count -= piece;
   }

@@ -103,7 +103,7 @@ CHIPTAPE_AVX2 uint32_t MixStretch(const mix_forms::MixStretch& s, StereoFrame* o
   uint32_t i = 0;
   for (; i + 16 <= s.count; i += 16) {
     __m256i l = _mm256_setzero_si256(), r = _mm256_setzero_si256();
-    AddVoices(s, i, l, r, std::make_index_sequence<kVoiceCount>{});
+    AddVoices(s, i, l, r, std::make_index_sequence<kConsoleVoiceCount>{});
     if (s.chips_left != nullptr) {
       l = Add(l, Load(s.chips_left + i));
       r = Add(r, Load(s.chips_right + i));

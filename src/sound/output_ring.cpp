@@ -5,6 +5,7 @@
 // its reads and its reads before it is written again.
 #include "sound/output_ring.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -70,10 +71,11 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
     // The expansion rows come after the console's and stay silent unless a
     // chip is named (under the console rules only).
     const int rows = sound.chips.named != 0 ? kVoiceCount : kConsoleVoiceCount;
-    for (int r = 0; r < kVoiceCount; ++r) {
+    for (int r = 0; r < rows; ++r) {
       const uint8_t v = kVoiceRows[r].index;
-      heard[v] = r < rows && VoiceFrames(sound, static_cast<Voice>(v), values[v], run) ? values[v] : nullptr;
+      heard[v] = VoiceFrames(sound, static_cast<Voice>(v), values[v], run) ? values[v] : nullptr;
     }
+    std::fill(heard + rows, heard + kVoiceCount, nullptr);
     MixIntoRing(sound, ring, heard, run);
     count -= run;
   }
