@@ -81,8 +81,14 @@ void BusWriteRegisters(NsfMemory& memory, SoundState& sound, uint16_t address, u
     SwitchFdsBank(memory, address - 0x5FF6u, value);
     return;
   }
-  // The unit is brought to the write's time first; the DMC reads the banks.
-  if (sound.rules == SoundRules::kConsole) CatchUpConsole(memory, sound);
+  // The unit is brought to the write's time first; the DMC reads the banks,
+  // so a bank write needs it only while the DMC plays (an idle DMC fetches
+  // nothing until a $4015 write, which catches the unit up itself, and the
+  // rest of the unit moves by the cycles alone, wherever they are counted).
+  const bool bank_write = address >= 0x5FF8;
+  if (sound.rules == SoundRules::kConsole && (!bank_write || sound.console.dmc.Playing())) {
+    CatchUpConsole(memory, sound);
+  }
   if (sound.rules == SoundRules::kConsole && address >= 0x401B && address <= 0x401D) {
     Nsf2Timer& timer = memory.irq_timer;
     if (address == 0x401B) timer.reload = static_cast<uint16_t>((timer.reload & 0xFF00) | value);

@@ -72,6 +72,28 @@ struct TimedNsfBus : NsfBus {
   [[gnu::always_inline]] void Charge(uint32_t cycles) const { sound.console_time += cycles; }
 };
 
+// The same bus with the cycle count kept in the caller's *now, which stays
+// in a register while instructions run inline: it is handed to
+// sound.console_time before every access that may leave the inline paths
+// (a register read, any write above RAM), which is all that reads it. The
+// same cycles as TimedNsfBus, access by access.
+struct CountedNsfBus : NsfBus {
+  uint64_t* now;
+  [[gnu::always_inline]] void Charge(uint32_t cycles) const { *now += cycles; }
+  [[gnu::always_inline]] uint8_t Read(uint16_t address) const {
+    if (address >= 0x2000 && address < 0x6000) sound.console_time = *now;
+    return NsfBus::Read(address);
+  }
+  [[gnu::always_inline]] uint8_t Fetch(uint16_t address) const {
+    if (__builtin_expect(address >= 0x8000, 1)) return memory.bank_bytes[address & 0x7FFF];
+    return Read(address);
+  }
+  [[gnu::always_inline]] void Write(uint16_t address, uint8_t value) const {
+    if (address >= 0x2000) sound.console_time = *now;
+    NsfBus::Write(address, value);
+  }
+};
+
 // Under the console rules: brings the sound unit and NSF2's IRQ timer up to
 // sound.console_time, with the DMC's fetches through this memory, and the
 // named chips' clocks with them.

@@ -113,9 +113,8 @@ class ConsoleRun {
   // the timing tests prove it. Returns whether any instruction ran.
   bool RunFast(uint64_t until) {
     M6502 cpu = m_.cpu;
-    const TimedNsfBus bus{bus_};
-    uint64_t& now = m_.sound.console_time;
-    now = k_.cpu_cycle;
+    uint64_t now = k_.cpu_cycle;
+    const CountedNsfBus bus{bus_, &now};
     const uint64_t stop = std::min(until >= kLongestInstruction ? until - kLongestInstruction + 1 : 0, k_.next_tick);
     uint16_t before = cpu.pc;
     bool ran = false;
@@ -139,7 +138,7 @@ class ConsoleRun {
       in_stubs = (cpu.pc & kStubPageMask) == kStubPage;
     }
     m_.cpu = cpu;
-    k_.cpu_cycle = now;
+    k_.cpu_cycle = m_.sound.console_time = now;
     if (ran) Returned(before);
     if (k_.routine == Routine::kNone && k_.tick_pending) {
       k_.tick_pending = false;
@@ -269,19 +268,50 @@ uint64_t QuietUntil(const Machine& m) {
   return std::min(until, FrameStartCycle(m.sound.console.Region(), next_view));
 }
 
-// The console's voices that play slots, rendered over frames [from, to) of a
-// stretch (the chips' voices render in runs of their own: ChipRuns).
-void RenderSlotVoices(SoundState& sound, int16_t (&values)[kVoiceCount][kStretchFrames],
-                      bool (&heard)[kVoiceCount], uint32_t from, uint32_t to) {
-  for (Voice voice : {Voice::kPulse1, Voice::kPulse2, Voice::kTriangle, Voice::kNoise}) {
-    const auto v = static_cast<uint8_t>(voice);
-    if (VoiceFrames(sound, voice, values[v] + from, to - from)) {
-      heard[v] = true;
-    } else {
-      std::fill(values[v] + from, values[v] + to, int16_t{0});
+// The console's voices that play slots. Each renders in runs of frames over
+// which its own inputs stay the same, so that a change of one voice (a
+// decaying envelope's step, a pulse's vibrato) cuts no other voice's run: a
+// run split anywhere renders the same frames
+// (SoundRenderTest.RunsAndSingleFramesMatchTheReference), and taking the
+// unchanged voices' inputs again leaves their records as they are. (The
+// chips' voices render in runs of their own: ChipRuns.)
+class SlotRuns {
+ public:
+  SlotRuns(SoundState& sound, int16_t (&values)[kVoiceCount][kStretchFrames], bool (&heard)[kVoiceCount])
+      : sound_(sound), values_(values), heard_(heard) {}
+
+  // Renders the runs of the voices in `voices` (mute bits) up to frame `to`;
+  // the next run of each starts there. A fading triangle's last frame is
+  // taken at its gain, `release` frames into the fade.
+  void End(uint32_t voices, uint32_t to, bool releasing) {
+    for (Voice voice : kSlotVoices) {
+      const auto v = static_cast<uint8_t>(voice);
+      if ((voices & VoiceBit(voice)) == 0) continue;
+      const uint32_t from = starts_[v];
+      starts_[v] = to;
+      if (to <= from) continue;
+      if (VoiceFrames(sound_, voice, values_[v] + from, to - from)) {
+        heard_[v] = true;
+      } else {
+        std::fill(values_[v] + from, values_[v] + to, int16_t{0});
+      }
+      if (voice == Voice::kTriangle && releasing) {
+        values_[v][to - 1] = static_cast<int16_t>(
+            values_[v][to - 1] * TriangleReleaseGain(sound_.console_voices.triangle_release + 1));
+      }
     }
   }
-}
+
+  static constexpr Voice kSlotVoices[] = {Voice::kPulse1, Voice::kPulse2, Voice::kTriangle, Voice::kNoise};
+  static constexpr uint32_t kAll = VoiceBit(Voice::kPulse1) | VoiceBit(Voice::kPulse2) |
+                                   VoiceBit(Voice::kTriangle) | VoiceBit(Voice::kNoise);
+
+ private:
+  SoundState& sound_;
+  int16_t (&values_)[kVoiceCount][kStretchFrames];
+  bool (&heard_)[kVoiceCount];
+  uint32_t starts_[kConsoleVoiceCount] = {};
+};
 
 }  // namespace
 
@@ -336,25 +366,18 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
   int16_t values[kVoiceCount][kStretchFrames];
   bool heard[kVoiceCount] = {};
   ChipRuns chip_runs(sound, values, heard);
-  const uint8_t dpcm = static_cast<uint8_t>(Voice::kDpcm), triangle = static_cast<uint8_t>(Voice::kTriangle);
+  const uint8_t dpcm = static_cast<uint8_t>(Voice::kDpcm);
   const uint64_t first = m.pass.song_frames, rendered = m.pass.frames_rendered;
   // Frame starts one after another: floor(f x clock / 44100), kept as a
   // quotient and a remainder.
   uint64_t start = FrameStartCycle(region, first);
   uint64_t remainder = (first * cpu_hz) % kOutputRate;
-  ConsoleVoiceInputs inputs_of_run{};
+  ConsoleVoiceInputs inputs_of_runs{};
   const bool chips = sound.chips.named != 0;
   uint32_t changes_of_run = 0;
-  uint32_t run_start = 0;
-  bool releasing = false;
+  SlotRuns slot_runs(sound, values, heard);
   // A fading triangle renders a frame at a time, each at its gain.
-  auto end_run = [&](uint32_t to) {
-    RenderSlotVoices(sound, values, heard, run_start, to);
-    if (releasing) {
-      values[triangle][to - 1] = static_cast<int16_t>(
-          values[triangle][to - 1] * TriangleReleaseGain(sound.console_voices.triangle_release + 1));
-    }
-  };
+  bool releasing = false;
   for (uint32_t i = 0; i < count; ++i) {
     // Whatever the CPU does before a frame's start is heard from that frame
     // on; an observer told of a play call, or a trace, sees that frame.
@@ -371,11 +394,12 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
     const bool changed = i == 0 || sound.console.changes != changes_of_run;
     if (changed || releasing) {
       const ConsoleVoiceInputs inputs = ReadConsoleVoices(sound);
-      if (i == 0 || releasing || !(inputs == inputs_of_run)) {
-        if (i > 0) end_run(i);
+      uint32_t ended = i == 0 ? SlotRuns::kAll : ChangedConsoleVoices(inputs, inputs_of_runs);
+      if (releasing) ended |= VoiceBit(Voice::kTriangle);
+      if (ended != 0) {
+        slot_runs.End(ended, i, releasing);
         TakeConsoleVoices(sound, inputs);
-        inputs_of_run = inputs;
-        run_start = i;
+        inputs_of_runs = inputs;
       }
       changes_of_run = sound.console.changes;
     }
@@ -407,7 +431,7 @@ void RenderConsoleFrames(Machine& m, OutputRing& ring, uint32_t count) {
       i = last;
     }
   }
-  end_run(count);
+  slot_runs.End(SlotRuns::kAll, count, releasing);
   chip_runs.Finish(count);
   m.pass.song_frames = first;
   m.pass.frames_rendered = rendered;

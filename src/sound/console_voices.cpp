@@ -34,13 +34,18 @@ void TakePulse(const InstrumentSet& set, const PulseView& view, PulseVoice& voic
 
 }  // namespace
 
-bool ConsoleVoiceInputs::operator==(const ConsoleVoiceInputs& o) const {
-  return SamePulse(pulse1, o.pulse1) && SamePulse(pulse2, o.pulse2) && triangle.sounding == o.triangle.sounding &&
-         triangle.period == o.triangle.period && triangle.note_ons == o.triangle.note_ons &&
-         noise.sounding == o.noise.sounding && noise.loudness == o.noise.loudness &&
-         noise.short_mode == o.noise.short_mode && noise.period_cycles == o.noise.period_cycles &&
-         noise.note_ons == o.noise.note_ons;
+uint32_t ChangedConsoleVoices(const ConsoleVoiceInputs& a, const ConsoleVoiceInputs& b) {
+  const bool triangle = a.triangle.sounding == b.triangle.sounding && a.triangle.period == b.triangle.period &&
+                        a.triangle.note_ons == b.triangle.note_ons;
+  const bool noise = a.noise.sounding == b.noise.sounding && a.noise.loudness == b.noise.loudness &&
+                     a.noise.short_mode == b.noise.short_mode && a.noise.period_cycles == b.noise.period_cycles &&
+                     a.noise.note_ons == b.noise.note_ons;
+  return (SamePulse(a.pulse1, b.pulse1) ? 0 : VoiceBit(Voice::kPulse1)) |
+         (SamePulse(a.pulse2, b.pulse2) ? 0 : VoiceBit(Voice::kPulse2)) | (triangle ? 0 : VoiceBit(Voice::kTriangle)) |
+         (noise ? 0 : VoiceBit(Voice::kNoise));
 }
+
+bool ConsoleVoiceInputs::operator==(const ConsoleVoiceInputs& o) const { return ChangedConsoleVoices(*this, o) == 0; }
 
 ConsoleVoiceInputs ReadConsoleVoices(const SoundState& sound) {
   const ConsoleSound& unit = sound.console;

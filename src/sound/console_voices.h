@@ -41,6 +41,9 @@ struct ConsoleVoiceInputs {
   bool operator==(const ConsoleVoiceInputs& o) const;
 };
 
+// The slot voices (their mute bits) whose inputs differ between a and b.
+uint32_t ChangedConsoleVoices(const ConsoleVoiceInputs& a, const ConsoleVoiceInputs& b);
+
 // What the unit in sound says the slot voices do now.
 ConsoleVoiceInputs ReadConsoleVoices(const SoundState& sound);
 
