@@ -59,8 +59,12 @@ std::vector<StereoFrame> Render(const PlayOrder& order, uint32_t position, const
 
 TEST(ConsoleFrames, QuietStretchesRenderAsFrameByFrame) {
   const auto set = RampSet();
-  for (const char* tune : {"linear.nsf", "banked.nsf", "lengths.nsf", "vrc6.nsf", "vrc7.nsf", "fds.nsf", "mmc5.nsf",
-                           "n163.nsf", "sunsoft5b.nsf", "two_chips.nsf"}) {
+  // switching.nsf and envelope.nsf change one voice's inputs while the
+  // others hold theirs (envelopes, vibrato, a decaying noise), the runs'
+  // voice by voice; the triangle's fade renders a frame at a time.
+  for (const char* tune : {"linear.nsf", "banked.nsf", "lengths.nsf", "switching.nsf", "envelope.nsf",
+                           "sweep.nsf", "vrc6.nsf", "vrc7.nsf", "fds.nsf", "mmc5.nsf", "n163.nsf", "sunsoft5b.nsf",
+                           "two_chips.nsf"}) {
     PlayOrder order;
     std::vector<std::string> warnings;
     std::string error;

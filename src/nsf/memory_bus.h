@@ -72,11 +72,12 @@ struct TimedNsfBus : NsfBus {
   [[gnu::always_inline]] void Charge(uint32_t cycles) const { sound.console_time += cycles; }
 };
 
-// The same bus with the cycle count kept in the caller's *now, which stays
-// in a register while instructions run inline: it is handed to
+// TimedNsfBus with the cycle count kept in the caller's *now (the same
+// cycles, access by access; ConsoleFrames.QuietStretchesRenderAsFrameByFrame
+// and the console tunes' timing tests), which stays in a register while
+// instructions run inline: it is handed to
 // sound.console_time before every access that may leave the inline paths
-// (a register read, any write above RAM), which is all that reads it. The
-// same cycles as TimedNsfBus, access by access.
+// (a register read, any write above RAM), which is all that reads it.
 struct CountedNsfBus : NsfBus {
   uint64_t* now;
   [[gnu::always_inline]] void Charge(uint32_t cycles) const { *now += cycles; }
