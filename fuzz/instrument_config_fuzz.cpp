@@ -87,8 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : diagnostics) {
     if (!IsLineOfTheFile(line)) std::abort();
   }
+  // A console entry names a slot; an expansion entry a slot or none.
   for (int entry = 0; entry < kChannelMapEntries; ++entry) {
-    if (set->map.slots[entry] < 0 || set->map.slots[entry] >= kWaveSlots) std::abort();
+    const int32_t slot = set->map.slots[entry];
+    if (!IsConsoleEntry(static_cast<ChannelMapEntry>(entry)) && slot == kUnmapped) continue;
+    if (slot < 0 || slot >= kWaveSlots) std::abort();
   }
   for (const WaveSlot& slot : set->slots) {
     if (slot.frames > kMaxWaveFrames || slot.sample_start > slot.frames ||
