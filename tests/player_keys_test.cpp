@@ -102,6 +102,12 @@ TEST(VoiceChoices, MutesSolosAndTheSelectionFollowTheKeys) {
   EXPECT_EQ(muted, kAllVoiceBits & ~0b00001u);
   choices.selected = 12;
   EXPECT_EQ(SelectedVoice(choices, chips), 7);
+  // The number keys count the rows shown: the sixth is the VRC6's first,
+  // the ninth the second chip's first; there is no eleventh.
+  EXPECT_EQ(NthVoice(chips, 5), 5);
+  EXPECT_EQ(NthVoice(chips, 8), 20);
+  EXPECT_EQ(NthVoice(chips, 10), -1);
+  EXPECT_EQ(NthVoice(0b1111, 4), -1);
 }
 
 class PlayerKeysTest : public ::testing::TestWithParam<SoundRules> {

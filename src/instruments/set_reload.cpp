@@ -86,6 +86,15 @@ void SetReload::Start() {
 
 void SetReload::Request() { Start(); }
 
+void SetReload::SwitchTo(std::string config_path) {
+  if (pending_.valid()) pending_.get();
+  config_path_ = std::move(config_path);
+  files_.clear();
+  stamps_.clear();
+  looked_.clear();
+  Start();
+}
+
 void SetReload::Poll(uint64_t now_us) {
   if (pending_.valid() || now_us - last_look_us_ < kSetPollUs) return;
   last_look_us_ = now_us;

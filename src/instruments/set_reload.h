@@ -68,6 +68,9 @@ class SetReload {
   void Poll(uint64_t now_us);
   // Starts a load now (the player's r), unless one is under way.
   void Request();
+  // Watches the set at config_path from now on, and starts its load at once
+  // (a load under way for the old one is waited for and dropped).
+  void SwitchTo(std::string config_path);
   // A load that has finished since the last call, if any. Its stamps are
   // the ones the next changes are seen against, whether its set is taken
   // or not.

@@ -23,6 +23,13 @@ int SelectedVoice(const PlayerChoices& choices, uint32_t voices) {
   return 0;
 }
 
+int NthVoice(uint32_t voices, int n) {
+  for (int v = 0; v < kVoiceCount && n >= 0; ++v) {
+    if (Among(v, voices) && n-- == 0) return v;
+  }
+  return -1;
+}
+
 void ToggleVoiceMute(PlayerChoices& choices, uint32_t& muted, int voice, uint32_t voices) {
   if (!Among(voice, voices)) return;
   choices.solo = -1;

@@ -21,6 +21,9 @@ struct PlayerChoices {
 // The voice m and s act on among `voices`: the selected one, or when it is
 // not among them the nearest below it that is (the first when none is).
 int SelectedVoice(const PlayerChoices& choices, uint32_t voices);
+// The n-th (from 0) of `voices` in the shown order, or -1 when there are
+// not that many: the voice of the n-th row shown, which a number key mutes.
+int NthVoice(uint32_t voices, int n);
 // Mutes voice (one of `voices`) or unmutes it, in muted (the sound state's
 // bits); another index changes nothing. A solo in force ends there, leaving
 // the bits as they are but for this voice's.

@@ -84,9 +84,12 @@ PassResult PlayerPass(Machine& m, OutputRing& ring, PlayerKey key) {
       return SwitchRules(m) == StuckRoutine::kNone ? result : Stuck(StuckRoutine::kInit);
     case PlayerKey::kMuteVoice1: case PlayerKey::kMuteVoice2: case PlayerKey::kMuteVoice3:
     case PlayerKey::kMuteVoice4: case PlayerKey::kMuteVoice5: case PlayerKey::kMuteVoice6:
-    case PlayerKey::kMuteVoice7: case PlayerKey::kMuteVoice8: case PlayerKey::kMuteVoice9:
-      ToggleVoiceMute(pass.choices, m.sound.muted, VoiceOfMuteKey(key), AllVoiceBitsUnder(m.sound.rules, m.sound.chips.named));
+    case PlayerKey::kMuteVoice7: case PlayerKey::kMuteVoice8: case PlayerKey::kMuteVoice9: {
+      // The number of a row shown: the voices of chips the tune does not name have none.
+      const uint32_t voices = AllVoiceBitsUnder(m.sound.rules, m.sound.chips.named);
+      ToggleVoiceMute(pass.choices, m.sound.muted, NthVoice(voices, VoiceOfMuteKey(key)), voices);
       break;
+    }
     case PlayerKey::kSelectNext:
     case PlayerKey::kSelectPrevious:
       MoveSelection(pass.choices, key == PlayerKey::kSelectNext ? 1 : -1, AllVoiceBitsUnder(m.sound.rules, m.sound.chips.named));

@@ -3,14 +3,14 @@
 // SIGINT/SIGTERM ends it.
 #include <SDL.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <memory>
 
 #include "common/command_options.h"
 #include "common/exit_status.h"
@@ -201,6 +201,16 @@ int main(int argc, char** argv) {
   }
   if (stuck != StuckRoutine::kNone) return FailStuck(stuck);
   MainLoop loop(view, *machine, *ring, reload, loaded.set, command.quiet, &watch);
+  // A bundled set chosen by the rules (none was named) follows them at c.
+  if (command.config_path.empty() && command.set_name.empty()) {
+    std::array<std::string, 2> configs, names;
+    for (SoundRules rules : {SoundRules::kSpec, SoundRules::kConsole}) {
+      const SetChoice by_rules = ChooseSet(ProgramFolder(), "", "", SoundRulesName(rules));
+      configs[static_cast<size_t>(rules)] = by_rules.config;
+      names[static_cast<size_t>(rules)] = by_rules.name;
+    }
+    if (!configs[0].empty() && !configs[1].empty()) loop.FollowRulesWithSets(configs, names);
+  }
   loop.Draw();
 
   SDL_AudioSpec wanted{};

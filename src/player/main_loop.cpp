@@ -68,6 +68,11 @@ MainLoop::MainLoop(WindowView& view, Machine& m, OutputRing& ring, SetReload& re
       quiet_(quiet),
       watch_(watch) {}
 
+void MainLoop::FollowRulesWithSets(std::array<std::string, 2> sets, std::array<std::string, 2> names) {
+  rule_sets_ = std::move(sets);
+  rule_set_names_ = std::move(names);
+}
+
 void MainLoop::TakeReloadedSet() {
   std::optional<LoadedSet> loaded = reload_.Collect();
   if (!loaded) return;
@@ -160,7 +165,15 @@ LoopEnd MainLoop::Run() {
     const std::string problem = set_problem_, loaded = set_loaded_;
     TakeReloadedSet();
     const bool set_changed = problem != set_problem_ || loaded != set_loaded_;
+    const SoundRules rules_before = machine_.sound.rules;
     const PassResult pass = PlayerPass(machine_, ring_, key);
+    if (machine_.sound.rules != rules_before && !rule_sets_[0].empty()) {
+      const auto r = static_cast<size_t>(machine_.sound.rules);
+      if (rule_sets_[r] != rule_sets_[1 - r]) {
+        reload_.SwitchTo(rule_sets_[r]);
+        view_.ShowSet(rule_set_names_[r]);
+      }
+    }
     if (pass.stuck != StuckRoutine::kNone) {
       end.stuck = pass.stuck;
       return end;

@@ -4,6 +4,7 @@
 // second, and a short sleep whenever there is nothing to do.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,10 @@ class MainLoop {
   // device must be open and running.
   LoopEnd Run();
   const LoopFigures& figures() const { return figures_; }
+  // The bundled sets the player chose by the rules (no set was named): at
+  // a switch of rules (c) the set of the new rules is loaded and shown,
+  // sets[r] and names[r] for rules r.
+  void FollowRulesWithSets(std::array<std::string, 2> sets, std::array<std::string, 2> names);
 
  private:
   void NameUnplayedSounds();
@@ -65,6 +70,8 @@ class MainLoop {
   bool named_ = false;  // the notice is on stderr already
   std::string unplayed_;
   LoopFigures figures_;
+  // The sets by rules, when they follow the rules; empty: the set stays.
+  std::array<std::string, 2> rule_sets_, rule_set_names_;
 };
 
 }  // namespace chiptape

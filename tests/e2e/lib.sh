@@ -41,7 +41,7 @@ start_xvfb() {
 # $E2E_TMP/player.err.
 start_player() {
   PLAYER_ARGS=("$@")
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" "$1" "${@:5}" "$2" "$3" 2>"$E2E_TMP/player.err" &
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" "$1" "${@:5}" "$2" ${3:+"$3"} 2>"$E2E_TMP/player.err" &
   PLAYER_PID=$!
 }
 

@@ -95,4 +95,22 @@ sounding "$at" "$second" || fail "the NSF2 tune stopped after c"
 send_key Escape
 stop_player
 [ "$PLAYER_STATUS" = 0 ] || fail "the player ended with status $PLAYER_STATUS after c on an NSF2 tune"
+# With no set named, the bundled set follows the rules: gm-console under
+# the console rules, gm after c (where the build made both).
+if [ -f "$(dirname "$player")/gm/set.cfg" ] && [ -f "$(dirname "$player")/gm-console/set.cfg" ]; then
+  set_line=264x20+360+112  # the set and when it was loaded (window_layout.h)
+  disk="$E2E_TMP/bundled.raw"
+  start_player "$player" "$tunes/envelope.nsf" "" "$disk" --sound console --repeat
+  wait_for_window
+  wait_for_bytes "$disk" $(((4096 + second) * 4))
+  shot gm-console.png
+  send_key c
+  until_shot gm.png differs gm-console.png gm.png "$set_line" || fail "the set shown did not change after c"
+  wait_for_bytes "$disk" $((($(frames_so_far) + second) * 4))
+  sounding $(($(frames_so_far) - second / 2)) $((second / 4)) || fail "the gm set is silent after c"
+  send_key Escape
+  stop_player
+  [ "$PLAYER_STATUS" = 0 ] || fail "the player ended with status $PLAYER_STATUS after c with a bundled set"
+  grep -q "not reloaded" "$E2E_TMP/player.err" && fail "the gm set did not load: $(cat "$E2E_TMP/player.err")"
+fi
 echo "player rules: ok"
