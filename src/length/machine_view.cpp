@@ -289,11 +289,11 @@ Hash128 MachineStateHash(const Machine& m) {
   // the registers and the set), the echo (the sound's tail, not the tune's
   // state), the listener's choices (muted voices, the reading, the vector
   // path, the set and the rules), the same through a song, and the sample
-  // log and a benchmark's tally, which only watch. The console's unit:
+  // log, a benchmark's tally and a recorder, which only watch. The console's unit:
   // HashConsole; the expansion chips: HashChips (their voices' records
   // follow from them).
   [[maybe_unused]] const auto& [registers, memos, echo, muted, no_echo, smoothing, vector_path, set, rules, console,
-                                console_time, console_voices, dpcm_log, tally, chips, chip_voices] = sound;
+                                console_time, console_voices, dpcm_log, tally, chips, chip_voices, recorder] = sound;
   // Under the console rules, left out too: the note-ons taken, the
   // triangle's fade and the DPCM voice's offset and idle count, which the
   // voices keep between frames; and the last sample start's note, whose

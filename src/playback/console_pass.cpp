@@ -17,6 +17,7 @@
 #include "sound/dpcm_recordings.h"
 #include "sound/mixer.h"
 #include "sound/sound_registers.h"
+#include "sound/voice_record.h"
 #include "sound/voices.h"
 #include "tune/tune_info.h"
 
@@ -290,12 +291,18 @@ class SlotRuns {
       const uint32_t from = starts_[v];
       starts_[v] = to;
       if (to <= from) continue;
+      const bool gained = voice == Voice::kTriangle && releasing;
+      if (sound_.recorder != nullptr) {
+        RecordVoiceRun(sound_, voice, to - from, gained,
+                       gained ? TriangleReleaseGain(sound_.console_voices.triangle_release + 1) : 1.0);
+        continue;
+      }
       if (VoiceFrames(sound_, voice, values_[v] + from, to - from)) {
         heard_[v] = true;
       } else {
         std::fill(values_[v] + from, values_[v] + to, int16_t{0});
       }
-      if (voice == Voice::kTriangle && releasing) {
+      if (gained) {
         values_[v][to - 1] = static_cast<int16_t>(
             values_[v][to - 1] * TriangleReleaseGain(sound_.console_voices.triangle_release + 1));
       }

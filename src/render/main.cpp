@@ -232,12 +232,17 @@ int Run(const RenderOptions& o) {
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
   const uint32_t workers = o.jobs != 0 ? o.jobs : static_cast<uint32_t>(cores > 0 ? cores : 1);
   std::atomic<uint32_t> unplayed{0};
+  // The threads are shared out: as many files at once as there are threads
+  // (or files), and each file's song the threads left to it.
+  const uint32_t at_once = static_cast<uint32_t>(std::min<size_t>(requests.size(), workers));
+  const uint32_t song_threads = std::max<uint32_t>(1, workers / std::max<uint32_t>(at_once, 1));
   if (requests.size() > 1 && workers > 1) {
     // Each file on a machine of its own: the same render as below.
     int worst = RunInWorkers(static_cast<uint32_t>(requests.size()), workers, kProgressPerFile, kExitOutput,
                              [&](uint32_t i) {
                                Session session{o, order, *set};
                                session.unplayed = &unplayed;
+                               session.song_threads = song_threads;
                                return RenderToFile(session, requests[i]);
                              });
     EndProgress();
@@ -246,6 +251,7 @@ int Run(const RenderOptions& o) {
   }
   Session session{o, order, *set};
   session.unplayed = &unplayed;
+  session.song_threads = song_threads;
   int status = notes_status;
   for (size_t i = 0; i < requests.size(); ++i) {
     session.progress_base = i * kProgressPerFile;

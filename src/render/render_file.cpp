@@ -19,6 +19,7 @@
 #include "render/output/output_names.h"
 #include "render/progress.h"
 #include "render/render_song.h"
+#include "render/song_threads.h"
 #include "render/render_trace.h"
 #include "render/output/song_names.h"
 #include "render/output/song_output.h"
@@ -150,7 +151,7 @@ int RenderToFile(Session& session, const RenderRequest& request) {
     UpdateProgress(session.progress_base + written * kProgressPerFile / std::max<uint64_t>(job.frames, 1), shown);
     return StopSignal() == 0;
   };
-  SongRenderResult result = RenderSong(job, take);
+  SongRenderResult result = RenderSongOnThreads(job, take, session.song_threads);
   // Silence for the frames a standing header announced that a stuck routine
   // left unrendered.
   uint64_t silence = 0;

@@ -31,6 +31,8 @@ struct Session {
   // What the renders used that only the console rules play, pooled over the
   // run's renders (on every thread) for the one notice at its end.
   std::atomic<uint32_t>* unplayed = nullptr;
+  // Threads each song's render may take (RenderSongOnThreads).
+  uint32_t song_threads = 1;
 };
 
 // How often play is called for the entry at position (zero-based): every

@@ -85,7 +85,7 @@ inline constexpr OptionSpec kRenderOptions[] = {
      "--midi",
      render_table::Id(Opt::kPlotNotes)},
     {"jobs", 'j', render_table::V::kText, "N",
-     "with --all or --stems, render N files at once, each on a\nthread of its own (default: one per core)",
+     "use N threads (default: one per core): with --all or\n--stems, N files at once, and a file's song the threads\nleft to it; a lone song (5 s or longer) on up to 6",
      render_table::Id(Opt::kJobs)},
     {"mute", 0, render_table::V::kText, "LIST",
      "silence voices in the mix: pulse1,pulse2,triangle,noise\n(and dpcm under --sound console)",

@@ -133,7 +133,7 @@ class Parser {
         return true;
       case Opt::kJobs: {
         auto n = ParseCount(value, 4096);
-        if (!n || *n == 0) return Fail("--jobs takes a number of files to render at once, not '" + value + "'");
+        if (!n || *n == 0) return Fail("--jobs takes a number of threads, not '" + value + "'");
         options_.jobs = static_cast<uint32_t>(*n);
         return true;
       }

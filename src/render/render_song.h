@@ -13,6 +13,7 @@
 #include "playback/machine.h"
 #include "playback/play_order.h"
 #include "playback/player_loop.h"
+#include "playback/song_start.h"
 #include "render/render_options.h"
 #include "sound/output_ring.h"
 
@@ -51,5 +52,19 @@ using FrameSink = std::function<bool(const StereoFrame* frames, uint32_t count)>
 // Renders on a machine and a ring of its own, so renders one after another
 // (or side by side) give the same frames as separate runs.
 SongRenderResult RenderSong(const SongRender& job, const FrameSink& sink);
+
+// The parts of RenderSong, for a render whose mix is made elsewhere
+// (song_threads.h).
+// The song's start for job.
+SongStart StartOfRender(const SongRender& job);
+// Told of each block's frames to go out: take frames from ring index
+// start_index (below kRingFrames), after `delivered` frames went out;
+// false stops the render.
+using BlockDelivery = std::function<bool(uint32_t start_index, uint32_t take, uint64_t delivered)>;
+// RenderSong's passes on m (its song begun) and ring, block by block.
+SongRenderResult RenderBlocks(const SongRender& job, Machine& m, OutputRing& ring, const BlockDelivery& deliver);
+// Hands a block's frames from ring to sink, faded as job says.
+bool DeliverBlock(const SongRender& job, const OutputRing& ring, uint32_t start_index, uint32_t take,
+                  uint64_t delivered, const FrameSink& sink);
 
 }  // namespace chiptape

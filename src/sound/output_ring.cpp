@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "sound/mixer.h"
+#include "sound/voice_record.h"
 #include "sound/voices.h"
 
 namespace chiptape {
@@ -73,6 +74,11 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
     const int rows = sound.chips.named != 0 ? kVoiceCount : kConsoleVoiceCount;
     for (int r = 0; r < rows; ++r) {
       const uint8_t v = kVoiceRows[r].index;
+      if (sound.recorder != nullptr && IsRecordedVoice(v)) {
+        RecordVoiceRun(sound, static_cast<Voice>(v), run);
+        heard[v] = nullptr;
+        continue;
+      }
       heard[v] = VoiceFrames(sound, static_cast<Voice>(v), values[v], run) ? values[v] : nullptr;
     }
     std::fill(heard + rows, heard + kVoiceCount, nullptr);
@@ -83,6 +89,12 @@ void RenderFrames(SoundState& sound, OutputRing& ring, uint32_t count) {
 
 void MixIntoRing(SoundState& sound, OutputRing& ring, const int16_t* const (&voices)[kVoiceCount], uint32_t count) {
   const uint32_t in_block = ring.write_index % kBlockFrames;
+  if (sound.recorder != nullptr) {
+    // Mixed where the recorded voices are worked out; the frames here stay as they were.
+    sound.recorder->Mix(voices, count);
+    ring.write_index = NextRingIndex(ring.write_index + count - 1);
+    return;
+  }
   MixValues(sound, count, voices, ring.frames + ring.write_index);
   if (ring.keeps_peaks) {
     VoicePeaks& peaks = ring.peaks_[ring.write_index / kBlockFrames];

@@ -131,6 +131,7 @@ struct ConsoleVoices {
 };
 
 struct DpcmSampleLog;
+class VoiceRecorder;
 
 // An expansion voice as its chip's views leave it for the frames under way:
 // the slot it reads (or kOwnWave: the chip's own wave, kUnmapped: none), how
@@ -202,6 +203,10 @@ struct SoundState {
   // console rules only (none under the default rules), and their voices.
   ExpansionChips chips{};
   ChipVoices chip_voices{};
+  // Takes the slot voices' runs and the mixes in place of working them out
+  // here (voice_record.h), for a song whose voices render on other threads;
+  // null: rendered and mixed here. Not owned.
+  VoiceRecorder* recorder = nullptr;
 };
 
 }  // namespace chiptape

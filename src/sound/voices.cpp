@@ -225,14 +225,7 @@ bool PulseFrames(SoundState& sound, PulseVoice& voice, VoiceMemo& memo, int16_t*
 bool TriangleFrames(SoundState& sound, int16_t* out, uint32_t count) {
   TriangleVoice& voice = sound.registers.triangle;
   if (voice.enabled == 0) return false;
-  // The note lasts a number of output frames whatever the slot holds.
-  uint32_t sounding = count;
-  if (voice.control != 0) {
-    if (voice.linear_reload == 0) sounding = 0;
-  } else {
-    if (voice.remaining < sounding) sounding = voice.remaining;
-    voice.remaining -= sounding;
-  }
+  const uint32_t sounding = CountTriangleFrames(voice, count);
   const int32_t slot_number = sound.set->map[ChannelMapEntry::kTriangle];
   const VoiceMemo* m = Prepare(*sound.set, sound.memos.triangle, slot_number, voice.period, kFramesPerPeriod,
                                PeriodRule::kZeroRestarts);
@@ -264,6 +257,14 @@ bool NoiseFrames(SoundState& sound, int16_t* out, uint32_t count) {
 }
 
 }  // namespace
+
+uint32_t CountTriangleFrames(TriangleVoice& voice, uint32_t count) {
+  // The note lasts a number of output frames whatever the slot holds.
+  if (voice.control != 0) return voice.linear_reload == 0 ? 0 : count;
+  const uint32_t sounding = voice.remaining < count ? voice.remaining : count;
+  voice.remaining -= sounding;
+  return sounding;
+}
 
 float VoiceStep(uint32_t frames, double units, float freq_modifier) {
   const float divisor = static_cast<float>(units * freq_modifier);

@@ -30,6 +30,11 @@ bool VoiceFrames(SoundState& sound, Voice voice, int16_t* out, uint32_t count);
 // The voice's value for this output frame; the voice moves on by one frame.
 int16_t VoiceNext(SoundState& sound, Voice voice);
 
+// How many of the next count frames the enabled triangle's note sounds, its
+// counted note (control 0) counted down by them. Past them the voice is
+// silent and back at its sample start.
+uint32_t CountTriangleFrames(TriangleVoice& voice, uint32_t count);
+
 // The wave slot the voice reads now (an expansion voice's, or kOwnWave).
 int32_t SlotOfVoice(const SoundState& sound, Voice voice);
 
