@@ -16,6 +16,10 @@ namespace {
 // that nothing set it.
 constexpr float kMarkedPosition = -1.0f;
 
+// A new console voice that plays a slot is recorded here too (its place and
+// record in both switches, its row in kRecordedVoices).
+static_assert(kConsoleVoiceCount == 5, "RecordVoiceRun and ReplayVoiceRun need the new voice's case");
+
 float& PlaceOf(SoundRegisterFile& r, Voice voice) {
   switch (voice) {
     case Voice::kPulse1: return r.pulse1.position;
