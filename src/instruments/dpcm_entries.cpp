@@ -139,7 +139,7 @@ void DpcmBlocks::Close(size_t line) {
   }
   block_.line = line;
   const size_t file_line = file_line_ != 0 ? file_line_ : line;
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   if (const std::optional<std::string> opened =
           FetchBlockFile(folder_, fetch_, block_.file_name, bytes, notes_, file_line)) {
     const WaveRead read =
