@@ -26,25 +26,43 @@ struct OpenFile {
   }
 };
 
-// room bytes at least, holding bytes[0, kept) as they were.
-std::unique_ptr<uint8_t[]> Grown(std::unique_ptr<uint8_t[]> bytes, size_t kept, size_t room) {
-  std::unique_ptr<uint8_t[]> grown = std::make_unique_for_overwrite<uint8_t[]>(room);
-  if (kept != 0) std::memcpy(grown.get(), bytes.get(), kept);
-  return grown;
-}
-
 }  // namespace
 
-void FileBytes::Assign(const uint8_t* data, size_t size) {
-  bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size);
-  if (size != 0) std::memcpy(bytes_.get(), data, size);
-  size_ = size;
-}
+// The room of a FileBytes as a read fills it: taken without zeroing, and
+// only when what it has is too small.
+struct FileRoom {
+  FileBytes& bytes;
+  // Room for `room` bytes, holding bytes[0, kept) as they were.
+  uint8_t* Grow(size_t kept, size_t room) {
+    if (room > bytes.room_) {
+      std::unique_ptr<uint8_t[]> grown = std::make_unique_for_overwrite<uint8_t[]>(room);
+      if (kept != 0) std::memcpy(grown.get(), bytes.bytes_.get(), kept);
+      bytes.bytes_ = std::move(grown);
+      bytes.room_ = room;
+    }
+    return bytes.bytes_.get();
+  }
+  void End(size_t size) { bytes.size_ = size; }
+};
 
-bool ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes, std::string& error,
-                   bool regular_only) {
-  bytes.bytes_.reset();
-  bytes.size_ = 0;
+namespace {
+
+// The same room in a vector, which zeroes what it grows by (its rule); the
+// vector ends the size of what was read.
+struct VectorRoom {
+  std::vector<uint8_t>& bytes;
+  uint8_t* Grow(size_t, size_t room) {
+    bytes.resize(room);
+    return bytes.data();
+  }
+  void End(size_t size) { bytes.resize(size); }
+};
+
+// The read both forms share: into room.Grow's bytes; the size read in size.
+template <typename Room>
+bool ReadInto(const char* path, size_t max_bytes, bool regular_only, Room room, std::string& error) {
+  size_t size = 0;
+  room.End(0);
   if (path == nullptr || *path == '\0') {
     error = "no file name given";
     return false;
@@ -70,18 +88,18 @@ bool ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes, std::st
     return false;
   }
   const size_t reported = regular && info.st_size >= 0 ? static_cast<size_t>(info.st_size) : 0;
-  size_t room = std::min(regular ? reported + 1 : kChunk, max_bytes);
-  std::unique_ptr<uint8_t[]> data = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(room, 1));
-  size_t size = 0;
+  size_t limit = std::min(regular ? reported + 1 : kChunk, max_bytes);
+  uint8_t* data = room.Grow(0, limit);
   while (size < max_bytes) {
-    if (size == room) {
-      room = std::min(room + kChunk, max_bytes);
-      data = Grown(std::move(data), size, room);
+    if (size == limit) {
+      limit = std::min(limit + kChunk, max_bytes);
+      data = room.Grow(size, limit);
     }
-    const ssize_t got = read(file.fd, data.get() + size, room - size);
+    const ssize_t got = read(file.fd, data + size, limit - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       error = std::strerror(errno);
+      room.End(0);
       return false;
     }
     if (got == 0) break;
@@ -89,20 +107,29 @@ bool ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes, std::st
     // Short of the byte past the end fstat gave: the file ends where it
     // said, with no read more to find that out. A file that grew since
     // fills its room, and the reads go on.
-    if (regular && size == reported && size < room) break;
+    if (regular && size == reported && size < limit) break;
   }
-  bytes.bytes_ = std::move(data);
-  bytes.size_ = size;
+  room.End(size);
   return true;
+}
+
+}  // namespace
+
+void FileBytes::Assign(const uint8_t* data, size_t size) {
+  FileRoom room{*this};
+  if (size != 0) std::memcpy(room.Grow(0, size), data, size);
+  room.End(size);
+}
+
+bool ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes, std::string& error,
+                   bool regular_only) {
+  return ReadInto(path, max_bytes, regular_only, FileRoom{bytes}, error);
 }
 
 bool ReadFileBytes(const char* path, size_t max_bytes, std::vector<uint8_t>& bytes,
                    std::string& error) {
-  FileBytes read;
   bytes.clear();
-  if (!ReadFileBytes(path, max_bytes, read, error)) return false;
-  bytes.assign(read.data(), read.data() + read.size());
-  return true;
+  return ReadInto(path, max_bytes, false, VectorRoom{bytes}, error);
 }
 
 }  // namespace chiptape

@@ -11,8 +11,9 @@
 namespace chiptape {
 
 // A file's bytes as ReadFileBytes leaves them. Its room is taken without
-// being zeroed first (the read fills it), and a regular file's bytes are read
-// in one system call, into room the size its file reports.
+// being zeroed first (the read fills it), and kept for the next file read
+// into it: a loader that reads many files into one FileBytes takes new memory
+// only for a file larger than all before it.
 class FileBytes {
  public:
   const uint8_t* data() const { return bytes_.get(); }
@@ -23,9 +24,10 @@ class FileBytes {
   void Assign(const uint8_t* data, size_t size);
 
  private:
-  friend bool ReadFileBytes(const char*, size_t, FileBytes&, std::string&, bool);
+  friend struct FileRoom;
   std::unique_ptr<uint8_t[]> bytes_;
   size_t size_ = 0;
+  size_t room_ = 0;
 };
 
 // Reads at most max_bytes of the file at path into bytes (a longer file is cut

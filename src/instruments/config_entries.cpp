@@ -180,10 +180,9 @@ std::optional<std::string> FetchBlockFile(const std::string& folder, WaveFileFet
 }
 
 void WaveBlocks::ReadWave(int slot, size_t line, uint32_t& frame_count) {
-  FileBytes bytes;
-  const std::optional<std::string> opened = FetchBlockFile(folder_, fetch_, settings_.file, bytes, notes_, line);
+  const std::optional<std::string> opened = FetchBlockFile(folder_, fetch_, settings_.file, bytes_, notes_, line);
   if (!opened) return;
-  const WaveRead read = ReadWaveBytes(bytes.data(), bytes.size(), set_, slot);
+  const WaveRead read = ReadWaveBytes(bytes_.data(), bytes_.size(), set_, slot);
   if (!read.ok()) {
     notes_.Say(line, "cannot use " + *opened + ": " + read.refusal);
     return;

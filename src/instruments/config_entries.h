@@ -95,6 +95,7 @@ class WaveBlocks {
   ConfigNotes& notes_;
   Settings settings_;
   size_t file_line_ = 0;  // this block's "file:" value; 0 before one
+  FileBytes bytes_;       // each file's in turn, in room taken once for them all
 };
 
 // Reads the file a block names, at line, into bytes, through fetch (the file
