@@ -161,13 +161,13 @@ struct InstrumentSet {
 // count at most kMaxWaveFrames), under one revision new to the set. The sound
 // then holds kMaxWaveFrames frames, 0 wherever nothing was written.
 void WriteSamples(InstrumentSet& set, int32_t slot, uint32_t first, const uint16_t* stored, uint32_t count);
+// WriteSamples of the one value stored at index.
+void WriteSample(InstrumentSet& set, int32_t slot, uint32_t index, uint16_t stored);
 // Gives set.slots[slot] a new sound of `frames` frames (at most
 // kMaxWaveFrames) under a revision new to the set, taking room for those and
 // the tail only, and returns where its values go: the caller writes every one
 // of them before anything reads the slot.
 uint16_t* NewSound(InstrumentSet& set, int32_t slot, uint32_t frames);
-// WriteSamples of the one value stored at index.
-void WriteSample(InstrumentSet& set, int32_t slot, uint32_t index, uint16_t stored);
 
 // The running sums of set.slots[slot], a slot IsSlotPlayable accepts, worked
 // out the first time they are asked for (SumsCell): any number of threads
@@ -193,8 +193,9 @@ enum class SlotFault {
 
 // A voice can play a slot only when the slot number names one of the
 // kWaveSlots slots, its sound holds its frames, loop_start < loop_end <=
-// frames, and freq_modifier is a positive finite number. Anything else (a slot never loaded among them) is silent.
-// FindSlotFault says which part of that rule fails first.
+// frames, and freq_modifier is a positive finite number. Anything else (a
+// slot never loaded among them) is silent. FindSlotFault says which part of
+// that rule fails first.
 SlotFault FindSlotFault(const InstrumentSet& set, int32_t slot);
 bool IsSlotPlayable(const InstrumentSet& set, int32_t slot);
 // A few words for a fault, as in "silent: its loop is empty".
