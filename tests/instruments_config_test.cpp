@@ -264,7 +264,8 @@ TEST_F(InstrumentConfigTest, ASecondBlockForASlotOverwritesIt) {
   Load("wave 2 { file: a.wav } wave 2 { file: c.wav loop_start: 0 }\n");
   EXPECT_EQ(Points(2), (std::vector<uint32_t>{4, 0, 0, 4}));
   EXPECT_EQ(set->slots[2].samples[0], 32768);
-  EXPECT_EQ(set->slots[2].samples[4], 32767 + 5) << "frames past the new file keep the old sound";
+  EXPECT_EQ(set->slots[2].samples.held(), 4u) << "the new file's sound replaces the old one whole";
+  EXPECT_EQ(set->slots[2].samples[4], 0);
   EXPECT_EQ(set->file_names[2], "c.wav");
 }
 

@@ -234,12 +234,17 @@ TEST_F(WavReaderTest, CountsOnlyWholeFramesThatArePresent) {
   }
 }
 
-TEST_F(WavReaderTest, ASecondFileOverwritesOnlyItsOwnFrames) {
+// A file's sound takes room for its own frames and the tail past them (all
+// 0, whatever the slot held before), and a new one replaces it whole.
+TEST_F(WavReaderTest, AFileSoundHoldsItsOwnFramesAndAZeroTail) {
   ASSERT_EQ(Read(wav::Simple(1, 16, wav::Samples16({1, 2, 3, 4}))), WaveStatus::kRead);
   ASSERT_EQ(Read(wav::Simple(1, 16, wav::Samples16({-1, -2}))), WaveStatus::kRead);
   EXPECT_EQ(set->slots[2].frames, 2u);
+  EXPECT_EQ(set->slots[2].samples.held(), 2u);
   const uint16_t* s = set->slots[2].samples;
-  EXPECT_EQ((std::vector<uint16_t>(s, s + 4)), (std::vector<uint16_t>{32766, 32765, 32770, 32771}));
+  std::vector<uint16_t> expected(2 + kSoundTail, 0);
+  expected[0] = 32766, expected[1] = 32765;
+  EXPECT_EQ((std::vector<uint16_t>(s, s + 2 + kSoundTail)), expected);
 }
 
 TEST_F(WavReaderTest, AFileThatCannotBeOpenedSaysWhy) {

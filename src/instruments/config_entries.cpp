@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/read_file.h"
 #include "instruments/config_numbers.h"
 #include "instruments/wav_reader.h"
 
@@ -149,27 +150,39 @@ void WaveBlocks::Close(int slot, size_t line) {
   set_.programs[slot] = settings_.program;
 }
 
+namespace {
+
+// The file at path from fetch, or from the file system when fetch is null.
+bool Fetch(WaveFileFetcher fetch, const std::string& path, FileBytes& bytes, std::string& error) {
+  if (fetch == nullptr) return ReadFileBytes(path.c_str(), kMaxWaveFileBytes, bytes, error);
+  std::vector<uint8_t> fetched;
+  if (!fetch(path, fetched, error)) return false;
+  bytes.Assign(fetched.data(), fetched.size());
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> FetchBlockFile(const std::string& folder, WaveFileFetcher fetch, const std::string& name,
-                                          std::vector<uint8_t>& bytes, ConfigNotes& notes, size_t line) {
+                                          FileBytes& bytes, ConfigNotes& notes, size_t line) {
   std::string error;
   if (name[0] != '/' && !folder.empty()) {
     const std::string inside = folder + (folder.back() == '/' ? "" : "/") + name;
-    if (fetch(inside, bytes, error)) return inside;
+    if (Fetch(fetch, inside, bytes, error)) return inside;
     std::string ignored;
-    if (fetch(name, bytes, ignored)) return name;
+    if (Fetch(fetch, name, bytes, ignored)) return name;
     notes.Say(line, "cannot open " + inside + ": " + error + " (nor " + name + " from the working directory)");
     return std::nullopt;
   }
-  if (fetch(name, bytes, error)) return name;
+  if (Fetch(fetch, name, bytes, error)) return name;
   notes.Say(line, "cannot open " + name + ": " + error);
   return std::nullopt;
 }
 
 void WaveBlocks::ReadWave(int slot, size_t line, uint32_t& frame_count) {
-  std::vector<uint8_t> bytes;
-  const std::optional<std::string> opened = FetchBlockFile(folder_, fetch_, settings_.file, bytes, notes_, line);
+  const std::optional<std::string> opened = FetchBlockFile(folder_, fetch_, settings_.file, bytes_, notes_, line);
   if (!opened) return;
-  const WaveRead read = ReadWaveBytes(bytes.data(), bytes.size(), set_, slot);
+  const WaveRead read = ReadWaveBytes(bytes_.data(), bytes_.size(), set_, slot);
   if (!read.ok()) {
     notes_.Say(line, "cannot use " + *opened + ": " + read.refusal);
     return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/read_file.h"
 #include "instruments/instrument_config.h"
 #include "instruments/instrument_set.h"
 
@@ -55,7 +56,7 @@ std::optional<ChannelMapEntry> MappingKeyNamed(const char* token);
 class WaveBlocks {
  public:
   // folder: where a relative WAV name is looked for first (none when empty);
-  // fetch reads the WAV files.
+  // fetch reads the WAV files (the file system when null).
   WaveBlocks(const std::string& folder, WaveFileFetcher fetch, InstrumentSet& set, ConfigNotes& notes)
       : folder_(folder), fetch_(fetch), set_(set), notes_(notes) {}
 
@@ -94,15 +95,16 @@ class WaveBlocks {
   ConfigNotes& notes_;
   Settings settings_;
   size_t file_line_ = 0;  // this block's "file:" value; 0 before one
+  FileBytes bytes_;       // each file's in turn, in room taken once for them all
 };
 
-// Reads the file a block names, at line, into bytes: a relative name inside
-// folder first (when folder is not empty, so that a file of the same name in
-// the working directory cannot take the set's own file's place), then as
-// written. Returns the path it was read from, or nothing once it has said
-// why it could not be.
+// Reads the file a block names, at line, into bytes, through fetch (the file
+// system when null): a relative name inside folder first (when folder is not
+// empty, so that a file of the same name in the working directory cannot
+// take the set's own file's place), then as written. Returns the path it was
+// read from, or nothing once it has said why it could not be.
 std::optional<std::string> FetchBlockFile(const std::string& folder, WaveFileFetcher fetch, const std::string& name,
-                                          std::vector<uint8_t>& bytes, ConfigNotes& notes, size_t line);
+                                          FileBytes& bytes, ConfigNotes& notes, size_t line);
 
 // A mapping value, read at line: the slot map[entry] names from now on. A
 // value that is no slot 0 to slot_count - 1 is said, and the entry keeps its slot.

@@ -139,11 +139,10 @@ void DpcmBlocks::Close(size_t line) {
   }
   block_.line = line;
   const size_t file_line = file_line_ != 0 ? file_line_ : line;
-  std::vector<uint8_t> bytes;
   if (const std::optional<std::string> opened =
-          FetchBlockFile(folder_, fetch_, block_.file_name, bytes, notes_, file_line)) {
+          FetchBlockFile(folder_, fetch_, block_.file_name, bytes_, notes_, file_line)) {
     const WaveRead read =
-        ReadWaveRecording(bytes.data(), bytes.size(), kMaxRecordingFrames, block_.frames, block_.sample_rate);
+        ReadWaveRecording(bytes_.data(), bytes_.size(), kMaxRecordingFrames, block_.frames, block_.sample_rate);
     if (!read.ok()) {
       notes_.Say(file_line, "cannot use " + *opened + ": " + read.refusal);
     } else {

@@ -52,6 +52,7 @@ class DpcmBlocks {
   bool skipped_ = false;
   DpcmRecording block_;
   size_t file_line_ = 0;
+  FileBytes bytes_;  // each file's in turn, in room taken once for them all
 };
 
 }  // namespace chiptape

@@ -7,6 +7,7 @@
 // comments out the rest of its line.
 #include "instruments/instrument_config.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/read_file.h"
@@ -56,10 +57,6 @@ bool IsWholeNumber(const char* token) {
     if (*digits < '0' || *digits > '9') return false;
   }
   return true;
-}
-
-bool FetchFromDisk(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  return ReadFileBytes(path.c_str(), kMaxWaveFileBytes, bytes, error);
 }
 
 class ConfigPass {
@@ -460,9 +457,8 @@ std::string FolderOfPath(const std::string& path) {
 void LoadInstrumentConfigBytes(const uint8_t* data, size_t size, const std::string& config_name,
                                const std::string& folder, InstrumentSet& set,
                                std::vector<std::string>* diagnostics, WaveFileFetcher fetch) {
-  ConfigPass pass(config_name, folder, set, diagnostics, fetch != nullptr ? fetch : FetchFromDisk);
+  ConfigPass pass(config_name, folder, set, diagnostics, fetch);
   pass.Run(data, size);
-  PrepareSums(set);
 }
 
 ConfigLoad LoadInstrumentConfig(const char* path, InstrumentSet& set, std::vector<std::string>* diagnostics) {
@@ -474,21 +470,20 @@ ConfigLoad LoadInstrumentConfig(const char* path, InstrumentSet& set, std::vecto
     return ConfigLoad{text};
   };
   if (path == nullptr || *path == '\0') return refuse("no instrument configuration file given");
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   std::string error;
   // A FIFO or a device would be read as if it were the file (or block the
   // open), so only a regular file is a configuration. One byte more than is
   // used tells a file that was cut from one that fits.
-  if (!CheckRegularFile(path, error) ||
-      !ReadFileBytes(path, kMaxInstrumentConfigBytes + 1, bytes, error)) {
+  if (!ReadFileBytes(path, kMaxInstrumentConfigBytes + 1, bytes, error, true)) {
     return refuse(std::string("cannot open ") + path + ": " + error);
   }
-  if (bytes.size() > kMaxInstrumentConfigBytes) {
-    bytes.resize(kMaxInstrumentConfigBytes);
+  const size_t used = std::min(bytes.size(), kMaxInstrumentConfigBytes);
+  if (bytes.size() > used) {
     say(std::string(path) + ": longer than " + std::to_string(kMaxInstrumentConfigBytes) +
         " bytes; the rest is ignored");
   }
-  LoadInstrumentConfigBytes(bytes.data(), bytes.size(), path, FolderOfPath(path), set, diagnostics);
+  LoadInstrumentConfigBytes(bytes.data(), used, path, FolderOfPath(path), set, diagnostics);
   return ConfigLoad{};
 }
 

@@ -37,8 +37,8 @@ ConfigLoad LoadInstrumentConfig(const char* path, InstrumentSet& set, std::vecto
 // The loader itself, over the configuration's bytes in memory, into set.
 // Each diagnostic line is "config_name: line N: ...". A relative WAV name is
 // looked for inside folder first (when folder is not empty), then as
-// written. fetch reads the WAV files; null means the file system. Ends with
-// every playable slot's running sums worked out (PrepareSums).
+// written. fetch reads the WAV files; null means the file system. No slot's
+// running sums are worked out here: the first read of a slot does it.
 void LoadInstrumentConfigBytes(const uint8_t* data, size_t size, const std::string& config_name,
                                const std::string& folder, InstrumentSet& set,
                                std::vector<std::string>* diagnostics, WaveFileFetcher fetch = nullptr);

@@ -152,23 +152,32 @@ struct InstrumentSet {
   std::array<int, kWaveSlots> programs = NoPrograms();
   // The last revision given to a sound of this set; it only grows.
   uint64_t last_revision = 0;
-  // Derived from the slots (SumsOf); built for every slot when a set is
-  // loaded, so that sharing a loaded set is sharing constant data.
-  mutable SpanSums sums[kWaveSlots];
+  // Derived from the slots (SumsOf), each slot's when a read first needs
+  // them: a render pays only for the slots it plays.
+  mutable SumsCell sums[kWaveSlots];
 };
 
 // set.slots[slot].samples[first + i] = stored[i] for i below count (first +
-// count at most kMaxWaveFrames), under one revision new to the set.
+// count at most kMaxWaveFrames), under one revision new to the set. The sound
+// then holds kMaxWaveFrames frames, 0 wherever nothing was written.
 void WriteSamples(InstrumentSet& set, int32_t slot, uint32_t first, const uint16_t* stored, uint32_t count);
 // WriteSamples of the one value stored at index.
 void WriteSample(InstrumentSet& set, int32_t slot, uint32_t index, uint16_t stored);
+// Gives set.slots[slot] a new sound of `frames` frames (at most
+// kMaxWaveFrames) under a revision new to the set, taking room for those and
+// the tail only, and returns where its values go: the caller writes every one
+// of them before anything reads the slot.
+uint16_t* NewSound(InstrumentSet& set, int32_t slot, uint32_t frames);
 
-// The running sums of set.slots[slot], a slot IsSlotPlayable accepts. A loaded
-// set has them all; a slot changed by hand since is worked out again here,
-// which only the one thread that changed it may do.
+// The running sums of set.slots[slot], a slot IsSlotPlayable accepts, worked
+// out the first time they are asked for (SumsCell): any number of threads
+// may ask at once of a set that none of them changes. A slot changed by hand
+// since is worked out again here, which only the one thread that changed it
+// may do.
 const SpanSums& SumsOf(const InstrumentSet& set, int32_t slot);
-// Works out the running sums of every playable slot that needs them, so that
-// reading them changes nothing. The loader ends with it.
+// Works out now the running sums of every playable slot that lacks them, for
+// a caller that would rather not have the first reads do it (the player's
+// loads, off the loop that keeps the sound going).
 void PrepareSums(const InstrumentSet& set);
 
 // Why a voice cannot play a slot, in the order the rule is checked.
@@ -176,16 +185,17 @@ enum class SlotFault {
   kNone,             // playable
   kNotASlot,         // the number names none of the set's slots
   kNoSound,          // frames is 0
-  kTooLong,          // frames is past kMaxWaveFrames
+  kTooLong,          // frames is past those its sound holds (kMaxWaveFrames at most)
   kLoopPastTheEnd,   // loop_end > frames
   kEmptyLoop,        // loop_start >= loop_end
   kBadFreqModifier,  // freq_modifier is not a positive finite number
 };
 
 // A voice can play a slot only when the slot number names one of the
-// kWaveSlots slots, loop_start < loop_end <= frames, and freq_modifier is a positive
-// finite number. Anything else (a slot never loaded among them) is silent.
-// FindSlotFault says which part of that rule fails first.
+// kWaveSlots slots, its sound holds its frames, loop_start < loop_end <=
+// frames, and freq_modifier is a positive finite number. Anything else (a
+// slot never loaded among them) is silent. FindSlotFault says which part of
+// that rule fails first.
 SlotFault FindSlotFault(const InstrumentSet& set, int32_t slot);
 bool IsSlotPlayable(const InstrumentSet& set, int32_t slot);
 // A few words for a fault, as in "silent: its loop is empty".

@@ -43,6 +43,9 @@ LoadedSet LoadSetFiles(const std::string& config_path, const std::vector<std::st
   auto set = std::make_shared<InstrumentSet>();
   LoadedSet loaded;
   LoadInstrumentConfig(config_path.c_str(), *set, &loaded.diagnostics);
+  // Here, on the loading thread, rather than at the first notes of each slot
+  // in the loop that keeps the sound going.
+  PrepareSums(*set);
   loaded.files.push_back(config_path);
   auto watch = [&](const std::string& name) {
     if (!name.empty() && std::find(loaded.files.begin(), loaded.files.end(), name) == loaded.files.end()) {

@@ -44,7 +44,8 @@ struct LoadedSet {
   bool clean() const { return diagnostics.empty(); }
 };
 
-// Loads the configuration at config_path with the files it names.
+// Loads the configuration at config_path with the files it names, every
+// playable slot's running sums worked out (PrepareSums).
 // known_files are the files of an earlier load, stamped before this one
 // starts; pass none for a first load.
 LoadedSet LoadSetFiles(const std::string& config_path, const std::vector<std::string>& known_files = {});

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "common/read_file.h"
@@ -130,8 +129,9 @@ WaveRead ReadWaveBytes(const uint8_t* data, size_t size, InstrumentSet& set, int
   if (status != WaveStatus::kRead) return read.Refused(status);
 
   const uint32_t frame_bytes = layout.channels * layout.bytes_per_sample;
-  // Every value is written below, so none is zeroed first.
-  const std::unique_ptr<uint16_t[]> stored(new uint16_t[layout.frames]);
+  // Straight into the slot's new sound, which is never zeroed first: every
+  // value is written here.
+  uint16_t* const stored = NewSound(set, slot, layout.frames);
   if (layout.channels == 1 && layout.bytes_per_sample == 2) {
     // StoredFrame of the commonest form, in a loop the compiler vectorizes.
     for (uint32_t i = 0; i < layout.frames; ++i) {
@@ -144,7 +144,6 @@ WaveRead ReadWaveBytes(const uint8_t* data, size_t size, InstrumentSet& set, int
                               layout.bytes_per_sample);
     }
   }
-  WriteSamples(set, slot, 0, stored.get(), layout.frames);
   WaveSlot& target = set.slots[slot];
   target.frames = layout.frames;
   target.sample_start = 0;
@@ -162,11 +161,13 @@ WaveRead ReadWaveRecording(const uint8_t* data, size_t size, uint32_t max_frames
   const WaveStatus status = ReadLayout(data, size, max_frames, layout);
   if (status != WaveStatus::kRead) return read.Refused(status);
   const uint32_t frame_bytes = layout.channels * layout.bytes_per_sample;
-  frames.resize(layout.frames);
+  // Appended one by one: each value is written once, never zeroed first.
+  frames.clear();
+  frames.reserve(layout.frames);
   for (uint32_t i = 0; i < layout.frames; ++i) {
     const uint16_t stored = StoredFrame(layout.sample_data + static_cast<size_t>(i) * frame_bytes, layout.channels,
                                         layout.bytes_per_sample);
-    frames[i] = static_cast<int16_t>(static_cast<int32_t>(stored) - kSampleOffset);
+    frames.push_back(static_cast<int16_t>(static_cast<int32_t>(stored) - kSampleOffset));
   }
   sample_rate = layout.sample_rate;
   read.frames = layout.frames;
@@ -174,7 +175,7 @@ WaveRead ReadWaveRecording(const uint8_t* data, size_t size, uint32_t max_frames
 }
 
 WaveRead ReadWaveFile(const char* path, InstrumentSet& set, int slot) {
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   std::string error;
   if (!ReadFileBytes(path, kMaxWaveFileBytes, bytes, error)) {
     WaveRead read;

@@ -18,15 +18,22 @@ constexpr int32_t kSampleOffset = 32767;
 
 struct InstrumentSet;
 
-// The all-zero sound every slot holds until its first sample is written,
-// with the spare value SlotSamples keeps.
-inline constexpr uint16_t kSilentSound[kMaxWaveFrames + 1] = {};
+// The values past a sound's last frame that the renderer's reads may take,
+// all 0: the spare one a read of the last frame takes together with the one
+// after it, and the rest of a window of 16 or 17 values that the wide loads
+// take from a frame inside the loop on (at most 15 past the last frame).
+constexpr uint32_t kSoundTail = 16;
 
-// A slot's stored sound, kMaxWaveFrames values in offset form. It reads as an
-// array (samples[i], samples + i) and is written only through WriteSamples,
-// which gives the sound a revision new to its set: what is worked out from a
-// sound (the resampler's running sums) is kept with the revision it came from,
-// so no change of the sound can slip past it. Copies copy the sound.
+// The all-zero sound every slot holds until its first sample is written,
+// with its tail.
+inline constexpr uint16_t kSilentSound[kMaxWaveFrames + kSoundTail] = {};
+
+// A slot's stored sound, in offset form. It reads as an array (samples[i],
+// samples + i) over the frames it holds and its tail, and is written only
+// through WriteSamples and NewSound, which give the sound a revision new to
+// its set: what is worked out from a sound (the resampler's running sums) is
+// kept with the revision it came from, so no change of the sound can slip
+// past it. Copies copy the sound.
 class SlotSamples {
  public:
   SlotSamples() = default;
@@ -39,19 +46,19 @@ class SlotSamples {
   // Names the sound within its set: the same revision, in this slot or
   // another, is the same sound. 0 is the all-zero sound a set starts with.
   uint64_t revision() const { return revision_; }
+  // The frames the sound holds: samples[0, held() + kSoundTail) may be read.
+  // kMaxWaveFrames for a sound never written or written by WriteSamples; a
+  // sound from NewSound (a file's) holds its own frames only.
+  uint32_t held() const { return held_; }
 
  private:
   friend void WriteSamples(InstrumentSet& set, int32_t slot, uint32_t first, const uint16_t* stored,
                            uint32_t count);
-  struct Release {
-    void operator()(uint16_t* values) const;
-  };
-  // kMaxWaveFrames values and one spare past the end, always 0, so the
-  // renderer's wide loads may take the last sample together with the one
-  // after it. Taken by the first write, all 0, in pages the system gives
-  // zeroed, so a set costs only the pages its sounds fill (and none for a
-  // slot never written, which reads kSilentSound).
-  std::unique_ptr<uint16_t[], Release> values_;
+  friend uint16_t* NewSound(InstrumentSet& set, int32_t slot, uint32_t frames);
+  // held_ values and the tail, all 0 past what was written; null for the
+  // silent sound, which costs a slot nothing.
+  std::unique_ptr<uint16_t[]> values_;
+  uint32_t held_ = kMaxWaveFrames;
   uint64_t revision_ = 0;
 };
 
@@ -68,10 +75,12 @@ struct WaveSlot {
 inline int32_t SampleValue(const WaveSlot& slot, uint32_t index) {
   return static_cast<int32_t>(slot.samples[index]) - kSampleOffset;
 }
-// The same value reduced to 16 bits, as the averaged read takes it (a stored
-// 65535 counts as -32768).
-inline int32_t SpanValue(const WaveSlot& slot, uint32_t index) {
-  return static_cast<int16_t>(SampleValue(slot, index));
+// A stored sample's signed value reduced to 16 bits, as the averaged read
+// takes it (a stored 65535 counts as -32768).
+inline int32_t StoredSpanValue(uint16_t stored) {
+  return static_cast<int16_t>(static_cast<int32_t>(stored) - kSampleOffset);
 }
+// StoredSpanValue of the slot's sample at index.
+inline int32_t SpanValue(const WaveSlot& slot, uint32_t index) { return StoredSpanValue(slot.samples[index]); }
 
 }  // namespace chiptape
