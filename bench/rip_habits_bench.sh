@@ -6,7 +6,8 @@
 #                  given: the median wall time and page faults of 41 runs of
 #                  each build, taken in turn, beside those of /bin/true on the
 #                  same machine, timed by startup_timer (fork, exec and wait,
-#                  with nothing of a shell's own in the time)
+#                  with nothing of a shell's own in the time), the WAV file
+#                  a new one each run
 #   per minute     the median CPU time (user + system) of 5 renders of 10
 #                  min of each tune, per rendered minute, and the ratio: into
 #                  a file, and into /dev/null (the render without the file
@@ -59,7 +60,7 @@ one_frame=(-q --frames 1 -o "$work/one.wav" "$tunes/switching.nsf")
 for start_set in "${start_sets[@]}"; do
   new_cfg=$(new_set "$start_set") old_cfg=$(old_set "$start_set")
   { read -r new_us new_faults; read -r old_us old_faults; read -r true_us true_faults; } < <(
-    "$timer" 41 "$render" "${one_frame[@]}" "$new_cfg" -- "$old" "${one_frame[@]}" "$old_cfg" -- /bin/true)
+    "$timer" --remove "$work/one.wav" 41 "$render" "${one_frame[@]}" "$new_cfg" -- "$old" "${one_frame[@]}" "$old_cfg" -- /bin/true)
   echo "start-up, $(basename "$(dirname "$new_cfg")")/$(basename "$new_cfg"): $new_us us, $new_faults page faults" \
        "(older build $old_us us, $old_faults; /bin/true $true_us us, $true_faults), median of 41"
 done

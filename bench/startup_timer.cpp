@@ -4,7 +4,11 @@
 // Several commands are run in turn, one run of each a round, so that a drift
 // of the machine's speed falls on them all alike.
 //
-// Usage: startup_timer RUNS COMMAND [ARGS...] [-- COMMAND [ARGS...]]...
+// Usage: startup_timer [--remove PATH]... RUNS COMMAND [ARGS...] [-- COMMAND [ARGS...]]...
+// Each PATH is removed before every run, outside the time, so that a
+// command writing it makes a new file each run, as a first render does, and
+// not one the file system must first cut to nothing (which ext4 follows
+// with a flush of the new data when the file is closed).
 // Prints one line a command, in the order given: the median wall time of its
 // RUNS runs in microseconds and the median of its minor page faults (those
 // the child took from the fork on, as wait4 reports them). Each command runs
@@ -67,14 +71,21 @@ T Median(std::vector<T> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 2 ? std::atoi(argv[1]) : 0;
+  std::vector<const char*> removed;
+  int first = 1;
+  while (first + 1 < argc && std::strcmp(argv[first], "--remove") == 0) {
+    removed.push_back(argv[first + 1]);
+    first += 2;
+  }
+  const int runs = argc > first + 1 ? std::atoi(argv[first]) : 0;
   if (runs < 1) {
-    std::fprintf(stderr, "usage: startup_timer RUNS COMMAND [ARGS...] [-- COMMAND [ARGS...]]...\n");
+    std::fprintf(stderr,
+                 "usage: startup_timer [--remove PATH]... RUNS COMMAND [ARGS...] [-- COMMAND [ARGS...]]...\n");
     return 2;
   }
   // Each command's arguments, ended by a null where its "--" was.
-  std::vector<char**> commands{argv + 2};
-  for (int i = 2; i < argc; ++i) {
+  std::vector<char**> commands{argv + first + 1};
+  for (int i = first + 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) {
       argv[i] = nullptr;
       commands.push_back(argv + i + 1);
@@ -95,6 +106,7 @@ int main(int argc, char** argv) {
   std::vector<std::vector<long>> faults(commands.size());
   for (int r = 0; r < runs; ++r) {
     for (size_t c = 0; c < commands.size(); ++c) {
+      for (const char* path : removed) unlink(path);
       Run run{};
       if (!RunOnce(commands[c], quiet, run)) return 1;
       times[c].push_back(run.microseconds);
