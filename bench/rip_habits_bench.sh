@@ -9,10 +9,11 @@
 #                  with nothing of a shell's own in the time), the WAV file
 #                  a new one each run
 #   per minute     the median CPU time (user + system) of 5 renders of 10
-#                  min of each tune, per rendered minute, and the ratio: into
+#                  min of each tune on one thread (-j 1), per rendered
+#                  minute, and the ratio: into
 #                  a file, and into /dev/null (the render without the file
 #                  system's share, the same for both builds)
-#   per frame      with valgrind: the instructions of a render of one minute
+#   per frame      with valgrind, on one thread: the instructions of a render of one minute
 #                  less those of one frame, per frame, and where the newer
 #                  build's go (the 6502 and its bus, the voices, the mix)
 # and checks that both builds write the same bytes.
@@ -71,7 +72,7 @@ for name in "${tunes_named[@]}"; do
     [ "$into" = file ] || new_out=$into old_out=$into
     new_c=() old_c=()
     for _ in $(seq 5); do
-      new_c+=("$(cpu_ms "$render" -q -l 600 -o "$new_out" "$tunes/$name.nsf" "$set")")
+      new_c+=("$(cpu_ms "$render" -q -j 1 -l 600 -o "$new_out" "$tunes/$name.nsf" "$set")")
       old_c+=("$(cpu_ms "$old" -q -l 600 -o "$old_out" "$tunes/$name.nsf" "$set_old")")
     done
     new_ms=$(median "${new_c[@]}") old_ms=$(median "${old_c[@]}")
@@ -95,8 +96,8 @@ for name in "${tunes_named[@]}"; do
   for build in "$render" "$old"; do
     cfg=$set
     [ "$build" = "$old" ] && cfg=$set_old
-    base=$(instructions "$work/cg.one" "$build" -q --frames 1 -o "$work/one.wav" "$tunes/$name.nsf" "$cfg")
-    whole=$(instructions "$work/cg.$name" "$build" -q -l 60 -o "$work/min.wav" "$tunes/$name.nsf" "$cfg")
+    base=$(instructions "$work/cg.one" "$build" -q -j 1 --frames 1 -o "$work/one.wav" "$tunes/$name.nsf" "$cfg")
+    whole=$(instructions "$work/cg.$name" "$build" -q -j 1 -l 60 -o "$work/min.wav" "$tunes/$name.nsf" "$cfg")
     line+=" $(awk -v w="$whole" -v b="$base" -v f="$frames" 'BEGIN { printf "%.1f", (w - b) / f }')"
     [ "$build" = "$render" ] && cp "$work/cg.$name" "$work/cg.new.$name"
   done
