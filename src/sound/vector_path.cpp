@@ -1,7 +1,9 @@
 // The processor's answer to which vector forms it runs, asked once.
 #include "sound/vector_path.h"
 
-#if CHIPTAPE_HAS_AVX2_FORMS && __has_include(<sys/platform/x86.h>)
+// The C library's header is C (clang's C++ does not take its _Bool); the
+// clang builds (the fuzzers') ask the processor as before.
+#if CHIPTAPE_HAS_AVX2_FORMS && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define CHIPTAPE_GLIBC_CPU_FEATURES 1
 #endif
